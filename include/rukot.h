@@ -202,7 +202,7 @@ RUKOT_API int32_t ruksGFLogAlpha_8u(int32_t a, uint8_t* result, const GFContext_
 
 /* Reports the size of a polynomial record: maxDegree + 21 bytes.
  * Statuses: StatusNullPointer (size null), StatusBadArgument (maxDegree
- * negative), StatusOk. */
+ * negative, or so large that the size would not fit 32 bits), StatusOk. */
 RUKOT_API int32_t ruksPolyGFGetSize_8u(int32_t maxDegree, int32_t* size);
 
 /* Makes the caller's block the zero polynomial over field, with capacity
@@ -211,7 +211,8 @@ RUKOT_API int32_t ruksPolyGFGetSize_8u(int32_t maxDegree, int32_t* size);
  *   maxDegree  largest degree the record can hold, 0 or more
  *   poly       block of ruksPolyGFGetSize_8u(maxDegree) bytes
  * Statuses: StatusNullPointer (field or poly null), StatusBadArgument
- * (maxDegree negative; checked before the field's tag),
+ * (maxDegree negative or too large for ruksPolyGFGetSize_8u; checked
+ * before the field's tag),
  * StatusContextMismatch (field's tag), StatusOk. */
 RUKOT_API int32_t ruksPolyGFInit_8u(const GFContext_8u* field, int32_t maxDegree, PolyGF_8u* poly);
 
