@@ -288,9 +288,12 @@ RUKOT_API int32_t ruksPolyGFMul_8u(const PolyGF_8u* a, const PolyGF_8u* b, PolyG
 /* dividend = quotient * divisor + remainder, deg remainder < deg divisor,
  * in the dividend's field. The divisor is used in its normalised form, so
  * a zero top coefficient is harmless. A zero divisor gives quotient 0 and
- * remainder 0. The quotient's degree is that of the dividend minus that of
- * the divisor, not normalised. Outputs must be records distinct from the
- * operands and from each other.
+ * remainder 0; a nonzero constant one, a normalised quotient and remainder
+ * 0. A divisor of higher degree than the dividend gives quotient 0 and the
+ * dividend as remainder, with the dividend's stored degree. Otherwise the
+ * quotient's degree is that of the dividend minus that of the divisor, not
+ * normalised. Outputs must be records distinct from the operands and from
+ * each other.
  * Statuses: StatusNullPointer (any of the four null), StatusContextMismatch
  * (dividend's, divisor's, quotient's, remainder's tag), StatusBadArgument
  * (quotient or remainder is an operand, or quotient is remainder),
