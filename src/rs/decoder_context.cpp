@@ -1,0 +1,81 @@
+// The decoder record, its size queries, and the entry checks both decoders
+// share.
+#include <algorithm>
+
+#include "gf/field.hpp"
+#include "rs/rs.hpp"
+
+namespace {
+
+// Room for every working polynomial when all n - k symbols are erased.
+int32_t rsBMBufferSize(int32_t n, int32_t k) { return 4 * n - 3 * k + 3; }
+int32_t rsEEBufferSize(int32_t n, int32_t k) { return 6 * n - 5 * k + 5; }
+
+bool isWordOfField(const uint8_t* codeword, int32_t n, const GFContext_8u* field) {
+  return std::all_of(codeword, codeword + n, [field](uint8_t symbol) { return symbol < field->order; });
+}
+
+void rsFillRoots(uint8_t* roots, uint8_t root, int32_t count, const GFContext_8u* field) {
+  roots[0] = root;
+  for (int32_t i = 1; i < count; ++i) roots[i] = gfMul(field, roots[i - 1], field->alpha);
+}
+
+}  // namespace
+
+bool rsCheckErasures_8u(const int32_t* erasures, int32_t erasureCount, int32_t n, int32_t parityCount) {
+  if (erasureCount == 0 || erasures == nullptr) return true;
+  if (erasureCount < 0 || erasureCount > parityCount) return false;
+  return std::all_of(erasures, erasures + erasureCount,
+                     [n](int32_t position) { return position >= 0 && position < n; });
+}
+
+int32_t rsCheckDecodeArguments(const int32_t* erasures, int32_t erasureCount, const uint8_t* codeword,
+                               const RSDecodeContext_8u* context, const uint8_t* buffer) {
+  if (codeword == nullptr || context == nullptr || buffer == nullptr) return StatusNullPointer;
+  if (!hasTag(context)) return StatusContextMismatch;
+  const RSDecoder decoder = rsDecoderOf(context);
+  if (!rsCheckErasures_8u(erasures, erasureCount, decoder.codeLength, rsParityCount(decoder))) {
+    return StatusBadArgument;
+  }
+  if (!isWordOfField(codeword, decoder.codeLength, decoder.field)) return StatusOutOfRange;
+  return StatusOk;
+}
+
+extern "C" RUKOT_API int32_t ruksRSDecodeGetSize_8u(int32_t n, int32_t k, int32_t* size) {
+  if (size == nullptr) return StatusNullPointer;
+  if (!rsIsCodeShape(n, k)) return StatusOutOfRange;
+  *size = rsDecodeRecordSize(n, k);
+  return StatusOk;
+}
+
+extern "C" RUKOT_API int32_t ruksRSDecodeInit_8u(int32_t n, int32_t k, const GFContext_8u* field,
+                                                 int32_t root, RSDecodeContext_8u* context) {
+  if (field == nullptr || context == nullptr) return StatusNullPointer;
+  if (!hasTag(field)) return StatusContextMismatch;
+  if (!rsIsCodeShape(n, k) || static_cast<uint32_t>(n) >= field->order) return StatusOutOfRange;
+  const uint32_t r = lowByte(root);
+  if (r == 0 || r >= field->order) return StatusBadArgument;
+
+  context->tag = TagRSDecode;
+  context->codeLength = n;
+  context->dataLength = k;
+  storeFieldRef(context->fieldRef, field);
+  rsFillRoots(rsRootTable(context), static_cast<uint8_t>(r), n - k, field);
+  return StatusOk;
+}
+
+extern "C" RUKOT_API int32_t ruksRSDecodeBMGetBufferSize_8u(const RSDecodeContext_8u* context,
+                                                            int32_t* size) {
+  if (context == nullptr || size == nullptr) return StatusNullPointer;
+  if (!hasTag(context)) return StatusContextMismatch;
+  *size = rsBMBufferSize(context->codeLength, context->dataLength);
+  return StatusOk;
+}
+
+extern "C" RUKOT_API int32_t ruksRSDecodeEEGetBufferSize_8u(const RSDecodeContext_8u* context,
+                                                            int32_t* size) {
+  if (context == nullptr || size == nullptr) return StatusNullPointer;
+  if (!hasTag(context)) return StatusContextMismatch;
+  *size = rsEEBufferSize(context->codeLength, context->dataLength);
+  return StatusOk;
+}
