@@ -70,6 +70,9 @@ static_assert(offsetof(RSEncodeContext_8u, codeLength) == 4);
 static_assert(offsetof(RSEncodeContext_8u, dataLength) == 8);
 static_assert(offsetof(RSEncodeContext_8u, fieldRef) == 12);
 static_assert(sizeof(RSEncodeContext_8u) == kRSHeaderSize);
+static_assert(offsetof(RSDecodeContext_8u, codeLength) == 4);
+static_assert(offsetof(RSDecodeContext_8u, dataLength) == 8);
+static_assert(offsetof(RSDecodeContext_8u, fieldRef) == 12);
 static_assert(sizeof(RSDecodeContext_8u) == kRSHeaderSize);
 static_assert(alignof(PolyGF_8u) <= 4, "the generator record sits at offset 20");
 

@@ -11,10 +11,6 @@
 #include "frame/record.hpp"
 #include "poly/poly.hpp"
 
-static_assert(offsetof(RSDecodeContext_8u, codeLength) == 4);
-static_assert(offsetof(RSDecodeContext_8u, dataLength) == 8);
-static_assert(offsetof(RSDecodeContext_8u, fieldRef) == 12);
-
 // The encoder's generator is a polynomial record right after the header.
 inline PolyGF_8u* rsGeneratorRecord(RSEncodeContext_8u* context) {
   return reinterpret_cast<PolyGF_8u*>(inlineData(context, kRSHeaderSize));
