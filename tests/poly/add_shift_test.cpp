@@ -6,71 +6,14 @@
 #include <random>
 #include <vector>
 
-#include "frame/record.hpp"
 #include "poly/poly.hpp"
 #include "support/canary.hpp"
+#include "support/poly_reference.hpp"
 #include "support/records.hpp"
 
 namespace {
 
-using Coeffs = std::vector<uint8_t>;
-
-// GF(2), GF(8), GF(16), GF(256) on a primitive and on a non-primitive
-// generating polynomial.
-constexpr uint32_t kFieldPolys[] = {0x3, 0xB, 0x13, 0x11D, 0x11B};
 constexpr uint32_t kSeed = 20240603;
-
-// Every byte of a record, to show that a refused call wrote nothing.
-Coeffs recordBytes(const PolyGF_8u* poly) {
-  return snapshot(poly, static_cast<std::size_t>(polyRecordSize(poly->capacity - 1)));
-}
-
-// A polynomial whose slots above its stored degree hold a canary.
-Owned<PolyGF_8u> makeCanaryPoly(const GFContext_8u* field, int32_t maxDegree, const Coeffs& coeffs = {}) {
-  Owned<PolyGF_8u> poly = makePoly(field, maxDegree, coeffs);
-  uint8_t* slots = polyCoeffs(poly.get());
-  for (int32_t i = std::max<int32_t>(1, static_cast<int32_t>(coeffs.size())); i <= maxDegree; ++i) {
-    slots[i] = kCanary;
-  }
-  return poly;
-}
-
-Coeffs trimmed(Coeffs c) {
-  while (c.size() > 1 && c.back() == 0) c.pop_back();
-  return c;
-}
-
-// Random coefficients below order of a random stored degree up to
-// maxDegree; one time in four the top ones are zero, so that the stored
-// degree is not normalised.
-Coeffs randomCoeffs(std::mt19937& rng, uint32_t order, int32_t maxDegree) {
-  const int32_t degree = std::uniform_int_distribution<int32_t>(0, maxDegree)(rng);
-  Coeffs c(static_cast<std::size_t>(degree) + 1);
-  for (uint8_t& x : c) x = static_cast<uint8_t>(rng() % order);
-  if (rng() % 4 == 0) {
-    const int32_t zeros = std::min<int32_t>(degree + 1, 1 + static_cast<int32_t>(rng() % 3));
-    std::fill(c.end() - zeros, c.end(), 0);
-  }
-  return c;
-}
-
-uint8_t refMul(const GFContext_8u* field, uint8_t a, uint8_t b) {
-  uint8_t r = 0;
-  EXPECT_EQ(ruksGFMul_8u(a, b, &r, field), StatusOk);
-  return r;
-}
-
-// p(x) as the plain sum of c_i * x^i, with every power built by repeated
-// multiplication.
-uint8_t refValue(const GFContext_8u* field, const Coeffs& p, uint8_t x) {
-  uint8_t sum = 0;
-  uint8_t power = 1;
-  for (uint8_t c : p) {
-    sum ^= refMul(field, c, power);
-    power = refMul(field, power, x);
-  }
-  return sum;
-}
 
 // The formal derivative by its definition: x^j becomes j * x^(j - 1), where
 // j * c is c added to itself j times.
@@ -82,13 +25,6 @@ Coeffs refDerivative(const Coeffs& p) {
   }
   return trimmed(d);
 }
-
-struct Fields {
-  std::vector<Owned<GFContext_8u>> all;
-  Fields() {
-    for (uint32_t bits : kFieldPolys) all.push_back(makeField(bits));
-  }
-};
 
 // ---------------------------------------------------------------- addition
 
@@ -391,6 +327,7 @@ TEST(PolyGFValue, MatchesPowerSumOnRandomPolynomials) {
   std::mt19937 rng(kSeed + 3);
   SCOPED_TRACE(testing::Message() << "seed " << kSeed + 3);
   for (const Owned<GFContext_8u>& field : fields.all) {
+    const Reference ref{field.get()};
     for (int32_t trial = 0; trial < 100; ++trial) {
       SCOPED_TRACE(testing::Message() << "order " << field->order << " trial " << trial);
       const Coeffs s = randomCoeffs(rng, field->order, 12);
@@ -398,7 +335,7 @@ TEST(PolyGFValue, MatchesPowerSumOnRandomPolynomials) {
       for (uint32_t x = 0; x < field->order; ++x) {
         uint8_t value = 0;
         ASSERT_EQ(ruksPolyGFValue_8u(p.get(), static_cast<int32_t>(x), &value), StatusOk);
-        ASSERT_EQ(value, refValue(field.get(), s, static_cast<uint8_t>(x))) << "x " << x;
+        ASSERT_EQ(value, ref.value(s, static_cast<uint8_t>(x))) << "x " << x;
       }
     }
   }

@@ -5,47 +5,14 @@
 #include <random>
 #include <vector>
 
-#include "frame/record.hpp"
 #include "poly/poly.hpp"
 #include "support/canary.hpp"
+#include "support/poly_reference.hpp"
 #include "support/records.hpp"
 
 namespace {
 
-using Coeffs = std::vector<uint8_t>;
-
-// GF(2), GF(8), GF(16), GF(256) on a primitive and on a non-primitive
-// generating polynomial.
-constexpr uint32_t kFieldPolys[] = {0x3, 0xB, 0x13, 0x11D, 0x11B};
 constexpr uint32_t kSeed = 20240605;
-
-// Every byte of a record, to show that a refused call wrote nothing.
-Coeffs recordBytes(const PolyGF_8u* poly) {
-  return snapshot(poly, static_cast<std::size_t>(polyRecordSize(poly->capacity - 1)));
-}
-
-// A polynomial whose slots above its stored degree hold a canary.
-Owned<PolyGF_8u> makeCanaryPoly(const GFContext_8u* field, int32_t maxDegree, const Coeffs& coeffs = {}) {
-  Owned<PolyGF_8u> poly = makePoly(field, maxDegree, coeffs);
-  uint8_t* slots = polyCoeffs(poly.get());
-  for (int32_t i = std::max<int32_t>(1, static_cast<int32_t>(coeffs.size())); i <= maxDegree; ++i) {
-    slots[i] = kCanary;
-  }
-  return poly;
-}
-
-Coeffs trimmed(Coeffs c) {
-  while (c.size() > 1 && c.back() == 0) c.pop_back();
-  return c;
-}
-
-bool isZero(const Coeffs& c) { return trimmed(c) == Coeffs{0}; }
-
-Coeffs randomCoeffs(std::mt19937& rng, uint32_t order, int32_t degree) {
-  Coeffs c(static_cast<std::size_t>(degree) + 1);
-  for (uint8_t& x : c) x = static_cast<uint8_t>(rng() % order);
-  return c;
-}
 
 // Appends zero top coefficients one time in three, so that the stored
 // degree is not normalised.
@@ -53,71 +20,6 @@ Coeffs padded(std::mt19937& rng, Coeffs c) {
   if (rng() % 3 == 0) c.resize(c.size() + 1 + rng() % 3, 0);
   return c;
 }
-
-// Schoolbook arithmetic on plain vectors through the checked element
-// functions, independent of the routines under test.
-struct Reference {
-  const GFContext_8u* field;
-
-  uint8_t mul(uint8_t a, uint8_t b) const {
-    uint8_t r = 0;
-    EXPECT_EQ(ruksGFMul_8u(a, b, &r, field), StatusOk);
-    return r;
-  }
-  uint8_t div(uint8_t a, uint8_t b) const {
-    uint8_t r = 0;
-    EXPECT_EQ(ruksGFDiv_8u(a, b, &r, field), StatusOk);
-    return r;
-  }
-  Coeffs product(const Coeffs& a, const Coeffs& b) const {
-    Coeffs r(a.size() + b.size() - 1, 0);
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      for (std::size_t j = 0; j < b.size(); ++j) r[i + j] ^= mul(a[i], b[j]);
-    }
-    return trimmed(r);
-  }
-  // a mod b for a nonzero b.
-  Coeffs mod(const Coeffs& aStored, const Coeffs& bStored) const {
-    Coeffs a = trimmed(aStored);
-    const Coeffs b = trimmed(bStored);
-    const std::size_t dB = b.size() - 1;
-    if (dB == 0) return {0};
-    for (std::size_t i = a.size(); i-- > dB;) {
-      const uint8_t digit = div(a[i], b[dB]);
-      for (std::size_t k = 0; k <= dB; ++k) a[i - dB + k] ^= mul(digit, b[k]);
-    }
-    a.resize(std::min(a.size(), dB));
-    return trimmed(a);
-  }
-  bool divides(const Coeffs& d, const Coeffs& f) const { return isZero(mod(f, d)); }
-  Coeffs monic(const Coeffs& stored) const {
-    Coeffs p = trimmed(stored);
-    const uint8_t lead = p.back();
-    if (lead == 0) return p;
-    for (uint8_t& c : p) c = div(c, lead);
-    return p;
-  }
-  Coeffs monicGcd(Coeffs a, Coeffs b) const {
-    a = trimmed(a);
-    b = trimmed(b);
-    while (!isZero(b)) {
-      Coeffs r = mod(a, b);
-      a = b;
-      b = r;
-    }
-    return monic(a);
-  }
-  // p(x) as the plain sum of c_i * x^i.
-  uint8_t value(const Coeffs& p, uint8_t x) const {
-    uint8_t sum = 0;
-    uint8_t power = 1;
-    for (uint8_t c : p) {
-      sum ^= mul(c, power);
-      power = mul(power, x);
-    }
-    return sum;
-  }
-};
 
 // Every monic polynomial of degree 1 .. maxDegree over a field of the given
 // order.
@@ -235,11 +137,11 @@ TEST(PolyGFGCD, DividesBothAndIsDividedByEveryCommonDivisor) {
     for (int32_t trial = 0; trial < 60; ++trial) {
       SCOPED_TRACE(testing::Message() << "order " << field->order << " trial " << trial);
       // A common factor makes the gcd nontrivial more often than chance.
-      const Coeffs common = randomCoeffs(rng, field->order, static_cast<int32_t>(rng() % 4));
-      const Coeffs a =
-          padded(rng, ref.product(common, randomCoeffs(rng, field->order, static_cast<int32_t>(rng() % 5))));
-      const Coeffs b =
-          padded(rng, ref.product(common, randomCoeffs(rng, field->order, static_cast<int32_t>(rng() % 5))));
+      const Coeffs common = randomCoeffsOfDegree(rng, field->order, static_cast<int32_t>(rng() % 4));
+      const Coeffs a = padded(
+          rng, ref.product(common, randomCoeffsOfDegree(rng, field->order, static_cast<int32_t>(rng() % 5))));
+      const Coeffs b = padded(
+          rng, ref.product(common, randomCoeffsOfDegree(rng, field->order, static_cast<int32_t>(rng() % 5))));
 
       const Owned<PolyGF_8u> pa = makePoly(field.get(), 20, a);
       const Owned<PolyGF_8u> pb = makePoly(field.get(), 20, b);
@@ -337,7 +239,7 @@ TEST(PolyGFRoots, ExactlyTheNonzeroZerosOfTheValue) {
       SCOPED_TRACE(testing::Message() << "order " << field->order << " trial " << trial);
       // Linear factors give roots, some repeated; the last factor may have
       // none.
-      Coeffs p = randomCoeffs(rng, field->order, static_cast<int32_t>(rng() % 3));
+      Coeffs p = randomCoeffsOfDegree(rng, field->order, static_cast<int32_t>(rng() % 3));
       const int32_t linear = static_cast<int32_t>(rng() % 6);
       for (int32_t i = 0; i < linear; ++i)
         p = ref.product(p, {static_cast<uint8_t>(rng() % field->order), 1});

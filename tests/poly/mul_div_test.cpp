@@ -5,84 +5,15 @@
 #include <random>
 #include <vector>
 
-#include "frame/record.hpp"
 #include "poly/poly.hpp"
-#include "support/canary.hpp"
+#include "support/poly_reference.hpp"
 #include "support/records.hpp"
 
 namespace {
 
-using Coeffs = std::vector<uint8_t>;
-
-// GF(2), GF(8), GF(16), GF(256) on a primitive and on a non-primitive
-// generating polynomial.
-constexpr uint32_t kFieldPolys[] = {0x3, 0xB, 0x13, 0x11D, 0x11B};
 constexpr uint32_t kSeed = 20240604;
 
-// Every byte of a record, to show that a refused call wrote nothing.
-Coeffs recordBytes(const PolyGF_8u* poly) {
-  return snapshot(poly, static_cast<std::size_t>(polyRecordSize(poly->capacity - 1)));
-}
-
-// A polynomial whose slots above its stored degree hold a canary.
-Owned<PolyGF_8u> makeCanaryPoly(const GFContext_8u* field, int32_t maxDegree, const Coeffs& coeffs = {}) {
-  Owned<PolyGF_8u> poly = makePoly(field, maxDegree, coeffs);
-  uint8_t* slots = polyCoeffs(poly.get());
-  for (int32_t i = std::max<int32_t>(1, static_cast<int32_t>(coeffs.size())); i <= maxDegree; ++i) {
-    slots[i] = kCanary;
-  }
-  return poly;
-}
-
-Coeffs trimmed(Coeffs c) {
-  while (c.size() > 1 && c.back() == 0) c.pop_back();
-  return c;
-}
-
 int32_t normalisedDegree(const Coeffs& c) { return static_cast<int32_t>(trimmed(c).size()) - 1; }
-
-// Random coefficients below order of a random stored degree up to
-// maxDegree; one time in four the top ones are zero, so that the stored
-// degree is not normalised.
-Coeffs randomCoeffs(std::mt19937& rng, uint32_t order, int32_t maxDegree) {
-  const int32_t degree = std::uniform_int_distribution<int32_t>(0, maxDegree)(rng);
-  Coeffs c(static_cast<std::size_t>(degree) + 1);
-  for (uint8_t& x : c) x = static_cast<uint8_t>(rng() % order);
-  if (rng() % 4 == 0) {
-    const int32_t zeros = std::min<int32_t>(degree + 1, 1 + static_cast<int32_t>(rng() % 3));
-    std::fill(c.end() - zeros, c.end(), 0);
-  }
-  return c;
-}
-
-// Schoolbook arithmetic on plain vectors through the checked element
-// functions, independent of the routines under test.
-struct Reference {
-  const GFContext_8u* field;
-
-  uint8_t mul(uint8_t a, uint8_t b) const {
-    uint8_t r = 0;
-    EXPECT_EQ(ruksGFMul_8u(a, b, &r, field), StatusOk);
-    return r;
-  }
-  uint8_t div(uint8_t a, uint8_t b) const {
-    uint8_t r = 0;
-    EXPECT_EQ(ruksGFDiv_8u(a, b, &r, field), StatusOk);
-    return r;
-  }
-  Coeffs product(const Coeffs& a, const Coeffs& b) const {
-    Coeffs r(a.size() + b.size() - 1, 0);
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      for (std::size_t j = 0; j < b.size(); ++j) r[i + j] ^= mul(a[i], b[j]);
-    }
-    return trimmed(r);
-  }
-  static Coeffs sum(Coeffs a, const Coeffs& b) {
-    if (a.size() < b.size()) a.resize(b.size(), 0);
-    for (std::size_t i = 0; i < b.size(); ++i) a[i] ^= b[i];
-    return trimmed(a);
-  }
-};
 
 struct Division {
   Coeffs quotient;
@@ -108,13 +39,6 @@ Division refDivide(const Reference& ref, const Coeffs& a, const Coeffs& bStored)
   if (dB == 0) return {trimmed(q), {0}};
   return {q, trimmed(Coeffs(rem.begin(), rem.begin() + static_cast<std::ptrdiff_t>(dB)))};
 }
-
-struct Fields {
-  std::vector<Owned<GFContext_8u>> all;
-  Fields() {
-    for (uint32_t bits : kFieldPolys) all.push_back(makeField(bits));
-  }
-};
 
 // ----------------------------------------------------------------- product
 
