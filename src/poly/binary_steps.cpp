@@ -7,13 +7,12 @@
 #include "gf/field.hpp"
 #include "rukcore.h"
 
-PolyView binScratch(int32_t maxDegree) {
-  const int64_t bytes = int64_t{maxDegree} + 1;
-  uint8_t* block = nullptr;
-  // A size beyond the allocator's 32-bit count is a refusal too.
-  if (bytes <= std::numeric_limits<int32_t>::max()) block = static_cast<uint8_t*>(rukMalloc(int32_t(bytes)));
+PolyView binScratch(int64_t maxDegree) {
+  const int64_t bytes = maxDegree + 1;
+  if (bytes > std::numeric_limits<int32_t>::max()) return {nullptr, 0, 0, binaryFieldRef()};
+  auto* block = static_cast<uint8_t*>(rukMalloc(static_cast<int32_t>(bytes)));
   if (block != nullptr) block[0] = 0;
-  return {block, maxDegree + 1, 0, binaryFieldRef()};
+  return {block, static_cast<int32_t>(bytes), 0, binaryFieldRef()};
 }
 
 void binRelease(PolyView* scratch, int32_t count) {

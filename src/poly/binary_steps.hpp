@@ -9,8 +9,9 @@
 #include "poly/poly.hpp"
 
 // A working polynomial of maxDegree + 1 slots from rukMalloc, the zero
-// polynomial on GF(2); its coeffs are null when the block was refused.
-PolyView binScratch(int32_t maxDegree);
+// polynomial on GF(2); its coeffs are null when the block was refused or its
+// size does not fit the allocator's 32-bit count.
+PolyView binScratch(int64_t maxDegree);
 // Releases the blocks of the scratch polynomials that were obtained.
 void binRelease(PolyView* scratch, int32_t count);
 bool binAllObtained(const PolyView* scratch, int32_t count);

@@ -40,7 +40,8 @@ int32_t polyIrreducible(const PolyView& f, int32_t* result) {
     *result = 1;
     return StatusOk;
   }
-  PolyView scratch[kScratchCount] = {binScratch(n), binScratch(n), binScratch(2 * n - 2), binScratch(n - 1)};
+  PolyView scratch[kScratchCount] = {binScratch(n), binScratch(n), binScratch(int64_t{2} * n - 2),
+                                     binScratch(n - 1)};
   if (!binAllObtained(scratch, kScratchCount)) {
     binRelease(scratch, kScratchCount);
     return StatusNoMemory;

@@ -10,6 +10,7 @@
 
 #include "gf/field.hpp"
 #include "poly/poly.hpp"
+#include "rs/fast.hpp"
 #include "rs/rs.hpp"
 
 namespace {
@@ -61,8 +62,10 @@ void rsEvaluator(const PolyView& s, const PolyView& lambda, int32_t parityCount,
   polyNormalise(w);
 }
 
-bool rsDecodeBM(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder,
-                uint8_t* buffer) {
+}  // namespace
+
+bool rsDecodeBMPlain(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                     const RSDecoder& decoder, uint8_t* buffer) {
   const GFContext_8u* field = decoder.field;
   const int32_t n = decoder.codeLength;
   const int32_t parityCount = rsParityCount(decoder);
@@ -101,8 +104,6 @@ bool rsDecodeBM(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword
   return true;
 }
 
-}  // namespace
-
 void rsBerlekampMassey_8u(PolyView& lambda, PolyView& w, const PolyView& s, const RSDecoder& decoder) {
   const GFContext_8u* field = decoder.field;
   const int32_t parityCount = rsParityCount(decoder);
@@ -139,5 +140,7 @@ extern "C" RUKOT_API int32_t ruksRSDecodeBM_8u(const int32_t* erasures, int32_t 
   const int32_t status = rsCheckDecodeArguments(erasures, erasureCount, codeword, context, buffer);
   if (status != StatusOk) return status;
   const int32_t inUse = rsErasuresInUse(erasures, erasureCount);
-  return rsDecodeBM(erasures, inUse, codeword, rsDecoderOf(context), buffer) ? StatusOk : StatusDecodeFailure;
+  return rsDecodeBMOn(rsWidestKernel(), erasures, inUse, codeword, rsDecoderOf(context), buffer)
+             ? StatusOk
+             : StatusDecodeFailure;
 }

@@ -13,6 +13,7 @@
 
 #include "gf/field.hpp"
 #include "poly/poly.hpp"
+#include "rs/fast.hpp"
 #include "rs/rs.hpp"
 
 namespace {
@@ -39,8 +40,10 @@ void rsAppendErasures(uint8_t* positions, const int32_t* erasures, int32_t erasu
   for (int32_t l = 0; l < erasureCount; ++l) positions[l] = static_cast<uint8_t>(n - 1 - erasures[l]);
 }
 
-bool rsDecodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder,
-                uint8_t* buffer) {
+}  // namespace
+
+bool rsDecodeEEPlain(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                     const RSDecoder& decoder, uint8_t* buffer) {
   const GFContext_8u* field = decoder.field;
   const int32_t n = decoder.codeLength;
   const int32_t parityCount = rsParityCount(decoder);
@@ -83,8 +86,6 @@ bool rsDecodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword
   return true;
 }
 
-}  // namespace
-
 void rsEuclid_8u(PolyView& lambda, PolyView& omega, PolyView& t, PolyView& m, int32_t threshold) {
   const GFContext_8u* field = t.field;
   std::array<std::array<uint8_t, kLocalCapacity>, 3> bezout{};
@@ -121,5 +122,7 @@ extern "C" RUKOT_API int32_t ruksRSDecodeEE_8u(const int32_t* erasures, int32_t 
   const int32_t status = rsCheckDecodeArguments(erasures, erasureCount, codeword, context, buffer);
   if (status != StatusOk) return status;
   const int32_t inUse = rsErasuresInUse(erasures, erasureCount);
-  return rsDecodeEE(erasures, inUse, codeword, rsDecoderOf(context), buffer) ? StatusOk : StatusDecodeFailure;
+  return rsDecodeEEOn(rsWidestKernel(), erasures, inUse, codeword, rsDecoderOf(context), buffer)
+             ? StatusOk
+             : StatusDecodeFailure;
 }

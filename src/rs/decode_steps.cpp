@@ -10,7 +10,11 @@
 namespace {
 
 // log(first root) = b, the power of alpha the first syndrome is taken at.
-uint32_t rsFirstRootLog(const RSDecoder& decoder) { return gfLogTable(decoder.field)[decoder.roots[0]]; }
+// The root is masked into the field like every other table index: the root
+// table sits in caller memory.
+uint32_t rsFirstRootLog(const RSDecoder& decoder) {
+  return gfLogTable(decoder.field)[decoder.roots[0] & gfElementMask(decoder.field)];
+}
 
 // alpha^(e * t) for an exponent e in 0 .. 2^m - 2.
 uint8_t rsPowerOfLocator(const GFContext_8u* field, uint32_t e, uint32_t t) {

@@ -11,16 +11,23 @@ namespace {
 int32_t rsBMBufferSize(int32_t n, int32_t k) { return 4 * n - 3 * k + 3; }
 int32_t rsEEBufferSize(int32_t n, int32_t k) { return 6 * n - 5 * k + 5; }
 
-bool isWordOfField(const uint8_t* codeword, int32_t n, const GFContext_8u* field) {
-  return std::all_of(codeword, codeword + n, [field](uint8_t symbol) { return symbol < field->order; });
-}
-
 void rsFillRoots(uint8_t* roots, uint8_t root, int32_t count, const GFContext_8u* field) {
   roots[0] = root;
   for (int32_t i = 1; i < count; ++i) roots[i] = gfMul(field, roots[i - 1], field->alpha);
 }
 
 }  // namespace
+
+bool rsAreElements(const uint8_t* symbols, int32_t count, const GFContext_8u* field) {
+  // The order is a power of two, so an element has no bit at m or above. In
+  // GF(2^8) every byte is one; elsewhere one pass without an early exit
+  // vectorises.
+  const auto outside = static_cast<uint8_t>(~(field->order - 1));
+  if (outside == 0) return true;
+  uint8_t seen = 0;
+  for (int32_t i = 0; i < count; ++i) seen = static_cast<uint8_t>(seen | (symbols[i] & outside));
+  return seen == 0;
+}
 
 bool rsCheckErasures_8u(const int32_t* erasures, int32_t erasureCount, int32_t n, int32_t parityCount) {
   if (erasureCount == 0 || erasures == nullptr) return true;
@@ -37,7 +44,7 @@ int32_t rsCheckDecodeArguments(const int32_t* erasures, int32_t erasureCount, co
   if (!rsCheckErasures_8u(erasures, erasureCount, decoder.codeLength, rsParityCount(decoder))) {
     return StatusBadArgument;
   }
-  if (!isWordOfField(codeword, decoder.codeLength, decoder.field)) return StatusOutOfRange;
+  if (!rsAreElements(codeword, decoder.codeLength, decoder.field)) return StatusOutOfRange;
   return StatusOk;
 }
 

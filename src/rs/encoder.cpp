@@ -5,13 +5,10 @@
 
 #include "gf/field.hpp"
 #include "poly/poly.hpp"
+#include "rs/fast.hpp"
 #include "rs/rs.hpp"
 
 namespace {
-
-bool isMessageOfField(const uint8_t* message, int32_t k, const GFContext_8u* field) {
-  return std::all_of(message, message + k, [field](uint8_t symbol) { return symbol < field->order; });
-}
 
 // W[j] = message[k - 1 - j], the coefficient of x^j of M(x). When the message
 // is the buffer itself the same reversal runs in place.
@@ -23,7 +20,10 @@ void rsLoadMessage(const uint8_t* message, int32_t k, uint8_t* w) {
   for (int32_t j = 0; j < k; ++j) w[j] = message[k - 1 - j];
 }
 
-void rsEncode(const uint8_t* message, uint8_t* codeword, const RSEncodeContext_8u* context, uint8_t* buffer) {
+}  // namespace
+
+void rsEncodePlain(const uint8_t* message, uint8_t* codeword, const RSEncodeContext_8u* context,
+                   uint8_t* buffer) {
   const int32_t n = context->codeLength;
   const int32_t k = context->dataLength;
   const int32_t parityCount = n - k;
@@ -51,8 +51,6 @@ void rsEncode(const uint8_t* message, uint8_t* codeword, const RSEncodeContext_8
   }
   for (int32_t u = 0; u < n; ++u) codeword[u] = w[n - 1 - u];
 }
-
-}  // namespace
 
 bool rsIsCodeShape(int32_t n, int32_t k) { return n >= 2 && n <= 255 && k >= 1 && k < n; }
 
@@ -116,9 +114,9 @@ extern "C" RUKOT_API int32_t ruksRSEncode_8u(const uint8_t* message, uint8_t* co
     return StatusNullPointer;
   }
   if (!hasTag(context)) return StatusContextMismatch;
-  if (!isMessageOfField(message, context->dataLength, loadFieldRef(context->fieldRef))) {
+  if (!rsAreElements(message, context->dataLength, loadFieldRef(context->fieldRef))) {
     return StatusOutOfRange;
   }
-  rsEncode(message, codeword, context, buffer);
+  rsEncodeOn(rsWidestKernel(), message, codeword, context, buffer);
   return StatusOk;
 }

@@ -44,6 +44,9 @@ bool rsIsCodeShape(int32_t n, int32_t k);
 // room for count + 1 coefficients; count >= 1.
 void rsBuildGenerator_8u(PolyView& g, uint8_t root, int32_t count);
 
+// Whether every symbol is an element of field: below its order.
+bool rsAreElements(const uint8_t* symbols, int32_t count, const GFContext_8u* field);
+
 // Whether an erasure list is acceptable for a code of length n with
 // parityCount parity symbols. A count of 0 or a null list means none.
 bool rsCheckErasures_8u(const int32_t* erasures, int32_t erasureCount, int32_t n, int32_t parityCount);
@@ -107,3 +110,13 @@ void rsBerlekampMassey_8u(PolyView& lambda, PolyView& w, const PolyView& s, cons
 // remainder's degree is at most threshold, then lambda = t_i and omega = r_i
 // with t_i * t = r_i mod x^(n-k+1). t's and m's storage is used up.
 void rsEuclid_8u(PolyView& lambda, PolyView& omega, PolyView& t, PolyView& m, int32_t threshold);
+
+// The plain codec, kept simple as the reference every fast path must match:
+// the encoder after its entry checks, and each decoder with the erasures in
+// use, returning whether the word was accepted.
+void rsEncodePlain(const uint8_t* message, uint8_t* codeword, const RSEncodeContext_8u* context,
+                   uint8_t* buffer);
+bool rsDecodeBMPlain(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                     const RSDecoder& decoder, uint8_t* buffer);
+bool rsDecodeEEPlain(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                     const RSDecoder& decoder, uint8_t* buffer);

@@ -1,0 +1,89 @@
+// What the fast kernels of each instruction set share: the per-call table
+// plan, the product rows of the decoding kernels, and the entry points the
+// dispatcher calls.
+#pragma once
+
+#include <cstdint>
+
+#include "frame/record.hpp"
+#include "rs/fast.hpp"
+
+#if defined(__x86_64__)
+#define RUKOT_X86_KERNELS 1
+#endif
+
+// The parity register runs step symbols per iteration. Their sum is folded
+// in through one table per 4-bit half of each symbol: entry v of table q is
+// the register's change when half q holds v and the others are 0. The tables
+// are built per call, so their size is bounded and small messages take
+// smaller steps.
+inline constexpr int32_t kRsTableBudget = 8192;
+inline constexpr int32_t kRsMaxStep = 8;
+
+// stride: bytes per table entry, the parity count rounded up to the kernel's
+// vector width.
+inline constexpr int32_t rsTableBytes(int32_t step, int32_t stride) { return 2 * step * 16 * stride; }
+
+inline int32_t rsParityStep(int32_t stride, int32_t length) {
+  int32_t step = kRsMaxStep;
+  // A step of s symbols costs tables of 32 s entries against length / s
+  // iterations: below about 8 s symbols the smaller step wins.
+  while (step > 1 && (rsTableBytes(step, stride) > kRsTableBudget || length < 8 * step)) step /= 2;
+  return step;
+}
+
+inline constexpr int32_t rsRoundUp(int32_t value, int32_t width) {
+  return (value + width - 1) / width * width;
+}
+
+void rsParityPortable(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
+                      const GFContext_8u* field, uint8_t* parity);
+
+// The decoding kernels take polynomials as ascending coefficients in
+// kRsPolyBytes bytes, zero above their degree.
+inline constexpr int32_t kRsPolyBytes = 256;
+// The root search keeps one vector per term of the locator; larger
+// locators, which only codes with many parity symbols reach, take the plain
+// search.
+inline constexpr int32_t kRsChienMaxDegree = 32;
+
+// Products by any element through its 4-bit halves: row a of low holds
+// a * v for v = 0 .. 15, then a * (v y^4); row a of high the same for a y^4.
+// One decoder call builds them once for all its kernels.
+struct RsProductRows {
+  alignas(32) uint8_t low[16][32];
+  alignas(32) uint8_t high[16][32];
+};
+
+#ifdef RUKOT_X86_KERNELS
+void rsParitySsse3(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
+                   const GFContext_8u* field, uint8_t* parity);
+void rsParityAvx2(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
+                  const GFContext_8u* field, uint8_t* parity);
+
+void rsProductRowsAvx2(const GFContext_8u* field, RsProductRows& rows);
+// syndromes[i] = R(roots[i]) for i < count, R(x) = word[0] x^(n-1) + ... +
+// word[n-1]; every byte an element of field, and the roots consecutive
+// powers of alpha, roots[i] = roots[0] * alpha^i, as a decoder holds them.
+void rsSyndromesAvx2(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t count,
+                     const GFContext_8u* field, const RsProductRows& rows, uint8_t* syndromes);
+// poly times (1 + X_p x) for every listed position p, X_p = alpha^(n-1-p),
+// keeping the coefficients up to limit.
+void rsMulErasureFactorsAvx2(uint8_t* poly, int32_t limit, const int32_t* erasures, int32_t erasureCount,
+                             int32_t n, const GFContext_8u* field, const RsProductRows& rows);
+// rsBerlekampMasseyAvx2 and rsEuclidAvx2 compute what rsBerlekampMassey_8u
+// and rsEuclid_8u compute, for parityCount + 2 <= kRsPolyBytes.
+void rsBerlekampMasseyAvx2(uint8_t* lambda, int32_t erasureCount, const uint8_t* syndromes,
+                           int32_t parityCount, const GFContext_8u* field, const RsProductRows& rows,
+                           uint8_t* omega);
+void rsEuclidAvx2(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFContext_8u* field,
+                  const RsProductRows& rows, uint8_t* lambda, uint8_t* omega);
+// What rsChienSearch_8u finds, for degree <= kRsChienMaxDegree.
+int32_t rsChienAvx2(const uint8_t* locator, int32_t degree, const GFContext_8u* field,
+                    const RsProductRows& rows, uint8_t* positions);
+// The degree of a polynomial whose coefficients above limit are 0.
+int32_t rsDegreeAvx2(const uint8_t* p, int32_t limit);
+// values[j] = poly(points[j]) for j < count.
+void rsValuesAtAvx2(const uint8_t* poly, int32_t degree, const uint8_t* points, int32_t count,
+                    const GFContext_8u* field, uint8_t* values);
+#endif

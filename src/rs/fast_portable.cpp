@@ -1,0 +1,137 @@
+// The parity kernel in plain C++ for every machine: the vector kernels'
+// layout on 8-byte words. A word's bytes are taken in little-endian order,
+// byte 0 lowest, so that shifts move symbols the same way on every machine.
+#include <bit>
+#include <cstring>
+
+#include "rs/fast_kernels.hpp"
+
+namespace {
+
+using Word = uint64_t;
+constexpr int32_t kWidth = 8;
+constexpr int32_t kMaxStride = rsRoundUp(kRsMaxParity, kWidth);
+constexpr int32_t kMaxWords = kMaxStride / kWidth;
+constexpr Word kLowBits = 0x0101010101010101u;
+
+Word byteSwapped(Word w) {
+  Word swapped = 0;
+  for (int32_t i = 0; i < kWidth; ++i) swapped |= ((w >> (8 * i)) & 0xFFu) << (8 * (kWidth - 1 - i));
+  return swapped;
+}
+
+Word loadWord(const uint8_t* bytes) {
+  Word w;
+  std::memcpy(&w, bytes, sizeof w);
+  return std::endian::native == std::endian::little ? w : byteSwapped(w);
+}
+
+void storeWord(uint8_t* bytes, Word w) {
+  if (std::endian::native != std::endian::little) w = byteSwapped(w);
+  std::memcpy(bytes, &w, sizeof w);
+}
+
+// Every byte times y at once: each byte's bit m - 1 says whether the
+// generating polynomial comes in, and the mask keeps the shift from carrying
+// into the next byte.
+Word timesY(Word bytes, const GFContext_8u* field) {
+  const Word carries = (bytes >> (field->degree - 1)) & kLowBits;
+  return ((bytes << 1) & ~kLowBits) ^ (carries * (field->polyBits & 0xFFu));
+}
+
+// Entry v of a table is the sum of the rows of v's set bits. In Gray code
+// order each entry is the one before it plus one row.
+void storeNibbleTable(Word* table, const Word rows[4]) {
+  Word entry = 0;
+  table[0] = entry;
+  for (uint32_t i = 1; i < 16; ++i) {
+    entry ^= rows[std::countr_zero(i)];
+    table[i ^ (i >> 1)] = entry;
+  }
+}
+
+// The tables are kept word by word: block i holds the i-th word of every
+// entry, entry v of table q at 16 q + v words into the block.
+std::size_t blockWords(int32_t step) { return static_cast<std::size_t>(2 * step * 16); }
+
+void buildParityTables(const uint8_t* generator, int32_t parityCount, int32_t step, int32_t words,
+                       const GFContext_8u* field, Word* entries) {
+  Word basis[kMaxWords + 1] = {};
+  uint8_t bytes[kMaxStride] = {};
+  // The generator's low coefficients highest first, as the register holds
+  // its coefficients.
+  for (int32_t u = 0; u < parityCount; ++u) bytes[u] = generator[parityCount - 1 - u];
+  for (int32_t i = 0; i < words; ++i) basis[i] = loadWord(bytes + i * kWidth);
+  const int32_t last = step - 1;
+  const std::size_t block = blockWords(step);
+  for (int32_t s = 0; s < step; ++s) {
+    if (s > 0) {
+      // x^(G+s) = x * x^(G+s-1): the top coefficient c leaves the register
+      // and comes back as c * (x^G mod g), read from the tables of the last
+      // symbol, which were built first.
+      const uint32_t top = basis[0] & 0xFFu;
+      for (int32_t i = 0; i < words; ++i) {
+        const Word* own = entries + static_cast<std::size_t>(i) * block;
+        basis[i] = (basis[i] >> 8) ^ (basis[i + 1] << 56) ^ own[(2 * last) * 16 + (top & 15u)] ^
+                   own[(2 * last + 1) * 16 + (top >> 4)];
+      }
+    }
+    // basis = x^(G+s) mod g, the weight of the chunk's symbol step - 1 - s.
+    const int32_t symbol = last - s;
+    for (int32_t i = 0; i < words; ++i) {
+      Word rows[8];
+      rows[0] = basis[i];
+      for (int32_t b = 1; b < 8; ++b) rows[b] = timesY(rows[b - 1], field);
+      Word* own = entries + static_cast<std::size_t>(i) * block;
+      storeNibbleTable(own + (2 * symbol) * 16, rows);
+      storeNibbleTable(own + (2 * symbol + 1) * 16, rows + 4);
+    }
+  }
+}
+
+// The register moved step bytes towards its top, next's first bytes coming
+// in at the bottom.
+Word shiftDown(Word w, Word next, int32_t step) {
+  return step == kWidth ? next : (w >> (8 * step)) | (next << (8 * (kWidth - step)));
+}
+
+// The chunk of step symbols from start, with zeros before the message.
+Word chunkAt(const uint8_t* symbols, int32_t start, int32_t step) {
+  Word chunk = 0;
+  for (int32_t j = start < 0 ? -start : 0; j < step; ++j) chunk |= Word{symbols[start + j]} << (8 * j);
+  return chunk;
+}
+
+void runParity(const uint8_t* symbols, int32_t length, int32_t step, int32_t words, const Word* entries,
+               Word* reg) {
+  for (int32_t i = 0; i <= words; ++i) reg[i] = 0;
+  const Word topMask = step == kWidth ? ~Word{0} : (Word{1} << (8 * step)) - 1;
+  const std::size_t block = blockWords(step);
+  for (int32_t start = -((step - length % step) % step); start < length; start += step) {
+    // The chunk's symbol j meets register byte j; their sum, half by half,
+    // picks the tables' entries.
+    const Word sum = (reg[0] & topMask) ^ chunkAt(symbols, start, step);
+    for (int32_t i = 0; i < words; ++i) {
+      const Word* own = entries + static_cast<std::size_t>(i) * block;
+      Word w = shiftDown(reg[i], reg[i + 1], step);
+      for (int32_t half = 0; half < 2 * step; ++half) w ^= own[half * 16 + ((sum >> (4 * half)) & 15u)];
+      reg[i] = w;
+    }
+  }
+}
+
+}  // namespace
+
+void rsParityPortable(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
+                      const GFContext_8u* field, uint8_t* parity) {
+  const int32_t words = rsRoundUp(parityCount, kWidth) / kWidth;
+  const int32_t step = rsParityStep(words * kWidth, length);
+  Word entries[kRsTableBudget / kWidth];
+  // One spare word of zeros feeds the last word's shift.
+  Word reg[kMaxWords + 1];
+  buildParityTables(generator, parityCount, step, words, field, entries);
+  runParity(symbols, length, step, words, entries, reg);
+  uint8_t bytes[kMaxStride];
+  for (int32_t i = 0; i < words; ++i) storeWord(bytes + i * kWidth, reg[i]);
+  std::memcpy(parity, bytes, static_cast<std::size_t>(parityCount));
+}

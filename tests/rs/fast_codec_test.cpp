@@ -1,0 +1,279 @@
+// The codec on every kernel this machine runs against the plain routines:
+// the same codewords, the same statuses and the same corrections, in every
+// memory layout, for words within and beyond the capability, and for
+// records a caller has changed.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "rs/codec_support.hpp"
+#include "rs/fast.hpp"
+
+namespace {
+
+using codec::Bytes;
+using codec::Code;
+using codec::FieldCase;
+using codec::kFields;
+
+std::string kernelName(RsKernel kernel) {
+  return kernel == RsKernel::Avx2 ? "AVX2" : kernel == RsKernel::Ssse3 ? "SSSE3" : "portable";
+}
+
+std::vector<RsKernel> availableKernels() {
+  std::vector<RsKernel> kernels;
+  for (RsKernel kernel : {RsKernel::Portable, RsKernel::Ssse3, RsKernel::Avx2}) {
+    if (rsKernelAvailable(kernel)) kernels.push_back(kernel);
+  }
+  return kernels;
+}
+
+class FastCodec : public ::testing::TestWithParam<RsKernel> {};
+
+INSTANTIATE_TEST_SUITE_P(Available, FastCodec, ::testing::ValuesIn(availableKernels()),
+                         [](const auto& info) { return kernelName(info.param); });
+
+// Where the arrays of one call lie: apart, or starting at the same address.
+enum class Layout { Separate, CodewordOnMessage, CodewordOnBuffer, MessageOnBuffer, AllOnBuffer };
+constexpr Layout kEncodeLayouts[] = {Layout::Separate, Layout::CodewordOnMessage, Layout::CodewordOnBuffer,
+                                     Layout::MessageOnBuffer, Layout::AllOnBuffer};
+
+struct EncodeRun {
+  Bytes codeword;
+  bool guardsIntact;
+};
+
+EncodeRun encodeIn(Layout layout, const Bytes& message, const Code& code, const RSEncodeContext_8u* encoder,
+                   bool plain, RsKernel kernel) {
+  const auto n = static_cast<std::size_t>(code.n);
+  codec::Guarded buffer = codec::guarded(static_cast<std::size_t>(2 * code.n - code.k), 0xA5);
+  codec::Guarded separateMessage = codec::guarded(message);
+  codec::Guarded separateCodeword = codec::guarded(n, 0x3C);
+  uint8_t* messageAt = separateMessage.data();
+  uint8_t* codewordAt = separateCodeword.data();
+  if (layout == Layout::CodewordOnMessage) {
+    std::copy(message.begin(), message.end(), separateCodeword.data());
+    messageAt = codewordAt;
+  }
+  if (layout == Layout::CodewordOnBuffer || layout == Layout::AllOnBuffer) codewordAt = buffer.data();
+  if (layout == Layout::MessageOnBuffer || layout == Layout::AllOnBuffer) {
+    std::copy(message.begin(), message.end(), buffer.data());
+    messageAt = buffer.data();
+  }
+  if (plain) {
+    rsEncodePlain(messageAt, codewordAt, encoder, buffer.data());
+  } else {
+    rsEncodeOn(kernel, messageAt, codewordAt, encoder, buffer.data());
+  }
+  return {Bytes(codewordAt, codewordAt + n),
+          buffer.guardsIntact() && separateMessage.guardsIntact() && separateCodeword.guardsIntact()};
+}
+
+TEST_P(FastCodec, EncodesAsThePlainEncoderInEveryLayout) {
+  const RsKernel kernel = GetParam();
+  const uint32_t seed = 0x5EED01;
+  std::mt19937 rng(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  for (const FieldCase& fieldCase : kFields) {
+    const auto field = makeField(fieldCase.polyBits, fieldCase.m);
+    for (int32_t trial = 0; trial < 24; ++trial) {
+      Code code = codec::randomCode(rng, field.get(), fieldCase);
+      // The extremes of n - k: one parity symbol, and one message symbol.
+      if (trial == 0) code.k = code.n - 1;
+      if (trial == 1) code.k = 1;
+      const auto encoder = codec::makeEncoder(field.get(), code.n, code.k, code.root);
+      ASSERT_NE(encoder, nullptr);
+      const Bytes message = codec::randomSymbols(rng, static_cast<std::size_t>(code.k), code.order());
+      SCOPED_TRACE(codec::describe(code));
+      const EncodeRun expected = encodeIn(Layout::Separate, message, code, encoder.get(), true, kernel);
+      for (Layout layout : kEncodeLayouts) {
+        const EncodeRun run = encodeIn(layout, message, code, encoder.get(), false, kernel);
+        EXPECT_EQ(run.codeword, expected.codeword) << "layout " << static_cast<int>(layout);
+        EXPECT_TRUE(run.guardsIntact);
+      }
+    }
+  }
+}
+
+// A generator whose coefficients a caller has overwritten encodes as the
+// plain encoder has it.
+TEST_P(FastCodec, ChangedGeneratorEncodesAsThePlainEncoder) {
+  const RsKernel kernel = GetParam();
+  std::mt19937 rng(12);
+  const auto field = makeField(0x13, 4);
+  const Code code{field.get(), {4, 0x13}, 15, 9, 2};
+  for (const auto& [index, value] :
+       {std::pair{6, 0}, std::pair{6, 7}, std::pair{2, 0xF3}, std::pair{0, 0x10}}) {
+    const auto encoder = codec::makeEncoder(field.get(), code.n, code.k, code.root);
+    uint8_t* coeffs = reinterpret_cast<uint8_t*>(encoder.get()) + 40;
+    coeffs[index] = static_cast<uint8_t>(value);
+    const Bytes message = codec::randomSymbols(rng, 9, 16);
+    EXPECT_EQ(encodeIn(Layout::Separate, message, code, encoder.get(), false, kernel).codeword,
+              encodeIn(Layout::Separate, message, code, encoder.get(), true, kernel).codeword)
+        << "coefficient " << index << " = " << value;
+  }
+}
+
+enum class Algorithm { BerlekampMassey, Euclid };
+
+struct DecodeRun {
+  bool accepted;
+  Bytes word;
+  bool guardsIntact;
+};
+
+DecodeRun decodeIn(Algorithm algorithm, bool shared, const std::vector<int32_t>& erasures,
+                   const Bytes& received, const RSDecodeContext_8u* context, bool plain, RsKernel kernel) {
+  const RSDecoder decoder = rsDecoderOf(context);
+  const int32_t n = decoder.codeLength;
+  const auto size = static_cast<std::size_t>(6 * n - 5 * decoder.dataLength + 5);
+  codec::Guarded buffer = codec::guarded(size, 0x77);
+  codec::Guarded separate = codec::guarded(received);
+  uint8_t* word = separate.data();
+  if (shared) {
+    std::copy(received.begin(), received.end(), buffer.data());
+    word = buffer.data();
+  }
+  const int32_t* list = erasures.empty() ? nullptr : erasures.data();
+  const auto count = static_cast<int32_t>(erasures.size());
+  bool accepted = false;
+  if (algorithm == Algorithm::BerlekampMassey) {
+    accepted = plain ? rsDecodeBMPlain(list, count, word, decoder, buffer.data())
+                     : rsDecodeBMOn(kernel, list, count, word, decoder, buffer.data());
+  } else {
+    accepted = plain ? rsDecodeEEPlain(list, count, word, decoder, buffer.data())
+                     : rsDecodeEEOn(kernel, list, count, word, decoder, buffer.data());
+  }
+  return {accepted, Bytes(word, word + n), buffer.guardsIntact() && separate.guardsIntact()};
+}
+
+void expectSameDecoding(const std::vector<int32_t>& erasures, const Bytes& received,
+                        const RSDecodeContext_8u* context, RsKernel kernel) {
+  for (Algorithm algorithm : {Algorithm::BerlekampMassey, Algorithm::Euclid}) {
+    const DecodeRun expected = decodeIn(algorithm, false, erasures, received, context, true, kernel);
+    for (bool shared : {false, true}) {
+      const DecodeRun run = decodeIn(algorithm, shared, erasures, received, context, false, kernel);
+      SCOPED_TRACE(std::string(algorithm == Algorithm::Euclid ? "Euclid" : "Berlekamp-Massey") +
+                   (shared ? ", codeword on the buffer" : ", separate codeword"));
+      EXPECT_EQ(run.accepted, expected.accepted);
+      EXPECT_EQ(run.word, expected.word);
+      EXPECT_TRUE(run.guardsIntact);
+    }
+  }
+}
+
+// Random codes of every field with damage from none to twice the capability:
+// errors and erasures within it, beyond it, repeated positions and erased
+// symbols that are right.
+TEST_P(FastCodec, DecodesAsThePlainDecoders) {
+  const RsKernel kernel = GetParam();
+  const uint32_t seed = 0x5EED02;
+  std::mt19937 rng(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  for (const FieldCase& fieldCase : kFields) {
+    const auto field = makeField(fieldCase.polyBits, fieldCase.m);
+    for (int32_t trial = 0; trial < 30; ++trial) {
+      Code code = codec::randomCode(rng, field.get(), fieldCase);
+      if (trial == 0) code.k = code.n - 1;
+      if (trial == 1) code.k = 1;
+      const auto encoder = codec::makeEncoder(field.get(), code.n, code.k, code.root);
+      const auto decoder = codec::makeDecoder(field.get(), code.n, code.k, code.root);
+      ASSERT_NE(decoder, nullptr);
+      const Bytes sent = codec::encode(
+          encoder.get(), codec::randomSymbols(rng, static_cast<std::size_t>(code.k), code.order()), code.n);
+      const int32_t parityCount = code.n - code.k;
+      SCOPED_TRACE(codec::describe(code));
+      for (int32_t round = 0; round < 8; ++round) {
+        const int32_t erasureCount = std::uniform_int_distribution<int32_t>(0, parityCount)(rng);
+        const int32_t reach = round < 4 ? (parityCount - erasureCount) / 2 : parityCount;
+        const int32_t errorCount =
+            std::min(code.n - erasureCount, std::uniform_int_distribution<int32_t>(0, reach)(rng));
+        std::vector<int32_t> positions = codec::randomPositions(rng, code.n, errorCount + erasureCount);
+        Bytes received = sent;
+        codec::addErrors(rng, received, {positions.begin(), positions.begin() + errorCount}, code.order());
+        std::vector<int32_t> erasures(positions.begin() + errorCount, positions.end());
+        codec::eraseSymbols(rng, received, erasures, code.order());
+        if (round == 6 && !erasures.empty()) erasures.back() = erasures.front();
+        if (round == 7 && errorCount < code.n) erasures.push_back(positions.empty() ? 0 : positions[0]);
+        if (static_cast<int32_t>(erasures.size()) > parityCount) erasures.pop_back();
+        SCOPED_TRACE(std::to_string(errorCount) + " errors, " + std::to_string(erasures.size()) +
+                     " erasures");
+        expectSameDecoding(erasures, received, decoder.get(), kernel);
+      }
+    }
+  }
+}
+
+// The full-length code of the benchmark at and past its capability.
+TEST_P(FastCodec, DecodesTheLargeCodeAsThePlainDecoders) {
+  const RsKernel kernel = GetParam();
+  std::mt19937 rng(0x5EED03);
+  const auto field = makeField(0x11D, 8);
+  const auto encoder = codec::makeEncoder(field.get(), 255, 223, 2);
+  const auto decoder = codec::makeDecoder(field.get(), 255, 223, 2);
+  const Bytes sent = codec::encode(encoder.get(), codec::randomSymbols(rng, 223, 256), 255);
+  for (const auto& [errors, erasureCount] :
+       {std::pair{0, 0}, std::pair{16, 0}, std::pair{0, 32}, std::pair{8, 16}, std::pair{17, 0},
+        std::pair{9, 16}, std::pair{1, 0}, std::pair{40, 0}}) {
+    for (int32_t trial = 0; trial < 6; ++trial) {
+      std::vector<int32_t> positions = codec::randomPositions(rng, 255, errors + erasureCount);
+      Bytes received = sent;
+      codec::addErrors(rng, received, {positions.begin(), positions.begin() + errors}, 256);
+      const std::vector<int32_t> erasures(positions.begin() + errors, positions.end());
+      codec::eraseSymbols(rng, received, erasures, 256);
+      SCOPED_TRACE(std::to_string(errors) + " errors, " + std::to_string(erasureCount) + " erasures");
+      expectSameDecoding(erasures, received, decoder.get(), kernel);
+    }
+  }
+}
+
+// Codes with many parity symbols reach locators beyond the vector root
+// search and polynomials of several vectors.
+TEST_P(FastCodec, DecodesCodesWithManyParitySymbols) {
+  const RsKernel kernel = GetParam();
+  std::mt19937 rng(0x5EED04);
+  const auto field = makeField(0x11D, 8);
+  for (const auto& [n, k] :
+       {std::pair{255, 1}, std::pair{255, 55}, std::pair{200, 100}, std::pair{100, 30}}) {
+    const auto encoder = codec::makeEncoder(field.get(), n, k, 3);
+    const auto decoder = codec::makeDecoder(field.get(), n, k, 3);
+    const Bytes sent =
+        codec::encode(encoder.get(), codec::randomSymbols(rng, static_cast<std::size_t>(k), 256), n);
+    for (int32_t trial = 0; trial < 6; ++trial) {
+      const int32_t parityCount = n - k;
+      const int32_t erasureCount = trial % 2 == 0 ? 0 : parityCount / 3;
+      const int32_t errorCount = trial < 4 ? (parityCount - erasureCount) / 2 : parityCount;
+      std::vector<int32_t> positions = codec::randomPositions(rng, n, std::min(n, errorCount + erasureCount));
+      Bytes received = sent;
+      codec::addErrors(rng, received, {positions.begin(), positions.end() - erasureCount}, 256);
+      const std::vector<int32_t> erasures(positions.end() - erasureCount, positions.end());
+      SCOPED_TRACE("n = " + std::to_string(n) + ", k = " + std::to_string(k) + ", " +
+                   std::to_string(errorCount) + " errors");
+      expectSameDecoding(erasures, received, decoder.get(), kernel);
+    }
+  }
+}
+
+// A root table a caller has overwritten decodes as the plain decoders have
+// it.
+TEST_P(FastCodec, ChangedRootsDecodeAsThePlainDecoders) {
+  const RsKernel kernel = GetParam();
+  std::mt19937 rng(0x5EED05);
+  const auto field = makeField(0x25, 5);
+  const auto encoder = codec::makeEncoder(field.get(), 31, 23, 2);
+  const Bytes sent = codec::encode(encoder.get(), codec::randomSymbols(rng, 23, 32), 31);
+  for (const auto& [index, value] : {std::pair{0, 0}, std::pair{3, 0}, std::pair{5, 9}, std::pair{0, 0x1F}}) {
+    const auto decoder = codec::makeDecoder(field.get(), 31, 23, 2);
+    reinterpret_cast<uint8_t*>(decoder.get())[20 + index] = static_cast<uint8_t>(value);
+    for (int32_t errors : {0, 2, 4}) {
+      Bytes received = sent;
+      codec::addErrors(rng, received, codec::randomPositions(rng, 31, errors), 32);
+      SCOPED_TRACE("root " + std::to_string(index) + " = " + std::to_string(value));
+      expectSameDecoding({}, received, decoder.get(), kernel);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// Every kernel this machine runs against a plain reference: the parity
+// register symbol by symbol, with the field's arithmetic done bit-serially,
+// independent of the library's tables.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "rs/codec_support.hpp"
+#include "rs/fast.hpp"
+
+namespace {
+
+using codec::Bytes;
+using codec::FieldCase;
+using codec::kFields;
+
+constexpr RsKernel kKernels[] = {RsKernel::Portable, RsKernel::Ssse3, RsKernel::Avx2};
+
+std::string kernelName(RsKernel kernel) {
+  return kernel == RsKernel::Avx2 ? "AVX2" : kernel == RsKernel::Ssse3 ? "SSSE3" : "portable";
+}
+
+std::vector<RsKernel> availableKernels() {
+  std::vector<RsKernel> kernels;
+  for (RsKernel kernel : kKernels) {
+    if (rsKernelAvailable(kernel)) kernels.push_back(kernel);
+  }
+  return kernels;
+}
+
+struct Field {
+  FieldCase fieldCase;
+  Owned<GFContext_8u> context;
+
+  uint32_t order() const { return uint32_t{1} << fieldCase.m; }
+  uint8_t mul(uint8_t a, uint8_t b) const {
+    return static_cast<uint8_t>(gf2ref::elementMul(a, b, fieldCase.polyBits, fieldCase.m));
+  }
+};
+
+Field fieldOf(FieldCase fieldCase) { return {fieldCase, makeField(fieldCase.polyBits, fieldCase.m)}; }
+
+// M(x) x^G mod g one symbol at a time, register highest coefficient first;
+// generator holds g's low coefficients, lowest first.
+Bytes referenceParity(const Field& field, const Bytes& symbols, const Bytes& generator) {
+  const std::size_t g = generator.size();
+  Bytes reg(g, 0);
+  for (uint8_t symbol : symbols) {
+    const uint8_t feedback = static_cast<uint8_t>(symbol ^ reg[0]);
+    for (std::size_t u = 0; u + 1 < g; ++u) {
+      reg[u] = static_cast<uint8_t>(reg[u + 1] ^ field.mul(feedback, generator[g - 1 - u]));
+    }
+    reg[g - 1] = field.mul(feedback, generator[0]);
+  }
+  return reg;
+}
+
+class FastKernels : public ::testing::TestWithParam<RsKernel> {};
+
+INSTANTIATE_TEST_SUITE_P(Available, FastKernels, ::testing::ValuesIn(availableKernels()),
+                         [](const auto& info) { return kernelName(info.param); });
+
+TEST(FastKernelChoice, PortableAlwaysRunsAndTheWidestIsAvailable) {
+  EXPECT_TRUE(rsKernelAvailable(RsKernel::Portable));
+  EXPECT_TRUE(rsKernelAvailable(rsWidestKernel()));
+}
+
+// Random generators of every size on every field, messages of every length
+// class, read from every alignment; the parity is written to exactly its G
+// bytes.
+TEST_P(FastKernels, ParityMatchesTheRegisterSymbolBySymbol) {
+  const RsKernel kernel = GetParam();
+  const uint32_t seed = 0x9A417;
+  std::mt19937 rng(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  for (const FieldCase& fieldCase : kFields) {
+    const Field field = fieldOf(fieldCase);
+    ASSERT_NE(field.context, nullptr);
+    for (int32_t trial = 0; trial < 60; ++trial) {
+      const int32_t g = trial < 12 ? trial + 1 : std::uniform_int_distribution<int32_t>(1, kRsMaxParity)(rng);
+      const int32_t length = trial % 5 == 0 ? trial % 9 : std::uniform_int_distribution<int32_t>(0, 255)(rng);
+      const Bytes generator = codec::randomSymbols(rng, static_cast<std::size_t>(g), field.order());
+      const Bytes message = codec::randomSymbols(rng, static_cast<std::size_t>(length), field.order());
+      const std::size_t offset = rng() % 32;
+      Bytes input(offset + message.size());
+      std::copy(message.begin(), message.end(), input.begin() + static_cast<std::ptrdiff_t>(offset));
+      codec::Guarded parity = codec::guarded(static_cast<std::size_t>(g), 0xEE);
+      rsParityOf(input.data() + offset, length, generator.data(), g, field.context.get(), parity.data(),
+                 kernel);
+      SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", poly " + std::to_string(fieldCase.polyBits) +
+                   ", G = " + std::to_string(g) + ", length " + std::to_string(length));
+      EXPECT_EQ(parity.contents(), referenceParity(field, message, generator));
+      EXPECT_TRUE(parity.guardsIntact());
+    }
+  }
+}
+
+// The codeword layout at its extremes: the longest message with one parity
+// symbol and the shortest with the most.
+TEST_P(FastKernels, ParityAtTheLargestShapes) {
+  const RsKernel kernel = GetParam();
+  std::mt19937 rng(77);
+  const Field field = fieldOf({8, 0x11D});
+  for (const auto& [length, g] :
+       {std::pair{254, 1}, std::pair{1, 254}, std::pair{223, 32}, std::pair{32, 32}}) {
+    const Bytes generator = codec::randomSymbols(rng, static_cast<std::size_t>(g), 256);
+    const Bytes message = codec::randomSymbols(rng, static_cast<std::size_t>(length), 256);
+    Bytes parity(static_cast<std::size_t>(g));
+    rsParityOf(message.data(), length, generator.data(), g, field.context.get(), parity.data(), kernel);
+    EXPECT_EQ(parity, referenceParity(field, message, generator)) << "length " << length << ", G " << g;
+  }
+}
+
+// Bytes that are not elements of a small field give no defined parity, but
+// every table read stays inside the tables: the sanitizer build checks it.
+TEST_P(FastKernels, ParityOfNonElementsStaysInBounds) {
+  const RsKernel kernel = GetParam();
+  const Field field = fieldOf({3, 0xB});
+  Bytes hostile(255);
+  for (std::size_t i = 0; i < hostile.size(); ++i) hostile[i] = static_cast<uint8_t>(255 - i);
+  codec::Guarded parity = codec::guarded(40, 0);
+  rsParityOf(hostile.data(), 255, hostile.data(), 40, field.context.get(), parity.data(), kernel);
+  EXPECT_TRUE(parity.guardsIntact());
+}
+
+}  // namespace
