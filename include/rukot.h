@@ -24,6 +24,10 @@
  * Sizes are interface values: field 2*2^m + 28, polynomial maxDegree + 21,
  * encoder n - k + 41, decoder n - k + 20 bytes, on every platform.
  *
+ * Stack: the codecs build their lookup tables per call on the stack. The
+ * largest use of any call is ruksRSEncode_8u, about 9.5 KB; the decoders
+ * take about 5.5 KB, every other function well under 2 KB.
+ *
  * Conventions
  * -----------
  * Every function but rukotGetLibVersion returns a status (0 or a negative
