@@ -1,15 +1,17 @@
 #include "support/core_double.hpp"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "rukcore.h"
 
 namespace {
 
-int32_t requestCount = 0;
-int32_t refusedRequest = 0;
-int32_t liveBlocks = 0;
-int32_t nullFrees = 0;
+// Atomic, so that tests may run the polynomial tests on several threads.
+std::atomic<int32_t> requestCount = 0;
+std::atomic<int32_t> refusedRequest = 0;
+std::atomic<int32_t> liveBlocks = 0;
+std::atomic<int32_t> nullFrees = 0;
 
 }  // namespace
 
@@ -30,8 +32,8 @@ int32_t nullReleases() { return nullFrees; }
 }  // namespace core_double
 
 extern "C" void* rukMalloc(int32_t size) {
-  ++requestCount;
-  if (requestCount == refusedRequest || size <= 0) return nullptr;
+  const int32_t number = ++requestCount;
+  if (number == refusedRequest || size <= 0) return nullptr;
   void* block = std::malloc(static_cast<std::size_t>(size));
   if (block != nullptr) ++liveBlocks;
   return block;
