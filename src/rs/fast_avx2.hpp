@@ -5,6 +5,7 @@
 #pragma once
 
 #include "rs/fast_kernels.hpp"
+#include "rs/fast_target.hpp"
 
 #ifdef RUKOT_X86_KERNELS
 
@@ -13,12 +14,7 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,bmi,bmi2")
-#endif
+RUKOT_TARGET_BEGIN(RUKOT_AVX2_FEATURES)
 
 namespace avx2 {
 
@@ -136,10 +132,6 @@ inline Vector timesLanes(Vector v, const LaneMultiples& by) {
 
 }  // namespace avx2
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+RUKOT_TARGET_END()
 
 #endif

@@ -13,12 +13,7 @@
 
 #include "gf/field.hpp"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,bmi,bmi2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,bmi,bmi2")
-#endif
+RUKOT_TARGET_BEGIN(RUKOT_AVX2_FEATURES)
 
 namespace {
 
@@ -348,10 +343,6 @@ void rsValuesAtAvx2(const uint8_t* poly, int32_t degree, const uint8_t* points, 
   }
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+RUKOT_TARGET_END()
 
 #endif
