@@ -10,26 +10,19 @@
 #include "support/core_double.hpp"
 #include "support/gf2_reference.hpp"
 #include "support/records.hpp"
+#include "support/scratch_fixture.hpp"
 
 namespace {
 
-constexpr int32_t kUntouched = 0x5A5A5A5A;
+using scratch::kUntouched;
 
 // A binary polynomial with the given stored degree, on field.
 Owned<PolyGF_8u> binaryPoly(const GFContext_8u* field, uint64_t bits, int32_t storedDegree) {
   return makePoly(field, storedDegree, gf2ref::bytesOf(bits, storedDegree));
 }
 
-// Every test starts with a fresh allocator count and ends with every block
-// returned and rukFree never handed null.
-class Irreducibility : public ::testing::Test {
+class Irreducibility : public scratch::ScratchAccounting {
  protected:
-  void SetUp() override { core_double::reset(); }
-  void TearDown() override {
-    EXPECT_EQ(core_double::outstanding(), 0) << "scratch blocks leaked";
-    EXPECT_EQ(core_double::nullReleases(), 0) << "rukFree given null";
-  }
-
   // Runs the test and checks that the polynomial was only read.
   int32_t irreducible(PolyGF_8u* poly, int32_t* result) {
     int32_t size = 0;
@@ -143,8 +136,7 @@ TEST_F(Irreducibility, StepsFollowTheStoredDegree) {
       const uint64_t bits = (uint64_t{1} << d) | low;
       for (int32_t n = d + 1; n <= 2 * d + 1; ++n) {
         const bool expected = gf2ref::isIrreducible(bits) && d > n / 2;
-        ASSERT_EQ(answer(binaryFieldRef(), bits, n), expected ? 1 : 0)
-            << "poly 0x" << std::hex << bits << std::dec << " stored degree " << n;
+        ASSERT_EQ(answer(binaryFieldRef(), bits, n), expected ? 1 : 0) << scratch::storedAs(bits, n);
       }
     }
   }
@@ -153,12 +145,7 @@ TEST_F(Irreducibility, StepsFollowTheStoredDegree) {
 // Known polynomials beyond the exhaustive range, each also judged by trial
 // division here.
 TEST_F(Irreducibility, KnownLargerPolynomials) {
-  struct Case {
-    const char* what;
-    uint64_t bits;
-    int32_t expected;
-  };
-  const Case cases[] = {
+  const scratch::KnownPolynomial cases[] = {
       {"x^13 + x^4 + x^3 + x + 1", 0x201B, 1},
       {"(x^13 + x^4 + x^3 + x + 1)(x + 1)", gf2ref::clmul(0x201B, 0x3), 0},
       {"x^24 + x^7 + x^2 + x + 1", 0x1000087, 1},
@@ -172,7 +159,7 @@ TEST_F(Irreducibility, KnownLargerPolynomials) {
       {"(x^16 + x^5 + x^3 + x^2 + 1)^2", gf2ref::clmul(0x1002D, 0x1002D), 0},
       {"x^32 + 1", 0x100000001, 0},
   };
-  for (const Case& c : cases) {
+  for (const scratch::KnownPolynomial& c : cases) {
     ASSERT_EQ(gf2ref::isIrreducible(c.bits) ? 1 : 0, c.expected) << "table entry " << c.what;
     EXPECT_EQ(answer(binaryFieldRef(), c.bits, gf2ref::degreeOf(c.bits)), c.expected) << c.what;
   }
@@ -189,13 +176,7 @@ TEST_F(Irreducibility, ChecksPointersThenTagThenCoefficients) {
   const uint32_t tag = TagGF;
   std::memcpy(wrongTag.bytes.data(), &tag, sizeof tag);
   core_double::reset();
-  struct Case {
-    const char* what;
-    const PolyGF_8u* poly;
-    bool nullResult;
-    int32_t status;
-  };
-  const Case cases[] = {
+  const scratch::CheckCase cases[] = {
       {"null poly", nullptr, false, StatusNullPointer},
       {"null result", good.get(), true, StatusNullPointer},
       {"null result, wrong tag", wrongTag.as<PolyGF_8u>(), true, StatusNullPointer},
@@ -203,7 +184,7 @@ TEST_F(Irreducibility, ChecksPointersThenTagThenCoefficients) {
       {"a field as polynomial", reinterpret_cast<const PolyGF_8u*>(gf16.get()), false, StatusContextMismatch},
       {"coefficient 2", foreign.get(), false, StatusBadArgument},
   };
-  for (const Case& c : cases) {
+  for (const scratch::CheckCase& c : cases) {
     int32_t result = kUntouched;
     EXPECT_EQ(ruksPolyGFIrreducible_8u(c.poly, c.nullResult ? nullptr : &result), c.status) << c.what;
     EXPECT_EQ(result, kUntouched) << c.what;
@@ -253,16 +234,13 @@ TEST_F(Irreducibility, EveryRefusedRequestReportsNoMemory) {
   for (uint64_t bits : {uint64_t{0x7}, uint64_t{0x5}, uint64_t{0x11D}, uint64_t{0x100400007}}) {
     Owned<PolyGF_8u> poly = binaryPoly(binaryFieldRef(), bits, gf2ref::degreeOf(bits));
     for (int32_t refused = 1; refused <= 4; ++refused) {
-      SCOPED_TRACE(::testing::Message()
-                   << "poly 0x" << std::hex << bits << std::dec << " request " << refused);
-      core_double::reset();
-      core_double::refuseRequest(refused);
+      SCOPED_TRACE(scratch::refusing(bits, " request ", refused));
+      scratch::refuseOnly(refused);
       int32_t result = kUntouched;
       EXPECT_EQ(irreducible(poly.get(), &result), StatusNoMemory);
       EXPECT_EQ(result, kUntouched);
       EXPECT_EQ(core_double::requests(), 4);
-      EXPECT_EQ(core_double::outstanding(), 0);
-      EXPECT_EQ(core_double::nullReleases(), 0);
+      scratch::expectScratchReturned();
     }
   }
 }

@@ -10,10 +10,11 @@
 #include "support/core_double.hpp"
 #include "support/gf2_reference.hpp"
 #include "support/records.hpp"
+#include "support/scratch_fixture.hpp"
 
 namespace {
 
-constexpr int32_t kUntouched = 0x5A5A5A5A;
+using scratch::kUntouched;
 
 Owned<PolyGF_8u> binaryPoly(uint64_t bits, int32_t storedDegree) {
   return makePoly(binaryFieldRef(), storedDegree, gf2ref::bytesOf(bits, storedDegree));
@@ -22,14 +23,8 @@ Owned<PolyGF_8u> binaryPoly(uint64_t bits, int32_t storedDegree) {
 // Primitive over GF(2): irreducible, and x of order 2^n - 1.
 bool isPrimitive(uint64_t bits) { return gf2ref::isIrreducible(bits) && gf2ref::xHasFullOrder(bits); }
 
-class Primitivity : public ::testing::Test {
+class Primitivity : public scratch::ScratchAccounting {
  protected:
-  void SetUp() override { core_double::reset(); }
-  void TearDown() override {
-    EXPECT_EQ(core_double::outstanding(), 0) << "scratch blocks leaked";
-    EXPECT_EQ(core_double::nullReleases(), 0) << "rukFree given null";
-  }
-
   // Runs the test and checks that the polynomial was only read.
   int32_t primitive(PolyGF_8u* poly, int32_t irreducibleKnown, int32_t* result) {
     int32_t degree = 0;
@@ -125,19 +120,13 @@ TEST_F(Primitivity, ZeroTopCoefficientIsTakenAsOne) {
   for (int32_t n = 2; n <= 9; ++n) {
     for (uint64_t low = 0; low < (uint64_t{1} << n); ++low) {
       const uint64_t monic = (uint64_t{1} << n) | low;
-      ASSERT_EQ(answer(low, n, 1), isPrimitive(monic) ? 1 : 0)
-          << "poly 0x" << std::hex << low << std::dec << " stored degree " << n;
+      ASSERT_EQ(answer(low, n, 1), isPrimitive(monic) ? 1 : 0) << scratch::storedAs(low, n);
     }
   }
 }
 
 TEST_F(Primitivity, KnownLargerPolynomials) {
-  struct Case {
-    const char* what;
-    uint64_t bits;
-    int32_t expected;
-  };
-  const Case cases[] = {
+  const scratch::KnownPolynomial cases[] = {
       {"x^13 + x^4 + x^3 + x + 1", 0x201B, 1},
       {"x^13 + x^4 + x^3 + x^2 + 1", 0x201D, 0},
       {"x^24 + x^7 + x^2 + x + 1", 0x1000087, 1},
@@ -151,7 +140,7 @@ TEST_F(Primitivity, KnownLargerPolynomials) {
       {"x^32 + x^7 + x^3 + x^2 + 1, irreducible", 0x10000008D, 0},
       {"(x^16 + x^5 + x^3 + x^2 + 1)^2", gf2ref::clmul(0x1002D, 0x1002D), 0},
   };
-  for (const Case& c : cases) {
+  for (const scratch::KnownPolynomial& c : cases) {
     ASSERT_EQ(isPrimitive(c.bits) ? 1 : 0, c.expected) << "table entry " << c.what;
     const int32_t n = gf2ref::degreeOf(c.bits);
     EXPECT_EQ(answer(c.bits, n, 0), c.expected) << c.what;
@@ -171,13 +160,7 @@ TEST_F(Primitivity, ChecksPointersTagDegreeThenCoefficients) {
   const uint32_t tag = TagRSEncode;
   std::memcpy(wrongTag.bytes.data(), &tag, sizeof tag);
   core_double::reset();
-  struct Case {
-    const char* what;
-    const PolyGF_8u* poly;
-    bool nullResult;
-    int32_t status;
-  };
-  const Case cases[] = {
+  const scratch::CheckCase cases[] = {
       {"null poly", nullptr, false, StatusNullPointer},
       {"null result", good.get(), true, StatusNullPointer},
       {"null result, degree 33", degree33.get(), true, StatusNullPointer},
@@ -187,7 +170,7 @@ TEST_F(Primitivity, ChecksPointersTagDegreeThenCoefficients) {
       {"degree 33", degree33.get(), false, StatusBadArgument},
       {"coefficient 3", foreign.get(), false, StatusBadArgument},
   };
-  for (const Case& c : cases) {
+  for (const scratch::CheckCase& c : cases) {
     for (int32_t known : {0, 1}) {
       int32_t result = kUntouched;
       EXPECT_EQ(ruksPolyGFPrimitive_8u(c.poly, known, c.nullResult ? nullptr : &result), c.status)
@@ -250,28 +233,22 @@ TEST_F(Primitivity, EveryRefusedRequestReportsNoMemory) {
   for (uint64_t bits : {uint64_t{0x7}, uint64_t{0x11D}, uint64_t{0x11B}, uint64_t{0x100400007}}) {
     Owned<PolyGF_8u> poly = binaryPoly(bits, gf2ref::degreeOf(bits));
     for (int32_t refused = 1; refused <= 7; ++refused) {
-      SCOPED_TRACE(::testing::Message()
-                   << "poly 0x" << std::hex << bits << std::dec << " request " << refused);
-      core_double::reset();
-      core_double::refuseRequest(refused);
+      SCOPED_TRACE(scratch::refusing(bits, " request ", refused));
+      scratch::refuseOnly(refused);
       int32_t result = kUntouched;
       EXPECT_EQ(primitive(poly.get(), 0, &result), StatusNoMemory);
       EXPECT_EQ(result, refused <= 4 ? kUntouched : 1);
       EXPECT_EQ(core_double::requests(), refused <= 4 ? 4 : 7);
-      EXPECT_EQ(core_double::outstanding(), 0);
-      EXPECT_EQ(core_double::nullReleases(), 0);
+      scratch::expectScratchReturned();
     }
     for (int32_t refused = 1; refused <= 3; ++refused) {
-      SCOPED_TRACE(::testing::Message()
-                   << "poly 0x" << std::hex << bits << std::dec << " vouched, request " << refused);
-      core_double::reset();
-      core_double::refuseRequest(refused);
+      SCOPED_TRACE(scratch::refusing(bits, " vouched, request ", refused));
+      scratch::refuseOnly(refused);
       int32_t result = kUntouched;
       EXPECT_EQ(primitive(poly.get(), 1, &result), StatusNoMemory);
       EXPECT_EQ(result, 1);
       EXPECT_EQ(core_double::requests(), 3);
-      EXPECT_EQ(core_double::outstanding(), 0);
-      EXPECT_EQ(core_double::nullReleases(), 0);
+      scratch::expectScratchReturned();
     }
   }
 }

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "rukot.h"
+#include "support/canary.hpp"
 #include "support/gf2_reference.hpp"
 #include "support/records.hpp"
 
@@ -70,6 +72,65 @@ inline Bytes encode(const RSEncodeContext_8u* encoder, const Bytes& message, int
   Bytes buffer(static_cast<std::size_t>(encodeBufferSize(encoder)));
   EXPECT_EQ(ruksRSEncode_8u(message.data(), codeword.data(), encoder, buffer.data()), StatusOk);
   return codeword;
+}
+
+// One case of a size query: the lengths, the status and the size it writes
+// (-1, the cell's old value, when it refuses).
+struct SizeCase {
+  int32_t n, k, status, size;
+};
+
+template <typename GetSize, std::size_t N>
+void expectSizeQueries(GetSize getSize, const SizeCase (&cases)[N]) {
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.n) + ", " + std::to_string(c.k));
+    int32_t size = -1;
+    EXPECT_EQ(getSize(c.n, c.k, &size), c.status);
+    EXPECT_EQ(size, c.size);
+  }
+}
+
+// Initialises a 15, 11 code with root 2 in a guarded block of exactly the
+// reported size, then checks the header both codec records begin with: tag,
+// n, k and the field. Call under ASSERT_NO_FATAL_FAILURE.
+template <typename Context, typename GetSize, typename Init>
+void initInReportedSize(GetSize getSize, Init init, const GFContext_8u* field, uint32_t tag,
+                        GuardedBlock& block) {
+  int32_t size = 0;
+  ASSERT_EQ(getSize(15, 11, &size), StatusOk);
+  block = guardedBlock(static_cast<std::size_t>(size));
+  auto* record = block.as<Context>();
+  ASSERT_EQ(init(15, 11, field, 2, record), StatusOk);
+  EXPECT_TRUE(guardIntact(block));
+  EXPECT_EQ(fieldAt(record, 0), tag);
+  EXPECT_EQ(fieldAt(record, 4), 15u);
+  EXPECT_EQ(fieldAt(record, 8), 11u);
+  const GFContext_8u* stored = nullptr;
+  std::memcpy(&stored, block.bytes.data() + 12, sizeof stored);
+  EXPECT_EQ(stored, field);
+}
+
+// One case of an Init entry's checks; nullBlock passes no block at all.
+struct InitCase {
+  const char* what;
+  int32_t n, k;
+  const GFContext_8u* field;
+  int32_t root;
+  bool nullBlock;
+  int32_t status;
+};
+
+// Each case must fail with its status and leave a block of blockSize bytes
+// as it was.
+template <typename Context, typename Init, std::size_t N>
+void expectInitRefuses(Init init, const InitCase (&cases)[N], std::size_t blockSize) {
+  for (const InitCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    GuardedBlock block = guardedBlock(blockSize);
+    const Bytes before = block.bytes;
+    EXPECT_EQ(init(c.n, c.k, c.field, c.root, c.nullBlock ? nullptr : block.as<Context>()), c.status);
+    EXPECT_EQ(block.bytes, before);
+  }
 }
 
 // A caller array with guard bytes on both sides that must stay untouched.

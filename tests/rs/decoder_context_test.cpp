@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,37 +19,20 @@ Bytes rootsOf(const RSDecodeContext_8u* decoder) {
 }
 
 TEST(RSDecodeGetSize, ReportsAndRefuses) {
-  struct Case {
-    int32_t n, k, status, size;
-  };
-  const Case cases[] = {
+  const codec::SizeCase cases[] = {
       {255, 254, StatusOk, 21},       {255, 223, StatusOk, 52},       {15, 10, StatusOk, 25},
       {2, 1, StatusOk, 21},           {256, 1, StatusOutOfRange, -1}, {1, 0, StatusOutOfRange, -1},
       {10, 10, StatusOutOfRange, -1}, {10, 0, StatusOutOfRange, -1},  {10, 11, StatusOutOfRange, -1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.n) + ", " + std::to_string(c.k));
-    int32_t size = -1;
-    EXPECT_EQ(ruksRSDecodeGetSize_8u(c.n, c.k, &size), c.status);
-    EXPECT_EQ(size, c.size);
-  }
+  codec::expectSizeQueries(ruksRSDecodeGetSize_8u, cases);
   EXPECT_EQ(ruksRSDecodeGetSize_8u(256, 0, nullptr), StatusNullPointer);
 }
 
 TEST(RSDecodeInit, WritesTheRecordInItsReportedSize) {
   Owned<GFContext_8u> field = makeField(0x13);
-  int32_t size = 0;
-  ASSERT_EQ(ruksRSDecodeGetSize_8u(15, 11, &size), StatusOk);
-  GuardedBlock block = guardedBlock(static_cast<std::size_t>(size));
-  auto* decoder = block.as<RSDecodeContext_8u>();
-  ASSERT_EQ(ruksRSDecodeInit_8u(15, 11, field.get(), 2, decoder), StatusOk);
-  EXPECT_TRUE(guardIntact(block));
-  EXPECT_EQ(fieldAt(decoder, 0), TagRSDecode);
-  EXPECT_EQ(fieldAt(decoder, 4), 15u);
-  EXPECT_EQ(fieldAt(decoder, 8), 11u);
-  const GFContext_8u* stored = nullptr;
-  std::memcpy(&stored, block.bytes.data() + 12, sizeof stored);
-  EXPECT_EQ(stored, field.get());
+  GuardedBlock block{};
+  ASSERT_NO_FATAL_FAILURE(codec::initInReportedSize<RSDecodeContext_8u>(
+      ruksRSDecodeGetSize_8u, ruksRSDecodeInit_8u, field.get(), TagRSDecode, block));
   EXPECT_EQ(Bytes(block.bytes.begin() + 20, block.bytes.begin() + 24), (Bytes{2, 4, 8, 3}));
 }
 
@@ -90,15 +72,7 @@ TEST(RSDecodeInit, ChecksInOrderAndWritesNothingOnFailure) {
   Owned<RSEncodeContext_8u> encoder = codec::makeEncoder(field.get(), 7, 3, 2);
   const auto* polyAsField = reinterpret_cast<const GFContext_8u*>(poly.get());
   const auto* encoderAsField = reinterpret_cast<const GFContext_8u*>(encoder.get());
-  struct Case {
-    const char* what;
-    int32_t n, k;
-    const GFContext_8u* field;
-    int32_t root;
-    bool nullBlock;
-    int32_t status;
-  };
-  const Case cases[] = {
+  const codec::InitCase cases[] = {
       {"null field", 7, 3, nullptr, 2, false, StatusNullPointer},
       {"null block", 7, 3, field.get(), 2, true, StatusNullPointer},
       {"null before tag", 99, 3, polyAsField, 0, true, StatusNullPointer},
@@ -114,15 +88,7 @@ TEST(RSDecodeInit, ChecksInOrderAndWritesNothingOnFailure) {
       {"root 0", 7, 3, field.get(), 0, false, StatusBadArgument},
       {"root of the field's order", 7, 3, field.get(), 8, false, StatusBadArgument},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    GuardedBlock block = guardedBlock(48);
-    const Bytes before = block.bytes;
-    EXPECT_EQ(ruksRSDecodeInit_8u(c.n, c.k, c.field, c.root,
-                                  c.nullBlock ? nullptr : block.as<RSDecodeContext_8u>()),
-              c.status);
-    EXPECT_EQ(block.bytes, before);
-  }
+  codec::expectInitRefuses<RSDecodeContext_8u>(ruksRSDecodeInit_8u, cases, 48);
 }
 
 TEST(RSDecodeBufferSizes, ReportBothDecodersNeeds) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -166,37 +165,21 @@ TEST(RSEncode, SharedArraysGiveTheSameCodeword) {
 }
 
 TEST(RSEncodeGetSize, ReportsAndRefuses) {
-  struct Case {
-    int32_t n, k, status, size;
-  };
-  const Case cases[] = {
+  const codec::SizeCase cases[] = {
       {255, 1, StatusOk, 295},        {2, 1, StatusOk, 42},         {255, 223, StatusOk, 73},
       {256, 1, StatusOutOfRange, -1}, {1, 0, StatusOutOfRange, -1}, {10, 10, StatusOutOfRange, -1},
       {10, 0, StatusOutOfRange, -1},  {1, 1, StatusOutOfRange, -1}, {-5, -9, StatusOutOfRange, -1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.n) + ", " + std::to_string(c.k));
-    int32_t size = -1;
-    EXPECT_EQ(ruksRSEncodeGetSize_8u(c.n, c.k, &size), c.status);
-    EXPECT_EQ(size, c.size);
-  }
+  codec::expectSizeQueries(ruksRSEncodeGetSize_8u, cases);
   EXPECT_EQ(ruksRSEncodeGetSize_8u(256, 0, nullptr), StatusNullPointer);
 }
 
 TEST(RSEncodeInit, WritesTheRecordInItsReportedSize) {
   Owned<GFContext_8u> field = makeField(0x13);
-  int32_t size = 0;
-  ASSERT_EQ(ruksRSEncodeGetSize_8u(15, 11, &size), StatusOk);
-  GuardedBlock block = guardedBlock(static_cast<std::size_t>(size));
+  GuardedBlock block{};
+  ASSERT_NO_FATAL_FAILURE(codec::initInReportedSize<RSEncodeContext_8u>(
+      ruksRSEncodeGetSize_8u, ruksRSEncodeInit_8u, field.get(), TagRSEncode, block));
   auto* encoder = block.as<RSEncodeContext_8u>();
-  ASSERT_EQ(ruksRSEncodeInit_8u(15, 11, field.get(), 2, encoder), StatusOk);
-  EXPECT_TRUE(guardIntact(block));
-  EXPECT_EQ(fieldAt(encoder, 0), TagRSEncode);
-  EXPECT_EQ(fieldAt(encoder, 4), 15u);
-  EXPECT_EQ(fieldAt(encoder, 8), 11u);
-  const GFContext_8u* stored = nullptr;
-  std::memcpy(&stored, block.bytes.data() + 12, sizeof stored);
-  EXPECT_EQ(stored, field.get());
   // The generator is an ordinary polynomial record of maximum degree n - k.
   EXPECT_EQ(fieldAt(encoder, 20), TagPolyGF);
   EXPECT_EQ(fieldAt(encoder, 24), 5u);
@@ -213,15 +196,7 @@ TEST(RSEncodeInit, ChecksInOrderAndWritesNothingOnFailure) {
   Owned<GFContext_8u> field = makeField(0xB);
   Owned<PolyGF_8u> notAField = makePoly(field.get(), 4);
   const auto* wrongTag = reinterpret_cast<const GFContext_8u*>(notAField.get());
-  struct Case {
-    const char* what;
-    int32_t n, k;
-    const GFContext_8u* field;
-    int32_t root;
-    bool nullBlock;
-    int32_t status;
-  };
-  const Case cases[] = {
+  const codec::InitCase cases[] = {
       {"null field", 7, 3, nullptr, 2, false, StatusNullPointer},
       {"null block", 7, 3, field.get(), 2, true, StatusNullPointer},
       {"null block before tag", 99, 3, wrongTag, 0, true, StatusNullPointer},
@@ -236,15 +211,7 @@ TEST(RSEncodeInit, ChecksInOrderAndWritesNothingOnFailure) {
       {"root of the field's order", 7, 3, field.get(), 8, false, StatusBadArgument},
       {"root 0x100", 7, 3, field.get(), 0x100, false, StatusBadArgument},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    GuardedBlock block = guardedBlock(64);
-    const Bytes before = block.bytes;
-    EXPECT_EQ(ruksRSEncodeInit_8u(c.n, c.k, c.field, c.root,
-                                  c.nullBlock ? nullptr : block.as<RSEncodeContext_8u>()),
-              c.status);
-    EXPECT_EQ(block.bytes, before);
-  }
+  codec::expectInitRefuses<RSEncodeContext_8u>(ruksRSEncodeInit_8u, cases, 64);
 }
 
 TEST(RSEncodeInit, RootTakesTheLowByteOnly) {

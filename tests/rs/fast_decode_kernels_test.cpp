@@ -48,13 +48,48 @@ Poly randomPoly(std::mt19937& rng, int32_t degree, uint32_t order) {
   return p;
 }
 
-TEST_F(Avx2DecodeKernels, SyndromesAreTheWordsValuesAtConsecutiveRoots) {
-  const uint32_t seed = 0xA1;
+// Runs body(rng, fieldCase, field) on every field with one generator, seeded
+// once for the whole test; a fatal failure ends the test as it would inline.
+template <typename Body>
+void forEveryField(uint32_t seed, Body body) {
   std::mt19937 rng(seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
   for (const FieldCase& fieldCase : kFields) {
     const auto field = makeField(fieldCase.polyBits, fieldCase.m);
-    const codec::Code code{field.get(), fieldCase, 0, 0, 0};
+    body(rng, fieldCase, field.get());
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// A parity count that leaves at least one data symbol, and an erasure count
+// the parity can bear.
+struct ParityShape {
+  int32_t parityCount;
+  int32_t erasureCount;
+};
+ParityShape randomParityShape(std::mt19937& rng, uint32_t order) {
+  const auto parityCount = std::uniform_int_distribution<int32_t>(1, static_cast<int32_t>(order) - 2)(rng);
+  const auto erasureCount = std::uniform_int_distribution<int32_t>(0, parityCount)(rng);
+  return {parityCount, erasureCount};
+}
+
+// The plain steps' copy of p, degree parityCount, normalised, in storage.
+PolyView plainCopy(uint8_t* storage, const Poly& p, int32_t parityCount, const GFContext_8u* field) {
+  PolyView view = {storage, parityCount + 1, parityCount, field};
+  std::copy(p.begin(), p.begin() + parityCount + 1, storage);
+  polyNormalise(view);
+  return view;
+}
+
+void expectSameLocatorAndEvaluator(const Poly& fastLambda, const Poly& fastOmega, const PolyView& lambda,
+                                   const PolyView& omega) {
+  EXPECT_EQ(valueOf(fastLambda.data(), normalisedDegree(fastLambda)), valueOf(lambda));
+  EXPECT_EQ(valueOf(fastOmega.data(), normalisedDegree(fastOmega)), valueOf(omega));
+}
+
+TEST_F(Avx2DecodeKernels, SyndromesAreTheWordsValuesAtConsecutiveRoots) {
+  forEveryField(0xA1, [](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
+    const codec::Code code{field, fieldCase, 0, 0, 0};
     for (int32_t trial = 0; trial < 30; ++trial) {
       const auto n = std::uniform_int_distribution<int32_t>(1, 255)(rng);
       const auto count = std::uniform_int_distribution<int32_t>(1, kRsMaxParity)(rng);
@@ -63,8 +98,7 @@ TEST_F(Avx2DecodeKernels, SyndromesAreTheWordsValuesAtConsecutiveRoots) {
       Bytes roots{static_cast<uint8_t>(1 + rng() % (code.order() - 1))};
       while (roots.size() < static_cast<std::size_t>(count)) roots.push_back(code.mul(roots.back(), alpha));
       codec::Guarded syndromes = codec::guarded(static_cast<std::size_t>(count), 0xEE);
-      rsSyndromesAvx2(word.data(), n, roots.data(), count, field.get(), rowsOf(field.get()),
-                      syndromes.data());
+      rsSyndromesAvx2(word.data(), n, roots.data(), count, field, rowsOf(field), syndromes.data());
       Bytes expected;
       for (uint8_t root : roots) expected.push_back(code.valueAt(word, root));
       SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", n = " + std::to_string(n) + ", " +
@@ -72,7 +106,7 @@ TEST_F(Avx2DecodeKernels, SyndromesAreTheWordsValuesAtConsecutiveRoots) {
       EXPECT_EQ(syndromes.contents(), expected);
       EXPECT_TRUE(syndromes.guardsIntact());
     }
-  }
+  });
 }
 
 TEST_F(Avx2DecodeKernels, ErasureFactorsMatchThePlainStep) {
@@ -102,92 +136,69 @@ TEST_F(Avx2DecodeKernels, ErasureFactorsMatchThePlainStep) {
 // Syndromes of no particular word and any erasure locator: the iteration
 // runs its whole course either way.
 TEST_F(Avx2DecodeKernels, BerlekampMasseyMatchesThePlainIteration) {
-  const uint32_t seed = 0xA3;
-  std::mt19937 rng(seed);
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  for (const FieldCase& fieldCase : kFields) {
-    const auto field = makeField(fieldCase.polyBits, fieldCase.m);
+  forEveryField(0xA3, [](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
     const uint32_t order = 1u << fieldCase.m;
     for (int32_t trial = 0; trial < 20; ++trial) {
-      const auto parityCount =
-          std::uniform_int_distribution<int32_t>(1, static_cast<int32_t>(order) - 2)(rng);
-      const auto erasureCount = std::uniform_int_distribution<int32_t>(0, parityCount)(rng);
+      const auto [parityCount, erasureCount] = randomParityShape(rng, order);
       const auto n = static_cast<int32_t>(order) - 1;
       const std::vector<int32_t> erasures = codec::randomPositions(rng, n, erasureCount);
       Poly s = randomPoly(rng, parityCount, order);
       s[0] = 1;
-      const RSDecoder shape = {field.get(), n, n - parityCount, nullptr};
+      const RSDecoder shape = {field, n, n - parityCount, nullptr};
 
       std::array<uint8_t, 3 * kRsPolyBytes> storage{};
-      PolyView plainS = {storage.data(), parityCount + 1, parityCount, field.get()};
-      std::copy(s.begin(), s.begin() + parityCount + 1, storage.begin());
-      polyNormalise(plainS);
-      PolyView w = {storage.data() + kRsPolyBytes, parityCount + 1, 0, field.get()};
-      PolyView lambda = {storage.data() + 2 * kRsPolyBytes, parityCount + 1, 0, field.get()};
+      PolyView plainS = plainCopy(storage.data(), s, parityCount, field);
+      PolyView w = {storage.data() + kRsPolyBytes, parityCount + 1, 0, field};
+      PolyView lambda = {storage.data() + 2 * kRsPolyBytes, parityCount + 1, 0, field};
       lambda.coeffs[0] = 1;
       rsMulErasureFactors_8u(lambda, erasures.data(), erasureCount, shape);
       rsBerlekampMassey_8u(lambda, w, plainS, shape);
 
       Poly fastLambda{1};
       Poly fastOmega{};
-      const RsProductRows rows = rowsOf(field.get());
-      rsMulErasureFactorsAvx2(fastLambda.data(), parityCount, erasures.data(), erasureCount, n, field.get(),
-                              rows);
-      rsBerlekampMasseyAvx2(fastLambda.data(), erasureCount, s.data(), parityCount, field.get(), rows,
+      const RsProductRows rows = rowsOf(field);
+      rsMulErasureFactorsAvx2(fastLambda.data(), parityCount, erasures.data(), erasureCount, n, field, rows);
+      rsBerlekampMasseyAvx2(fastLambda.data(), erasureCount, s.data(), parityCount, field, rows,
                             fastOmega.data());
       SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", n - k = " + std::to_string(parityCount) + ", " +
                    std::to_string(erasureCount) + " erasures");
-      EXPECT_EQ(valueOf(fastLambda.data(), normalisedDegree(fastLambda)), valueOf(lambda));
-      EXPECT_EQ(valueOf(fastOmega.data(), normalisedDegree(fastOmega)), valueOf(w));
+      expectSameLocatorAndEvaluator(fastLambda, fastOmega, lambda, w);
     }
-  }
+  });
 }
 
 TEST_F(Avx2DecodeKernels, EuclidMatchesThePlainIteration) {
-  const uint32_t seed = 0xA4;
-  std::mt19937 rng(seed);
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  for (const FieldCase& fieldCase : kFields) {
-    const auto field = makeField(fieldCase.polyBits, fieldCase.m);
+  forEveryField(0xA4, [](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
     const uint32_t order = 1u << fieldCase.m;
     for (int32_t trial = 0; trial < 20; ++trial) {
-      const auto parityCount =
-          std::uniform_int_distribution<int32_t>(1, static_cast<int32_t>(order) - 2)(rng);
-      const auto erasureCount = std::uniform_int_distribution<int32_t>(0, parityCount)(rng);
+      const auto [parityCount, erasureCount] = randomParityShape(rng, order);
       const int32_t threshold = (erasureCount + parityCount) / 2;
       Poly t = randomPoly(rng, parityCount, order);
       t[0] = 1;
 
       std::array<uint8_t, 4 * kRsPolyBytes> storage{};
-      PolyView plainT = {storage.data(), parityCount + 1, parityCount, field.get()};
-      std::copy(t.begin(), t.begin() + parityCount + 1, storage.begin());
-      polyNormalise(plainT);
-      PolyView omega = {storage.data() + kRsPolyBytes, parityCount + 1, 0, field.get()};
-      PolyView lambda = {storage.data() + 2 * kRsPolyBytes, parityCount + 1, 0, field.get()};
-      PolyView m = {storage.data() + 3 * kRsPolyBytes, parityCount + 2, parityCount + 1, field.get()};
+      PolyView plainT = plainCopy(storage.data(), t, parityCount, field);
+      PolyView omega = {storage.data() + kRsPolyBytes, parityCount + 1, 0, field};
+      PolyView lambda = {storage.data() + 2 * kRsPolyBytes, parityCount + 1, 0, field};
+      PolyView m = {storage.data() + 3 * kRsPolyBytes, parityCount + 2, parityCount + 1, field};
       m.coeffs[parityCount + 1] = 1;
       rsEuclid_8u(lambda, omega, plainT, m, threshold);
 
       Poly fastLambda{};
       Poly fastOmega{};
-      rsEuclidAvx2(t.data(), parityCount, threshold, field.get(), rowsOf(field.get()), fastLambda.data(),
+      rsEuclidAvx2(t.data(), parityCount, threshold, field, rowsOf(field), fastLambda.data(),
                    fastOmega.data());
       SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", n - k = " + std::to_string(parityCount) +
                    ", threshold " + std::to_string(threshold));
-      EXPECT_EQ(valueOf(fastLambda.data(), normalisedDegree(fastLambda)), valueOf(lambda));
-      EXPECT_EQ(valueOf(fastOmega.data(), normalisedDegree(fastOmega)), valueOf(omega));
+      expectSameLocatorAndEvaluator(fastLambda, fastOmega, lambda, omega);
     }
-  }
+  });
 }
 
 // Locators that split into distinct factors and random ones that need not,
 // up to the largest degree the vector search takes.
 TEST_F(Avx2DecodeKernels, RootSearchMatchesThePlainSearch) {
-  const uint32_t seed = 0xA5;
-  std::mt19937 rng(seed);
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  for (const FieldCase& fieldCase : kFields) {
-    const auto field = makeField(fieldCase.polyBits, fieldCase.m);
+  forEveryField(0xA5, [](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
     const uint32_t order = 1u << fieldCase.m;
     const auto groupOrder = static_cast<int32_t>(order) - 1;
     for (int32_t trial = 0; trial < 40; ++trial) {
@@ -197,8 +208,8 @@ TEST_F(Avx2DecodeKernels, RootSearchMatchesThePlainSearch) {
       if (trial % 2 == 0) {
         for (int32_t e : codec::randomPositions(rng, groupOrder, degree)) {
           const int32_t factor[1] = {groupOrder - 1 - e};
-          PolyView view = {locator.data(), kRsPolyBytes, normalisedDegree(locator), field.get()};
-          rsMulErasureFactors_8u(view, factor, 1, {field.get(), groupOrder, 1, nullptr});
+          PolyView view = {locator.data(), kRsPolyBytes, normalisedDegree(locator), field};
+          rsMulErasureFactors_8u(view, factor, 1, {field, groupOrder, 1, nullptr});
         }
       } else {
         locator = randomPoly(rng, degree, order);
@@ -208,14 +219,13 @@ TEST_F(Avx2DecodeKernels, RootSearchMatchesThePlainSearch) {
       std::array<uint8_t, kRsPolyBytes> plainPositions{};
       std::array<uint8_t, kRsPolyBytes> fastPositions{};
       const int32_t plainFound =
-          rsChienSearch_8u(plainPositions.data(), {locator.data(), kRsPolyBytes, d, field.get()});
-      const int32_t fastFound =
-          rsChienAvx2(locator.data(), d, field.get(), rowsOf(field.get()), fastPositions.data());
+          rsChienSearch_8u(plainPositions.data(), {locator.data(), kRsPolyBytes, d, field});
+      const int32_t fastFound = rsChienAvx2(locator.data(), d, field, rowsOf(field), fastPositions.data());
       SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", degree " + std::to_string(d));
       ASSERT_EQ(fastFound, plainFound);
       EXPECT_EQ(valueOf(fastPositions.data(), fastFound - 1), valueOf(plainPositions.data(), plainFound - 1));
     }
-  }
+  });
 }
 
 TEST_F(Avx2DecodeKernels, ValuesMatchHornersRule) {
