@@ -69,19 +69,6 @@ void binMod(const PolyView& a, const PolyView& b, PolyView& dst) {
   polyNormalise(dst);
 }
 
-void binAdd(const PolyView& a, const PolyView& b, PolyView& dst) {
-  const PolyView& longer = a.degree >= b.degree ? a : b;
-  const PolyView& shorter = a.degree >= b.degree ? b : a;
-  const int32_t degree = longer.degree;
-  for (int32_t i = 0; i <= shorter.degree; ++i) dst.coeffs[i] = longer.coeffs[i] ^ shorter.coeffs[i];
-  if (dst.coeffs != longer.coeffs) {
-    std::memcpy(dst.coeffs + shorter.degree + 1, longer.coeffs + shorter.degree + 1,
-                static_cast<std::size_t>(degree - shorter.degree));
-  }
-  dst.degree = degree;
-  polyNormalise(dst);
-}
-
 PolyView* binGCD(PolyView* a, PolyView* b, PolyView* c) {
   while (!(b->degree == 0 && b->coeffs[0] == 0)) {
     binMod(*a, *b, *c);

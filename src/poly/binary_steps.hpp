@@ -25,8 +25,6 @@ void binMul(const PolyView& a, const PolyView& b, PolyView& dst);
 // digit is the coefficient leaving the window, which is the true digit for a
 // monic b and is taken as if b's top coefficient were 1 otherwise.
 void binMod(const PolyView& a, const PolyView& b, PolyView& dst);
-// dst = a + b; dst may be a or b.
-void binAdd(const PolyView& a, const PolyView& b, PolyView& dst);
 // Euclid's algorithm on the three buffers a (dividend), b (divisor) and c,
 // which take turns; returns the buffer holding the gcd, not made monic.
 PolyView* binGCD(PolyView* a, PolyView* b, PolyView* c);

@@ -19,7 +19,8 @@ bool benOrStep(const PolyView& f, int32_t m, PolyView* scratch) {
     binMod(s, g, r);
   }
   binSetX(w);
-  binAdd(r, w, s);
+  // A sum is XOR in every field, so the general routine serves GF(2) too.
+  polyAdd(r, w, s);
   PolyView* gcd = binGCD(&s, &g, &w);
   polyCopyNormalised(*gcd, w);
   return binIsOne(w);
