@@ -21,15 +21,6 @@ uint8_t rsPowerOfLocator(const GFContext_8u* field, uint32_t e, uint32_t t) {
   return gfExpTable(field)[gfReduceModOrder(uint64_t{e} * t, field->degree)];
 }
 
-bool rsPositionsInWord(const uint8_t* positions, int32_t count, int32_t n) {
-  return std::all_of(positions, positions + count, [n](uint8_t e) { return e < n; });
-}
-
-// 2 * errors + erasures <= n - k, where every erasure is among the errata.
-bool rsWithinCapability(int32_t count, int32_t erasureCount, const RSDecoder& decoder) {
-  return 2 * count - erasureCount <= rsParityCount(decoder);
-}
-
 // The error pattern's syndromes sum_j Y_j X_j^(b+i-1) must equal the
 // received word's S_i for i = 1 .. n - k: then the corrected word has every
 // syndrome zero, so it is a codeword.
@@ -51,6 +42,14 @@ bool rsValuesMatchSyndromes(const uint8_t* values, const uint8_t* positions, int
 }
 
 }  // namespace
+
+bool rsErrataFitCode(const uint8_t* positions, int32_t count, int32_t erasureCount,
+                     const RSDecoder& decoder) {
+  const int32_t n = decoder.codeLength;
+  if (!std::all_of(positions, positions + count, [n](uint8_t e) { return e < n; })) return false;
+  // 2 * errors + erasures <= n - k, where every erasure is among the errata.
+  return 2 * count - erasureCount <= rsParityCount(decoder);
+}
 
 PolyView rsLoadWord(const uint8_t* codeword, uint8_t* buffer, const RSDecoder& decoder) {
   const int32_t n = decoder.codeLength;
@@ -132,8 +131,7 @@ int32_t rsForney_8u(uint8_t* values, const PolyView& derivative, const PolyView&
 bool rsCorrectWord(PolyView& word, const PolyView& derivative, const PolyView& evaluator,
                    const uint8_t* positions, int32_t count, int32_t erasureCount, const uint8_t* syndromes,
                    const RSDecoder& decoder) {
-  if (!rsPositionsInWord(positions, count, decoder.codeLength)) return false;
-  if (!rsWithinCapability(count, erasureCount, decoder)) return false;
+  if (!rsErrataFitCode(positions, count, erasureCount, decoder)) return false;
   // Within the capability there are at most n - k errata.
   std::array<uint8_t, 256> values{};
   if (rsForney_8u(values.data(), derivative, evaluator, positions, count, decoder) < 0) return false;

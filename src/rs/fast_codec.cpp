@@ -83,8 +83,7 @@ struct Correction {
 bool rsApplyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& decoder) {
   const GFContext_8u* field = decoder.field;
   const int32_t n = decoder.codeLength;
-  if (!std::all_of(c.positions, c.positions + c.count, [n](uint8_t e) { return e < n; })) return false;
-  if (2 * c.count - c.erasureCount > rsParityCount(decoder)) return false;
+  if (!rsErrataFitCode(c.positions, c.count, c.erasureCount, decoder)) return false;
   const int32_t locatorDegree = rsDegreeOf(c.locator, decoder);
   if (rsDegreeOf(c.evaluator, decoder) > locatorDegree) return false;
 

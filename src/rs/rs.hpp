@@ -91,6 +91,10 @@ int32_t rsChienSearch_8u(uint8_t* positions, const PolyView& locator);
 int32_t rsForney_8u(uint8_t* values, const PolyView& derivative, const PolyView& evaluator,
                     const uint8_t* positions, int32_t count, const RSDecoder& decoder);
 
+// Whether count errata (erasureCount of them erasures) at these exponents
+// lie inside the word and within 2 * errors + erasures <= n - k.
+bool rsErrataFitCode(const uint8_t* positions, int32_t count, int32_t erasureCount, const RSDecoder& decoder);
+
 // The last step of both decoders, from the errata's exponents, the
 // locator's derivative and the evaluator: it refuses exponents outside the
 // word, more errata than 2*errors + erasures <= n - k allows, a vanishing
