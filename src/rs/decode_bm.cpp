@@ -10,7 +10,7 @@
 
 #include "gf/field.hpp"
 #include "poly/poly.hpp"
-#include "rs/fast.hpp"
+#include "rs/dispatch.hpp"
 #include "rs/rs.hpp"
 
 namespace {
@@ -140,7 +140,8 @@ extern "C" RUKOT_API int32_t ruksRSDecodeBM_8u(const int32_t* erasures, int32_t 
   const int32_t status = rsCheckDecodeArguments(erasures, erasureCount, codeword, context, buffer);
   if (status != StatusOk) return status;
   const int32_t inUse = rsErasuresInUse(erasures, erasureCount);
-  return rsDecodeBMOn(rsWidestKernel(), erasures, inUse, codeword, rsDecoderOf(context), buffer)
+  const RSDecoder decoder = rsDecoderOf(context);
+  return rsDecodeBMOn(rsDecoderKernel(decoder), erasures, inUse, codeword, decoder, buffer)
              ? StatusOk
              : StatusDecodeFailure;
 }
