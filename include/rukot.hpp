@@ -29,9 +29,9 @@
  * come after the "no record" check and before any C call.
  *
  * The status type is StatusCode. Its older name rukot::Status is kept as an
- * alias, except where Status is a macro (X11's Xlib.h defines it as int);
- * nothing in this header spells the bare word, so it may be included before
- * or after such headers.
+ * alias, except where Status is already a macro (X11's Xlib.h defines it as
+ * int); the alias is the only place this header spells the bare word, so it
+ * may be included before or after such headers.
  *
  * Threads
  * -------
