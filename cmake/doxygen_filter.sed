@@ -10,3 +10,8 @@
 s|^/\* |/** |
 # A comment after a declaration on its line documents that declaration.
 s|\([^ ]\)  */\* |\1 /**< |
+# An argument's line, its name and two or more spaces before its meaning,
+# becomes that parameter's entry.
+s|^ \*   \([A-Za-z][A-Za-z0-9]*\)  \+\([^ ]\)| * @param \1 \2|
+# The statuses a function returns, in the order its checks run.
+s|^ \* Statuses: | * @return Statuses in check order: |
