@@ -6,7 +6,8 @@
 # are those of the shared library: rukMalloc and rukFree from rukcore, and
 # the C runtime.
 if(WIN32 OR APPLE OR NOT CMAKE_OBJCOPY)
-  message(FATAL_ERROR "RUKOT_BUILD_STATIC needs an ELF toolchain with ld -r and objcopy")
+  message(WARNING "RUKOT_BUILD_STATIC needs an ELF toolchain with objcopy; building no static library")
+  return()
 endif()
 
 # g++ makes inline variables GNU unique symbols, which objcopy cannot make
@@ -21,9 +22,16 @@ list(JOIN RUKOT_EXPORTED_NAMES "\n" RUKOT_EXPORTED_LINES)
 set(RUKOT_EXPORTED_LIST ${PROJECT_BINARY_DIR}/rukot_exports.txt)
 file(WRITE ${RUKOT_EXPORTED_LIST} "${RUKOT_EXPORTED_LINES}\n")
 
+# The compiler driver, given the same target flags as the compilation,
+# picks the linker's emulation (-m32 needs elf_i386, for instance).
+separate_arguments(RUKOT_PARTIAL_LINK_FLAGS UNIX_COMMAND "${CMAKE_CXX_FLAGS}")
+if(CMAKE_CXX_COMPILER_TARGET)
+  list(APPEND RUKOT_PARTIAL_LINK_FLAGS --target=${CMAKE_CXX_COMPILER_TARGET})
+endif()
 set(RUKOT_STATIC_OBJECT ${PROJECT_BINARY_DIR}/rukot_static.o)
 add_custom_command(OUTPUT ${RUKOT_STATIC_OBJECT}
-  COMMAND ${CMAKE_LINKER} -r -o ${RUKOT_STATIC_OBJECT} $<TARGET_OBJECTS:rukot_objects>
+  COMMAND ${CMAKE_CXX_COMPILER} ${RUKOT_PARTIAL_LINK_FLAGS} -nostdlib -r -o ${RUKOT_STATIC_OBJECT}
+          $<TARGET_OBJECTS:rukot_objects>
   COMMAND ${CMAKE_OBJCOPY} --keep-global-symbols=${RUKOT_EXPORTED_LIST} ${RUKOT_STATIC_OBJECT}
   DEPENDS $<TARGET_OBJECTS:rukot_objects> ${RUKOT_EXPORTED_LIST}
   COMMENT "Linking the library's objects into one with only the exported names global"
