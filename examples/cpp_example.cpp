@@ -40,7 +40,8 @@ int main() {
   const char text[] = "Reed-Solomon codes correct up to 16 errors, or 32 erasures, in 255 bytes.";
   std::memcpy(message.data(), text, sizeof text);
   std::array<uint8_t, 255> sent{};
-  if (!check(encoder.value.encode(message, sent) == rukot::StatusCode::ok, "encode failed")) return EXIT_FAILURE;
+  if (!check(encoder.value.encode(message, sent) == rukot::StatusCode::ok, "encode failed"))
+    return EXIT_FAILURE;
 
   // Ten errors at places the decoder must find, and four erasures at
   // places we know are unreliable: 2 * 10 + 4 <= 32.
