@@ -41,6 +41,20 @@ TEST(HowTo, AShortenedCodeIsTheFullCodeWithLeadingZeros) {
   }
 }
 
+// QR codes use the first root 1 (libfec's fcr = 0). The standard's worked
+// example, "01234567" as a version 1-M symbol, has these 16 data codewords
+// and these 10 error correction codewords.
+TEST(HowTo, QrCodesUseTheFirstRootOne) {
+  auto field = Field::create(0x11D);
+  auto encoder = Encoder::create(field.value, 26, 16, FirstRoot::exponent(0));
+  ASSERT_TRUE(encoder);
+  const std::array<uint8_t, 16> data{16, 32, 12, 86, 97, 128, 236, 17, 236, 17, 236, 17, 236, 17, 236, 17};
+  const std::array<uint8_t, 10> parity{165, 36, 212, 193, 237, 54, 199, 135, 44, 85};
+  std::array<uint8_t, 26> codeword{};
+  ASSERT_EQ(encoder.value.encode(data, codeword), StatusCode::ok);
+  EXPECT_TRUE(std::equal(parity.begin(), parity.end(), codeword.begin() + 16));
+}
+
 // 8 data packets and 4 parity packets of 100 bytes: byte i of the 12
 // packets is codeword i of RS(12,8), so a lost packet is one erasure, at
 // the packet's number, in every codeword.
@@ -114,7 +128,8 @@ TEST(HowTo, InterleavingSpreadsABurst) {
     for (int32_t j = 0; j < 255; ++j)
       stored[static_cast<std::size_t>(j * kDepth + c)] = codeword[static_cast<std::size_t>(j)];
   }
-  for (int32_t start : {0, 1, 7, 1000, 255 * kDepth - 16 * kDepth}) {
+  // Every place a burst of 16 * depth bytes can start.
+  for (int32_t start = 0; start + 16 * kDepth <= 255 * kDepth; ++start) {
     std::vector<uint8_t> damaged = stored;
     for (int32_t b = start; b < start + 16 * kDepth; ++b) damaged[static_cast<std::size_t>(b)] ^= 0xA5;
     for (int32_t c = 0; c < kDepth; ++c) {
