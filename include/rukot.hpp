@@ -126,7 +126,7 @@ struct [[nodiscard]] Result {
   constexpr explicit operator bool() const noexcept { return ok(); }
 };
 
-// A field element: a byte below the field's order.
+/// A field element: a byte below the field's order.
 using Element = uint8_t;
 
 inline const LibVersion& version() noexcept { return *rukotGetLibVersion(); }
@@ -172,12 +172,12 @@ inline StatusCode allocateScratch(Scratch& scratch, int32_t sizeStatus, int32_t 
 
 }  // namespace detail
 
-// GF(2^m), 1 <= m <= 8, built from a generating polynomial.
+/// GF(2^m), 1 <= m <= 8, built from a generating polynomial.
 class Field {
  public:
   Field() noexcept = default;
 
-  // coeffs holds the m + 1 coefficients, coeffs[i] that of x^i.
+  /// coeffs holds the m + 1 coefficients, coeffs[i] that of x^i.
   static Result<Field> create(int32_t m, std::span<const uint8_t> coeffs) noexcept {
     int32_t size = 0;
     const int32_t sizeStatus = ruksGFGetSize_8u(m, &size);
@@ -192,8 +192,8 @@ class Field {
     return {std::move(field), StatusCode::ok};
   }
 
-  // The generating polynomial as bits, bit i the coefficient of x^i: 0x11D
-  // is x^8 + x^4 + x^3 + x^2 + 1. Its highest set bit gives m.
+  /// The generating polynomial as bits, bit i the coefficient of x^i: 0x11D
+  /// is x^8 + x^4 + x^3 + x^2 + 1. Its highest set bit gives m.
   static Result<Field> create(uint32_t polyBits) noexcept {
     const int32_t m = static_cast<int32_t>(std::bit_width(polyBits)) - 1;
     std::array<uint8_t, 32> coeffs{};
@@ -205,7 +205,7 @@ class Field {
   const GFContext_8u* get() const noexcept { return record_.get(); }
   explicit operator bool() const noexcept { return record_ != nullptr; }
 
-  // m, and the number of elements 2^m; 0 for an empty object.
+  /// m, and the number of elements 2^m; 0 for an empty object.
   int32_t degree() const noexcept { return degree_; }
   int32_t order() const noexcept { return record_ ? int32_t{1} << degree_ : 0; }
 
@@ -281,21 +281,21 @@ class Polynomial {
   explicit operator bool() const noexcept { return record_ != nullptr; }
 
   int32_t capacity() const noexcept { return capacity_; }
-  // The stored degree; -1 for an empty object.
+  /// The stored degree; -1 for an empty object.
   int32_t degree() const noexcept {
     int32_t degree = -1;
     if (record_) static_cast<void>(ruksPolyGFGetRef_8u(nullptr, &degree, nullptr, record_.get()));
     return degree;
   }
-  // Coefficients 0 .. stored degree.
+  /// Coefficients 0 .. stored degree.
   std::span<const Element> coefficients() const noexcept {
     return {slots(), static_cast<std::size_t>(degree() + 1)};
   }
-  // Every slot, for writing coefficients in place; bytes written here are
-  // not checked.
+  /// Every slot, for writing coefficients in place; bytes written here are
+  /// not checked.
   std::span<Element> storage() noexcept { return {slots(), static_cast<std::size_t>(capacity_)}; }
 
-  // Stores the coefficients and sets the stored degree to coeffs.size() - 1.
+  /// Stores the coefficients and sets the stored degree to coeffs.size() - 1.
   StatusCode assign(std::span<const Element> coeffs) noexcept {
     if (!record_) return StatusCode::nullPointer;
     if (coeffs.empty() || coeffs.size() > static_cast<std::size_t>(capacity_)) return StatusCode::badArgument;
@@ -333,11 +333,11 @@ inline StatusCode add(const Polynomial& a, const Polynomial& b, Polynomial& resu
 inline StatusCode sub(const Polynomial& a, const Polynomial& b, Polynomial& result) noexcept {
   return detail::statusOf(ruksPolyGFSub_8u(a.get(), b.get(), result.get()));
 }
-// result = src * x^k.
+/// result = src * x^k.
 inline StatusCode shiftLeft(const Polynomial& src, int32_t k, Polynomial& result) noexcept {
   return detail::statusOf(ruksPolyGFShlC_8u(src.get(), k, result.get()));
 }
-// result = src / x^k, the terms below x^k dropped.
+/// result = src / x^k, the terms below x^k dropped.
 inline StatusCode shiftRight(const Polynomial& src, int32_t k, Polynomial& result) noexcept {
   return detail::statusOf(ruksPolyGFShrC_8u(src.get(), k, result.get()));
 }
@@ -358,8 +358,8 @@ inline StatusCode gcd(const Polynomial& a, const Polynomial& b, Polynomial& resu
   return detail::statusOf(ruksPolyGFGCD_8u(a.get(), b.get(), result.get()));
 }
 
-// The nonzero roots in increasing order, written to the front of out; the
-// result is that part of out. out needs room for the roots found only.
+/// The nonzero roots in increasing order, written to the front of out; the
+/// result is that part of out. out needs room for the roots found only.
 inline Result<std::span<Element>> roots(const Polynomial& poly, std::span<Element> out) noexcept {
   // The library wants room for up to min(degree, 2^m - 1) roots; finding
   // them in a local array first lets out be just as long as the answer.
