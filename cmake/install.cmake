@@ -1,5 +1,6 @@
 # Installation: headers, the two shared libraries with their sonames and
-# links, a CMake package (find_package(rukot CONFIG) gives rukot::rukot) and
+# links (and the static library when it is built), the licence, a CMake
+# package (find_package(rukot CONFIG) gives rukot::rukot) and
 # a pkg-config file. A project that pulls rukot in with add_subdirectory uses
 # the rukot::rukot alias instead and installs nothing unless it asks to.
 option(RUKOT_INSTALL "Generate the install rules" ${PROJECT_IS_TOP_LEVEL})
@@ -24,6 +25,12 @@ set_target_properties(rukot PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS rukot rukcore
   EXPORT rukotTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development)
+if(TARGET rukot_static)
+  target_include_directories(rukot_static PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  install(TARGETS rukot_static
+    EXPORT rukotTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+endif()
 
 install(FILES
     ${PROJECT_SOURCE_DIR}/include/rukot.h
@@ -64,3 +71,7 @@ file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/rukot.pc INPUT ${PROJECT_BINARY_DIR}/
 install(FILES ${PROJECT_BINARY_DIR}/rukot.pc
   DESTINATION ${RUKOT_PKGCONFIG_INSTALL_DIR}
   COMPONENT Development)
+
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
+
+include(${CMAKE_CURRENT_LIST_DIR}/packaging.cmake)
