@@ -25,6 +25,15 @@ install(TARGETS rukot rukcore
   EXPORT rukotTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development)
 
+# The tool finds the library in the prefix's library directory, wherever
+# the prefix is.
+if(TARGET rsfile)
+  file(RELATIVE_PATH RUKOT_BIN_TO_LIB "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${CMAKE_INSTALL_LIBDIR}")
+  set_target_properties(rsfile PROPERTIES INSTALL_RPATH "$ORIGIN/${RUKOT_BIN_TO_LIB}")
+  install(TARGETS rsfile RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/rsfile/rsfile.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Tools)
+endif()
+
 install(FILES
     ${PROJECT_SOURCE_DIR}/include/rukot.h
     ${PROJECT_SOURCE_DIR}/include/rukot.hpp
