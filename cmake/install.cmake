@@ -32,6 +32,11 @@ if(TARGET rsfile)
   set_target_properties(rsfile PROPERTIES INSTALL_RPATH "$ORIGIN/${RUKOT_BIN_TO_LIB}")
   install(TARGETS rsfile RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
   install(FILES ${PROJECT_SOURCE_DIR}/tools/rsfile/rsfile.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Tools)
+  if(RUKOT_BUILD_TESTS)
+    add_test(NAME rsfile_installed
+      COMMAND sh ${PROJECT_SOURCE_DIR}/tools/rsfile/installed_test.sh ${PROJECT_BINARY_DIR}
+              ${PROJECT_BINARY_DIR}/tools/rsfile/installed)
+  endif()
 endif()
 
 install(FILES

@@ -240,6 +240,14 @@ def damage_matrix(work):
           aligned("truncated inside the last block's data", pristine[:body(20) + 30 * 256]) == block_ranges(g, 20),
           "the last block as a whole")
     aligned("truncated to 60 %", pristine[:len(pristine) * 6 // 10])
+    # 20 or 21 erasures in every codeword of the last block and one codeword
+    # beyond repair: none of them is checked well enough to be trusted.
+    tail = bytearray(pristine[:-(FRAME + 20 * 256 + 100)])
+    for row in rng.sample(range(g.rows(20) + PARITY - 21), 17):
+        tail[body(20) + row * g.depth + 3] ^= rng.randrange(1, 256)
+    check("few checks left",
+          aligned("truncated by 21 rows, one codeword beyond repair", bytes(tail)) == block_ranges(g, 20),
+          "the last block as a whole")
     aligned("truncated to one frame", pristine[:FRAME])
 
     aligned("start frame destroyed", xor_at(pristine, 0, garbage(rng, FRAME)), 1)
@@ -324,6 +332,20 @@ def damage_matrix(work):
             f.write(xor_at(p16, g16.start(2) + FRAME + 100, garbage(rng, length)))
         check_run(f"depth 16, burst {length}", ["decode", small + ".rs", small + ".out"], status)
     print("ok  depth 16 survives a 256-byte burst and not a 300-byte one")
+
+    # A file of zeros: its codewords are all zero, and still only the ones
+    # beyond repair are reported.
+    zeros = os.path.join(work, "zeros")
+    with open(zeros, "wb") as f:
+        f.write(bytes(300000))
+    check_run("zeros", ["encode", zeros, zeros + ".rs"], 0)
+    with open(zeros + ".rs", "rb") as f:
+        pz = f.read()
+    gz = Geometry(300000)
+    damaged = xor_at(pz, gz.start(2) + FRAME + 7000, garbage(rng, 4196))
+    lost = model_lost(gz, pz, damaged)
+    check("zeros", lost and lost != block_ranges(gz, 2), "should lose part of block 2")
+    expect("file of zeros, burst beyond the depth", damaged, 2, lost, bytes(300000), work)
 
     # A protected file protected again: the frames inside it are another file's.
     check_run("nested", ["encode", protected, protected + ".rs"], 0)
