@@ -59,7 +59,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "rukot.h"
@@ -657,12 +656,14 @@ struct BlockResult {
   uint64_t failures = 0;
 };
 
-// Reads the stretch [offset, offset + count) of the block under placement p.
-void readStretch(const MappedFile& file, uint64_t blockOrigin, int64_t shift, uint64_t offset, uint64_t count,
-                 uint64_t bodyOffset, std::span<uint8_t> body, std::span<uint8_t> missing) {
+// Copies offsets [offset, offset + count) of the block starting at origin
+// (offsets past its frame), read shift bytes away, into the body; offsets
+// that fall outside the file are marked missing.
+void readStretch(const MappedFile& file, uint64_t origin, int64_t shift, uint64_t offset, uint64_t count,
+                 std::span<uint8_t> body, std::span<uint8_t> missing) {
   for (uint64_t q = 0; q < count;) {
-    const int64_t position = static_cast<int64_t>(blockOrigin + offset + q) + shift;
-    const uint64_t out = offset + q - bodyOffset;
+    const int64_t position = static_cast<int64_t>(origin + offset + q) + shift;
+    const uint64_t out = offset + q - kFrameN;
     if (position < 0) {
       const uint64_t skip = std::min<uint64_t>(count - q, static_cast<uint64_t>(-position));
       std::fill_n(missing.begin() + static_cast<std::ptrdiff_t>(out), skip, 1);
@@ -686,10 +687,10 @@ void readBody(const MappedFile& file, const Geometry& geometry, uint64_t block, 
   const uint64_t end = kFrameN + body.size();
   const uint64_t before = std::clamp<uint64_t>(p.cutBegin, kFrameN, end);
   const uint64_t after = std::clamp<uint64_t>(p.cutEnd, before, end);
-  readStretch(file, origin, p.shiftBefore, kFrameN, before - kFrameN, kFrameN, body, missing);
+  readStretch(file, origin, p.shiftBefore, kFrameN, before - kFrameN, body, missing);
   std::fill(missing.begin() + static_cast<std::ptrdiff_t>(before - kFrameN),
             missing.begin() + static_cast<std::ptrdiff_t>(after - kFrameN), 1);
-  readStretch(file, origin, p.shiftAfter, after, end - after, kFrameN, body, missing);
+  readStretch(file, origin, p.shiftAfter, after, end - after, body, missing);
 }
 
 // Corrects every codeword of the body, then checks the checksum. Symbols a
