@@ -111,7 +111,8 @@ const char kHelp[] =
     "end and before every block, so no single damaged stretch loses it.\n"
     "\n"
     "decode restores every block whose checksum matches after correction. Missing\n"
-    "bytes (a truncated file, a stretch cut out) count as erasures; blocks after a\n"
+    "bytes (a truncated file, a stretch cut out), and long runs of zeros where the\n"
+    "block does not decode otherwise, count as erasures; blocks after a\n"
     "cut are found again by their frames. OUTPUT always has the original length;\n"
     "bytes that could not be restored are listed, as offsets into the original,\n"
     "in lines 'lost FIRST..LAST' (inclusive) on stdout, and are left as found.\n"
@@ -121,8 +122,9 @@ const char kHelp[] =
     "\n"
     "Options:\n"
     "  -d, --depth N   encode: codewords per block, 1 .. 4096 (default 256). A block\n"
-    "                  survives any burst of 16 * N bytes (4 KiB by default) and\n"
-    "                  missing stretches of 32 * N bytes; its body is 255 * N bytes\n"
+    "                  survives any burst of 16 * N bytes (4 KiB by default), and a\n"
+    "                  zeroed or missing stretch of 32 * N bytes; its body takes\n"
+    "                  255 * N bytes\n"
     "  -q, --quiet     no report of corrections; errors and losses still show\n"
     "      --progress  show progress on stderr even when it is not a terminal\n"
     "                  (it shows on a terminal for files of 8 MiB or more)\n"
@@ -644,10 +646,37 @@ struct Placement {
   int64_t shiftAfter;
   uint64_t cutBegin;
   uint64_t cutEnd;
-  bool plain;  // one shift and no cut
+  bool plain;         // one shift and no cut
+  bool zerosMissing;  // long runs of zeros taken as missing
 };
 
-Placement plainPlacement(int64_t shift) { return {shift, shift, UINT64_MAX, UINT64_MAX, true}; }
+Placement plainPlacement(int64_t shift, bool zerosMissing) {
+  return {shift, shift, UINT64_MAX, UINT64_MAX, true, zerosMissing};
+}
+
+Placement cutPlacement(int64_t before, int64_t after, uint64_t cutBegin, uint64_t cutEnd) {
+  return {before, after, cutBegin, cutEnd, false, false};
+}
+
+// Unreadable sectors often come back as zeros. Taken as erasures they cost
+// a codeword one symbol each instead of two, and runs this long are rare
+// in real data; a block with such runs is tried both ways.
+constexpr uint64_t kZeroRun = 64;
+
+void markZeroRuns(std::span<const uint8_t> body, std::span<uint8_t> missing) {
+  for (std::size_t at = 0; at < body.size();) {
+    if (body[at] != 0) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < body.size() && body[end] == 0) ++end;
+    if (end - at >= kZeroRun)
+      std::fill(missing.begin() + static_cast<std::ptrdiff_t>(at),
+                missing.begin() + static_cast<std::ptrdiff_t>(end), 1);
+    at = end;
+  }
+}
 
 struct BlockResult {
   bool exact = false;
@@ -691,6 +720,7 @@ void readBody(const MappedFile& file, const Geometry& geometry, uint64_t block, 
   std::fill(missing.begin() + static_cast<std::ptrdiff_t>(before - kFrameN),
             missing.begin() + static_cast<std::ptrdiff_t>(after - kFrameN), 1);
   readStretch(file, origin, p.shiftAfter, after, end - after, body, missing);
+  if (p.zerosMissing) markZeroRuns(body, missing);
 }
 
 // Corrects every codeword of the body, then checks the checksum. Symbols a
@@ -754,12 +784,16 @@ BlockResult correctBody(Codecs& codecs, const Geometry& geometry, uint64_t block
 // The placements worth trying for a block, most likely first: as the frame
 // before it says, as the frame after it says, and, when the two disagree by
 // a cut of length gap somewhere in this block, the cut at every place a
-// window of 32 rows of erasures can cover, and at the body's head or tail.
+// window of 32 rows of erasures can cover, and at the body's head or tail;
+// last, the plain ones again with runs of zeros as erasures.
 std::vector<Placement> placementsFor(const Geometry& geometry, uint64_t block, int64_t before,
                                      int64_t after) {
-  std::vector<Placement> placements{plainPlacement(before)};
-  if (before == after) return placements;
-  placements.push_back(plainPlacement(after));
+  std::vector<Placement> placements{plainPlacement(before, false)};
+  if (before == after) {
+    placements.push_back(plainPlacement(before, true));
+    return placements;
+  }
+  placements.push_back(plainPlacement(after, false));
   const uint64_t depth = geometry.header.depth;
   const uint64_t window = kParity * depth;
   const uint64_t end = kFrameN + bodySize(geometry, block);
@@ -768,11 +802,13 @@ std::vector<Placement> placementsFor(const Geometry& geometry, uint64_t block, i
   if (removed < window) {
     const uint64_t step = window - removed;
     for (uint64_t cut = kFrameN; cut < end; cut += step) {
-      placements.push_back({before, after, cut, cut + window, false});
+      placements.push_back(cutPlacement(before, after, cut, cut + window));
     }
   }
-  placements.push_back({before, after, kFrameN, kFrameN + window, false});
-  placements.push_back({before, after, end - std::min(end, window), UINT64_MAX, false});
+  placements.push_back(cutPlacement(before, after, kFrameN, kFrameN + window));
+  placements.push_back(cutPlacement(before, after, end - std::min(end, window), UINT64_MAX));
+  placements.push_back(plainPlacement(before, true));
+  placements.push_back(plainPlacement(after, true));
   return placements;
 }
 
@@ -841,7 +877,8 @@ std::pair<int64_t, int64_t> shiftsFor(const Session& session, uint64_t b) {
 
 // Restores block b into body, trying its placements until one gives the
 // right checksum; otherwise keeps the plain placement that lost fewest
-// codewords, since a cut-out window always decodes to something.
+// codewords (a window cut out as erasures always decodes to something, so
+// only placements without one can say which codewords are right).
 bool restoreBlock(Session& session, uint64_t b, bool needParity, std::vector<uint8_t>& body) {
   const Geometry& geometry = session.geometry;
   const std::span<uint8_t> bytes(body.data(), bodySize(geometry, b));

@@ -13,6 +13,7 @@ cuts and insertions have their outcomes worked out by hand.
 """
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -23,6 +24,7 @@ N, K = 255, 223
 PARITY = N - K
 CHECKSUM = 8
 SEED = 20261224
+ZERO_RUN = 64
 
 
 class Geometry:
@@ -71,29 +73,42 @@ def block_ranges(g, b):
 
 def model_lost(g, pristine, damaged):
     """Lost ranges for damage that keeps every byte in its place (a shorter
-    file lacks its tail). A codeword is lost when 2e + E > 32; once a block
-    has lost one, codewords that needed more than 16 erasures are not
-    trusted either, since they had too little redundancy to check them. A
-    block whose data rows are intact is restored whatever its parity, as
-    its checksum vouches for them."""
+    file lacks its tail). A block is read twice: as it is, and with runs of
+    64 or more zeros taken as erasures. A codeword is lost when 2e + E > 32.
+    A block is restored when one reading loses no codeword, or when its data
+    rows are intact (its checksum vouches for them). Otherwise the reading
+    that loses fewer codewords is reported, counting as lost, too, the
+    codewords that needed more than 16 erasures: they had too little
+    redundancy left to check themselves."""
     lost = []
     for b in range(g.blocks):
         s = g.start(b) + FRAME
         size = g.body(b)
         if pristine[s:s + size] == damaged[s:s + size]:
             continue
-        errors = [0] * g.depth
-        erasures = [0] * g.depth
-        for q in range(size):
-            if s + q >= len(damaged):
-                erasures[q % g.depth] += 1
-            elif damaged[s + q] != pristine[s + q]:
-                errors[q % g.depth] += 1
+        present = max(0, min(size, len(damaged) - s))
+        read = damaged[s:s + present] + bytes(size - present)
         data = g.rows(b) * g.depth
-        data_intact = s + data <= len(damaged) and pristine[s:s + data] == damaged[s:s + data]
-        bad = [2 * e + x > PARITY for e, x in zip(errors, erasures)]
-        if any(bad) and not data_intact:
-            bad = [f or x > PARITY // 2 for f, x in zip(bad, erasures)]
+        if present >= data and read[:data] == pristine[s:s + data]:
+            continue
+        zero_runs = [False] * size
+        for run in re.finditer(rb"\x00{%d,}" % ZERO_RUN, read):
+            zero_runs[run.start():run.end()] = [True] * (run.end() - run.start())
+        readings = []
+        for zeros_missing in (False, True):
+            errors = [0] * g.depth
+            erasures = [0] * g.depth
+            for q in range(size):
+                if q >= present or (zeros_missing and zero_runs[q]):
+                    erasures[q % g.depth] += 1
+                elif read[q] != pristine[s + q]:
+                    errors[q % g.depth] += 1
+            bad = [2 * e + x > PARITY for e, x in zip(errors, erasures)]
+            if not any(bad):
+                break
+            readings.append([f or x > PARITY // 2 for f, x in zip(bad, erasures)])
+        else:
+            bad = min(readings, key=sum)
             base = b * g.payload
             lost += merge(base + q for q in range(g.payload_size(b)) if bad[q % g.depth])
     return merge_ranges(lost)
@@ -232,6 +247,11 @@ def damage_matrix(work):
           aligned("block 9 zeroed, frame and body", zero_at(pristine, g.start(9), FRAME + g.body(9))) ==
           block_ranges(g, 9), "block 9 as a whole")
     aligned("1 MiB zeroed", zero_at(pristine, 300000, 1 << 20))
+    aligned("8 KiB zeroed inside a body: erasures", zero_at(pristine, body(5) + 3000, 8192), 1)
+    aligned("4 KiB zeroed and a 1 KiB burst beside it", xor_at(zero_at(pristine, body(5) + 3000, 4096),
+                                                              body(5) + 20000, garbage(rng, 1024)), 1)
+    check("zeroed beyond", aligned("12 KiB zeroed inside a body", zero_at(pristine, body(5) + 3000, 12288)) ==
+          block_ranges(g, 5), "block 5 as a whole")
     aligned("last block zeroed", zero_at(pristine, g.start(20), len(pristine)))
 
     aligned("truncated by 1000 bytes", pristine[:-1000], 1)
