@@ -1011,6 +1011,9 @@ int correctFile(Codecs& codecs, const Options& options, Mode mode, const char* p
   Session session{codecs, options, protectedPath, {}, {}, {}, {}};
   if (const int failure = openSession(session); failure != 0) return failure;
   const Geometry& geometry = session.geometry;
+  // decode writes the original to its output; repair writes a whole new
+  // protected file beside the old one, renamed over it only if the old one
+  // was damaged, and removed otherwise.
   std::FILE* output = nullptr;
   std::string temporary;
   if (mode == Mode::decode) {
@@ -1019,54 +1022,50 @@ int correctFile(Codecs& codecs, const Options& options, Mode mode, const char* p
       complain("cannot create %s: %s", outputPath, std::strerror(errno));
       return kExitInputOutput;
     }
+  } else if (mode == Mode::repair) {
+    output = createReplacement(protectedPath, temporary);
+    if (output == nullptr) {
+      complain("cannot create a file beside %s: %s", protectedPath, std::strerror(errno));
+      return kExitInputOutput;
+    }
   }
-  // A repair starts only once the damage is known, so an intact file is
-  // never rewritten; it keeps every restored body and frame meanwhile.
-  std::vector<std::vector<uint8_t>> restored;
+  const auto writeFrame = [&](uint64_t index) {
+    const auto frame = makeFrame(codecs, geometry.header, index);
+    return std::fwrite(frame.data(), 1, frame.size(), output) == frame.size();
+  };
+  bool written = mode != Mode::repair || writeFrame(kStartIndex);
   std::vector<uint8_t> body((kK + kParity) * geometry.header.depth);
   Progress progress = startProgress(mode == Mode::decode   ? "decode"
                                     : mode == Mode::verify ? "verify"
                                                            : "repair",
                                     protectedSize(geometry), options.progress);
-  bool written = true;
   for (uint64_t b = 0; b < geometry.blocks; ++b) {
     restoreBlock(session, b, mode != Mode::decode, body);
-    if (output != nullptr) {
+    if (mode == Mode::decode) {
       const std::size_t count = payloadSize(geometry, b);
       written = written && std::fwrite(body.data(), 1, count, output) == count;
+    } else if (mode == Mode::repair) {
+      const std::size_t count = bodySize(geometry, b);
+      written = written && writeFrame(b) && std::fwrite(body.data(), 1, count, output) == count;
     }
-    if (mode == Mode::repair) restored.emplace_back(body.begin(), body.begin() + bodySize(geometry, b));
     showProgress(progress, blockStart(geometry, b + 1));
   }
   showProgress(progress, progress.total);
-  if (output != nullptr && (std::fclose(output) != 0 || !written)) {
-    complain("could not write %s", outputPath);
+  const int status = outcome(session.tally);
+  if (mode == Mode::repair) {
+    written = writeFrame(kEndIndex) && written;
+    written = fchmod(fileno(output), session.file.mode) == 0 && written;
+  }
+  if (output != nullptr) written = std::fclose(output) == 0 && written;
+  if (mode == Mode::repair && (!written || status == kExitIntact)) std::remove(temporary.c_str());
+  if (!written) {
+    complain("could not write %s", mode == Mode::decode ? outputPath : temporary.c_str());
     return kExitInputOutput;
   }
-  const int status = outcome(session.tally);
-  if (mode == Mode::repair && status != kExitIntact) {
-    std::FILE* replacement = createReplacement(protectedPath, temporary);
-    if (replacement == nullptr) {
-      complain("cannot create a file beside %s: %s", protectedPath, std::strerror(errno));
-      return kExitInputOutput;
-    }
-    const auto writeFrame = [&](uint64_t index) {
-      const auto frame = makeFrame(codecs, geometry.header, index);
-      return std::fwrite(frame.data(), 1, frame.size(), replacement) == frame.size();
-    };
-    written = writeFrame(kStartIndex);
-    for (uint64_t b = 0; written && b < geometry.blocks; ++b) {
-      written = writeFrame(b) &&
-                std::fwrite(restored[b].data(), 1, restored[b].size(), replacement) == restored[b].size();
-    }
-    written = writeFrame(kEndIndex) && written;
-    written = fchmod(fileno(replacement), session.file.mode) == 0 && written;
-    written = std::fclose(replacement) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), protectedPath) != 0) {
-      std::remove(temporary.c_str());
-      complain("could not write %s", protectedPath);
-      return kExitInputOutput;
-    }
+  if (mode == Mode::repair && status != kExitIntact && std::rename(temporary.c_str(), protectedPath) != 0) {
+    complain("could not replace %s: %s", protectedPath, std::strerror(errno));
+    std::remove(temporary.c_str());
+    return kExitInputOutput;
   }
   report(session, mode == Mode::decode    ? "the output is exact"
                   : mode == Mode::verify  ? "decode would give the exact original"

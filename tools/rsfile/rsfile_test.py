@@ -308,14 +308,18 @@ def damage_matrix(work):
 
     # repair: a correctable file comes back byte for byte; one beyond repair
     # keeps showing the same losses afterwards.
-    shutil.copyfile(protected, path)
     with open(path, "wb") as f:
         f.write(xor_at(cut(body(5) + 3000, 4096), body(15), garbage(rng, 4096))[:-3000])
+    os.chmod(path, 0o640)
     check_run("repair", ["repair", path], 1, "the file is repaired")
+    check("repair", os.stat(path).st_mode & 0o777 == 0o640, "the repaired file lost its permissions")
     with open(path, "rb") as f:
         check("repair", f.read() == pristine, "the repaired file differs from the one written")
     check_run("repair", ["verify", path], 0, "intact")
+    inode = os.stat(path).st_ino
     check_run("repair", ["repair", path], 0, "nothing to repair")
+    check("repair", os.stat(path).st_ino == inode, "an intact file was rewritten")
+    check("repair", not [n for n in os.listdir(work) if "rsfile-" in n], "a temporary file was left behind")
     damaged = zero_at(xor_at(pristine, body(3), garbage(rng, 4096)), g.start(9), FRAME + g.body(9))
     with open(path, "wb") as f:
         f.write(damaged)
