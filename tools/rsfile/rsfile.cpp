@@ -39,7 +39,8 @@
 // header the most copies agree on, and places each block from the frames
 // around it. Bytes the file lacks become erasures, so a truncated file or
 // one with a stretch cut out decodes as far as the code allows; after a
-// cut, later blocks are found by their frames. A block counts as restored
+// cut, later blocks are found by their frames. A block that does not
+// decode otherwise is tried with its long runs of zeros as erasures. A block counts as restored
 // only when its checksum matches after correction.
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -879,7 +880,7 @@ std::pair<int64_t, int64_t> shiftsFor(const Session& session, uint64_t b) {
 // right checksum; otherwise keeps the plain placement that lost fewest
 // codewords (a window cut out as erasures always decodes to something, so
 // only placements without one can say which codewords are right).
-bool restoreBlock(Session& session, uint64_t b, bool needParity, std::vector<uint8_t>& body) {
+void restoreBlock(Session& session, uint64_t b, bool needParity, std::vector<uint8_t>& body) {
   const Geometry& geometry = session.geometry;
   const std::span<uint8_t> bytes(body.data(), bodySize(geometry, b));
   std::vector<uint8_t> missing(bytes.size());
@@ -901,7 +902,7 @@ bool restoreBlock(Session& session, uint64_t b, bool needParity, std::vector<uin
       }
       session.tally.correctedSymbols += result.corrected;
       session.tally.correctedBlocks += result.corrected != 0 || moved ? 1 : 0;
-      return true;
+      return;
     }
     if (placements[n].plain && (!haveBest || result.failures < best.failures)) {
       best = std::move(result);
@@ -912,7 +913,6 @@ bool restoreBlock(Session& session, uint64_t b, bool needParity, std::vector<uin
   std::copy(bestBody.begin(), bestBody.end(), bytes.begin());
   ++session.tally.lostBlocks;
   recordLost(geometry, b, best, session.tally);
-  return false;
 }
 
 // Maps the file and finds its header and frames; returns 0 or the exit status.
@@ -960,9 +960,8 @@ void report(const Session& session, const char* done) {
   }
   if (status != kExitIntact && !session.options.quiet) {
     std::printf(
-        "rsfile: %s: damage found: %llu symbols corrected, %llu of %llu blocks corrected or found moved, "
-        "%llu of "
-        "%llu header copies damaged, missing or moved\n",
+        "rsfile: %s: damage found: %llu symbols corrected, %llu of %llu blocks corrected or found moved, %llu"
+        " of %llu header copies damaged, missing or moved\n",
         session.path, static_cast<unsigned long long>(tally.correctedSymbols),
         static_cast<unsigned long long>(tally.correctedBlocks),
         static_cast<unsigned long long>(session.geometry.blocks),
