@@ -303,6 +303,12 @@ def damage_matrix(work):
            original, work)
     expect("1000 bytes inserted", pristine[:body(8) + 3000] + garbage(rng, 1000) + pristine[body(8) + 3000:], 1, [],
            original, work)
+    s7, s8, s9 = g.start(7), g.start(8), g.start(9)
+    expect("block 7 deleted", pristine[:s7] + pristine[s8:], 2, block_ranges(g, 7), original, work)
+    expect("block 7 duplicated", pristine[:s8] + pristine[s7:], 1, [], original, work)
+    expect("blocks 7 and 8 swapped", pristine[:s7] + pristine[s8:s9] + pristine[s7:s8] + pristine[s9:], 1, [],
+           original, work)
+    expect("garbage before and after", garbage(rng, 5000) + pristine + garbage(rng, 5000), 1, [], original, work)
     expect("cut, burst and truncation together",
            xor_at(cut(body(5) + 3000, 4096), body(15), garbage(rng, 4096))[:-3000], 1, [], original, work)
 
