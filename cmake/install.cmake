@@ -32,6 +32,20 @@ if(TARGET rukot_static)
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
 endif()
 
+# The tool finds the library in the prefix's library directory, wherever
+# the prefix is.
+if(TARGET rsfile)
+  file(RELATIVE_PATH RUKOT_BIN_TO_LIB "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${CMAKE_INSTALL_LIBDIR}")
+  set_target_properties(rsfile PROPERTIES INSTALL_RPATH "$ORIGIN/${RUKOT_BIN_TO_LIB}")
+  install(TARGETS rsfile RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/rsfile/rsfile.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Tools)
+  if(RUKOT_BUILD_TESTS)
+    add_test(NAME rsfile_installed
+      COMMAND sh ${PROJECT_SOURCE_DIR}/tools/rsfile/installed_test.sh ${PROJECT_BINARY_DIR}
+              ${PROJECT_BINARY_DIR}/tools/rsfile/installed)
+  endif()
+endif()
+
 install(FILES
     ${PROJECT_SOURCE_DIR}/include/rukot.h
     ${PROJECT_SOURCE_DIR}/include/rukot.hpp
