@@ -2,6 +2,7 @@
 #   librukotzv6     the two shared libraries with their sonames (runtime)
 #   librukotzv-dev  headers, the .so links, the static library when built,
 #                   the CMake package and the pkg-config file
+#   rsfile          the file tool and its manual page, when it is built
 # Configure with -DCMAKE_INSTALL_PREFIX=/usr so that the libraries go to
 # Debian's multiarch directory.
 set(CPACK_PACKAGE_NAME rukot)
@@ -20,6 +21,18 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME librukotzv${PROJECT_VERSION_MAJOR})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME librukotzv-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(RUKOT_PACKAGED_COMPONENTS Runtime Development)
+if(TARGET rsfile)
+  list(APPEND CPACK_COMPONENTS_ALL Tools)
+  list(APPEND RUKOT_PACKAGED_COMPONENTS Tools)
+  set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME rsfile)
+  set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
+  # dpkg-shlibdeps looks for the tool's libraries in its own package only;
+  # the library comes from the runtime package through the component's
+  # dependency, the rest is named here.
+  set(CPACK_DEBIAN_TOOLS_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_DEBIAN_TOOLS_PACKAGE_DEPENDS "libc6, libstdc++6, libxxhash0")
+endif()
 # The runtime package's dependencies come from dpkg-shlibdeps, which finds
 # librukcore beside librukotzv in the package itself; the development
 # package depends on the runtime package of the same version.
@@ -39,7 +52,7 @@ file(WRITE ${PROJECT_BINARY_DIR}/debian-copyright
   "Files: *\n"
   "Copyright: 2026 the rukot developers\n"
   "License: MIT\n${RUKOT_LICENSE_TEXT}\n")
-foreach(component Runtime Development)
+foreach(component ${RUKOT_PACKAGED_COMPONENTS})
   string(TOUPPER ${component} upper)
   install(FILES ${PROJECT_BINARY_DIR}/debian-copyright
     DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_${upper}_PACKAGE_NAME}
@@ -51,3 +64,7 @@ cpack_add_component(Runtime DISPLAY_NAME "Shared libraries"
   DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY} (shared libraries)\n${RUKOT_PACKAGE_ABOUT}")
 cpack_add_component(Development DISPLAY_NAME "Headers and development files" DEPENDS Runtime
   DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY} (development files)\n${RUKOT_PACKAGE_ABOUT} This package holds the headers, the CMake package, the pkg-config file and the static library.")
+if(TARGET rsfile)
+  cpack_add_component(Tools DISPLAY_NAME "The rsfile tool" DEPENDS Runtime
+    DESCRIPTION "Protects files with Reed-Solomon codes and restores them after damage\nrsfile encodes a file into a protected form with per-block checksums and repeated headers, and verifies, decodes or repairs it, reporting exactly which bytes could not be restored. Licence: MIT.")
+endif()
