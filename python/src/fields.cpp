@@ -95,10 +95,13 @@ FieldPtr binaryField() {
   return field;
 }
 
-// The library's tests take a stored degree of 0 as irreducible; a constant
-// is a unit or zero, never irreducible, so the binding answers for it.
+// The library's tests call a constant irreducible and no polynomial of
+// degree 1 primitive, because they take x unreduced. A constant is a unit or
+// zero; of x and x + 1 only x + 1 is primitive (x = 1 modulo it, of order
+// 2^1 - 1). The binding answers those degrees itself.
 bool binaryTest(const std::vector<uint8_t>& coeffs, bool primitive, const std::string& what) {
   if (coeffs.size() < 2) return false;
+  if (coeffs.size() == 2 && primitive) return coeffs[0] == 1;
   if (primitive && coeffs.size() > 33) {
     raiseStatus(StatusBadArgument, what + ": degree " + std::to_string(coeffs.size() - 1) + " is above 32");
   }
