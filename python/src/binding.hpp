@@ -50,8 +50,11 @@ py::object fieldObject(const FieldPtr& record);
 // Raises the exception that stands for status, with a message naming what
 // failed. Never returns.
 [[noreturn]] void raiseStatus(int32_t status, const std::string& what);
+// What a status means, as the header says it.
+std::string statusMeaning(int32_t status);
+// Raises for a status the library returned, its meaning added to what.
 inline void check(int32_t status, const std::string& what) {
-  if (status != StatusOk) raiseStatus(status, what);
+  if (status != StatusOk) raiseStatus(status, what + ": " + statusMeaning(status));
 }
 // Raises DecodeError carrying the received word as the caller passed it.
 [[noreturn]] void raiseDecodeError(const std::string& what, py::object word);

@@ -55,6 +55,12 @@ const ErrorType* errorTypeOf(int32_t status) {
 
 }  // namespace
 
+std::string statusMeaning(int32_t status) {
+  const ErrorType* type = errorTypeOf(status);
+  return (type == nullptr ? std::string("unknown status") : std::string(type->meaning)) + " (status " +
+         std::to_string(status) + ")";
+}
+
 [[noreturn]] void raiseStatus(int32_t status, const std::string& what) {
   const ErrorType* type = errorTypeOf(status);
   if (type == nullptr) {
