@@ -65,7 +65,13 @@ std::vector<int32_t> erasureList(py::handle erasures, const CodecRecords& codec,
       PyBytes_Check(erasures.ptr())) {
     raiseTypeError(what + " must be a sequence of positions or None");
   }
+  // A boolean mask read as positions would erase positions 0 and 1.
+  const bool boolArray = py::isinstance<py::array>(erasures) &&
+                         py::reinterpret_borrow<py::array>(erasures).dtype().kind() == 'b';
   for (py::handle item : py::reinterpret_borrow<py::iterable>(erasures)) {
+    if (boolArray || PyBool_Check(item.ptr())) {
+      raiseTypeError(what + " must be positions, not booleans (decode_many takes a 2-D mask)");
+    }
     const long long position = intArg(item, what + " position");
     if (position < 0 || position >= codec.n) {
       raiseStatus(StatusBadArgument, what + ": position " + std::to_string(position) +

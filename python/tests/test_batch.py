@@ -1,3 +1,5 @@
+from concurrent.futures import ThreadPoolExecutor
+
 import numpy as np
 import pytest
 
@@ -79,6 +81,17 @@ def test_threads_give_the_same_result():
     )
 
 
+def test_python_threads_share_one_codec():
+    codec = rukot.Codec(255, 223)
+    batches = [damaged_batch(codec, seed, 300) for seed in range(8)]
+    expected = [codec.decode_many(received, mask) for _, received, mask in batches]
+    with ThreadPoolExecutor(max_workers=8) as pool:
+        results = list(pool.map(lambda b: codec.decode_many(b[1], b[2], threads=2), batches * 3))
+    for index, result in enumerate(results):
+        for a, b in zip(expected[index % 8], result):
+            assert np.array_equal(a, b)
+
+
 def test_shared_erasure_list_and_bad_rows():
     field = rukot.Field(0x13)
     codec = rukot.Codec(15, 9, field, 2)
@@ -125,6 +138,8 @@ def test_non_contiguous_and_empty_inputs():
             "bool or uint8",
         ),
         (lambda c: c.decode_many(np.zeros((3, 255), dtype=np.uint8), threads=-1), rukot.BadArgumentError, "threads"),
+        (lambda c: c.decode_many(np.zeros((3, 255), dtype=np.uint8), np.zeros(255, dtype=bool)), TypeError, "mask"),
+        (lambda c: c.decode(bytes(255), [True, 5]), TypeError, "booleans"),
     ],
 )
 def test_batch_argument_errors(call, error, text):
