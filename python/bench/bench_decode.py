@@ -53,8 +53,7 @@ def main():
     codec, codewords, received = damaged_words(args.words, args.seed)
     rows = []
 
-    peer = {}
-    if args.loop:
+    def c_loop():
         with tempfile.NamedTemporaryFile(suffix=".bin", delete=False) as file:
             file.write(received.tobytes())
             file.write(codewords.tobytes())
@@ -62,7 +61,11 @@ def main():
             output = subprocess.run([args.loop, file.name], check=True, capture_output=True, text=True).stdout
         finally:
             os.unlink(file.name)
-        peer = {name: float(rate) for name, rate in (line.split() for line in output.splitlines())}
+        return {name: float(rate) for name, rate in (line.split() for line in output.splitlines())}
+
+    # The machine may be shared: the C loop runs before and after the module
+    # and keeps its better rate, so a busy moment does not flatter the module.
+    peer = c_loop() if args.loop else {}
 
     for threads in args.threads:
 
@@ -71,7 +74,11 @@ def main():
             assert (batch.status == 0).all() and np.array_equal(batch.codewords, codewords)
             assert (batch.errors == ERRORS).all()
 
-        rows.append((f"rukot decode_many, {threads} thread(s)", args.words / best_of(3, decode)))
+        rows.append((f"rukot decode_many, {threads} thread(s)", args.words / best_of(5, decode)))
+
+    if args.loop:
+        for name, rate in c_loop().items():
+            peer[name] = max(peer[name], rate)
 
     sample = min(args.words, 20_000)
 
