@@ -99,7 +99,7 @@ class ByteCodec:
     0x11D, alpha = 2, first root alpha^0 = 1, so the parity bytes are theirs.
     """
 
-    def __init__(self, parity, n=255, *, first_root_exponent=0, method="bm"):
+    def __init__(self, parity, n=255, *, first_root_exponent=0, method="bm", threads=1):
         if not isinstance(parity, int) or not isinstance(n, int):
             raise TypeError("parity and n must be integers")
         if not 0 < parity < n:
@@ -108,6 +108,7 @@ class ByteCodec:
         if method not in ("bm", "ee"):
             raise BadArgumentError(f'method must be "bm" or "ee", not {method!r}')
         self._method = method
+        self._threads = threads
 
     @property
     def codec(self):
@@ -136,7 +137,7 @@ class ByteCodec:
         rest = len(message) - full * k
         pieces = []
         if full:
-            batch = self._codec.encode_many(message[: full * k].reshape(full, k))
+            batch = self._codec.encode_many(message[: full * k].reshape(full, k), threads=self._threads)
             pieces.append(batch.codewords.reshape(-1))
         if rest:
             padded = _np.zeros(k, dtype=_np.uint8)
@@ -175,7 +176,7 @@ class ByteCodec:
                     raise BadArgumentError(f"ByteCodec.decode: erasure position {position} is not in 0 .. {length - 1}")
                 row, column = divmod(int(position), n)
                 mask[row, column + (pad if row == chunks - 1 else 0)] = True
-        batch = self._codec.decode_many(rows, mask, method=self._method)
+        batch = self._codec.decode_many(rows, mask, method=self._method, threads=self._threads)
         corrected = batch.codewords
         for row in range(chunks):
             status = int(batch.status[row])

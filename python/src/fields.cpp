@@ -371,8 +371,11 @@ void bindFields(py::module_& module) {
       .def("__len__", [](const Polynomial& p) { return p.coefficients().size(); })
       .def("__getitem__",
            [](const Polynomial& p, py::handle index) {
+             // Coefficients past the degree are zero; a negative index has
+             // no coefficient to stand for.
              const long long i = intArg(index, "coefficient index");
-             return i >= 0 && i < static_cast<long long>(p.coefficients().size()) ? p.coefficients()[i] : 0;
+             if (i < 0) throw py::index_error("Polynomial coefficient index must not be negative");
+             return i < static_cast<long long>(p.coefficients().size()) ? p.coefficients()[i] : 0;
            })
       .def("__bool__", [](const Polynomial& p) { return !p.isZero(); })
       .def("__add__", &Polynomial::add, py::is_operator())

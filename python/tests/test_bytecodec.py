@@ -45,6 +45,8 @@ def test_errors_and_erasures_across_chunks(rng):
     result = codec.decode(bytes(received), erased + erased[:2])
     assert result.message == data and result.codeword == encoded
     assert result.errors == tuple(errors) and result.erasures == tuple(erased)
+    threaded = rukot.ByteCodec(16, threads=3)
+    assert threaded.encode(data) == encoded and threaded.decode(bytes(received), erased) == result
 
 
 def test_decode_failures():

@@ -79,3 +79,5 @@ def test_polynomial_errors():
         p(16)
     with pytest.raises(TypeError):
         p + 1
+    with pytest.raises(IndexError):
+        p[-1]
