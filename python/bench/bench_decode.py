@@ -2,7 +2,9 @@
 """Speed of decode_many: RS(255, 223) codewords with 16 errors each, over
 GF(2^8) on 0x11D with first root 1, decoded on 1 .. N threads, beside the C
 library's own loop over the same words on one thread (and the classic C
-library's, when the loop was built with it).
+library's, when the loop was built with it). Rates are by the wall clock;
+the last column compares one-thread runs by processor time, which a busy
+shared machine disturbs less.
 
     PYTHONPATH=build/py/python /usr/bin/python3 python/bench/bench_decode.py \
         --loop build/py/python/rukot_decode_loop
@@ -34,12 +36,14 @@ def damaged_words(count, seed):
 
 
 def best_of(runs, work):
-    best = float("inf")
+    """The best wall-clock and the best processor time of the runs."""
+    wall = cpu = float("inf")
     for _ in range(runs):
-        start = time.perf_counter()
+        start, start_cpu = time.perf_counter(), time.process_time()
         work()
-        best = min(best, time.perf_counter() - start)
-    return best
+        wall = min(wall, time.perf_counter() - start)
+        cpu = min(cpu, time.process_time() - start_cpu)
+    return wall, cpu
 
 
 def main():
@@ -51,34 +55,52 @@ def main():
     args = parser.parse_args()
 
     codec, codewords, received = damaged_words(args.words, args.seed)
+
+    with tempfile.TemporaryDirectory() as folder:
+        words_file = os.path.join(folder, "words.bin")
+        with open(words_file, "wb") as file:
+            file.write(received.tobytes())
+            file.write(codewords.tobytes())
+        measure(args, codec, codewords, received, words_file)
+
+
+def measure(args, codec, codewords, received, words_file):
     rows = []
 
     def c_loop():
-        with tempfile.NamedTemporaryFile(suffix=".bin", delete=False) as file:
-            file.write(received.tobytes())
-            file.write(codewords.tobytes())
-        try:
-            output = subprocess.run([args.loop, file.name], check=True, capture_output=True, text=True).stdout
-        finally:
-            os.unlink(file.name)
-        return {name: float(rate) for name, rate in (line.split() for line in output.splitlines())}
+        output = subprocess.run([args.loop, words_file], check=True, capture_output=True, text=True).stdout
+        rates = (line.split() for line in output.splitlines())
+        return {name: (float(wall), float(cpu)) for name, wall, cpu in rates}
 
-    # The machine may be shared: the C loop runs before and after the module
-    # and keeps its better rate, so a busy moment does not flatter the module.
-    peer = c_loop() if args.loop else {}
-
-    for threads in args.threads:
-
+    def decode_on(threads):
         def decode():
             batch = codec.decode_many(received, threads=threads)
             assert (batch.status == 0).all() and np.array_equal(batch.codewords, codewords)
             assert (batch.errors == ERRORS).all()
 
-        rows.append((f"rukot decode_many, {threads} thread(s)", args.words / best_of(5, decode)))
+        return decode
 
-    if args.loop:
-        for name, rate in c_loop().items():
-            peer[name] = max(peer[name], rate)
+    # The machine may be shared and its speed may change from one second to
+    # the next: the C loop and the module on one thread take turns, and each
+    # keeps its best rates.
+    peer = {}
+    one_thread = (float("inf"), float("inf"))
+    for _ in range(3):
+        if args.loop:
+            for name, (wall, cpu) in c_loop().items():
+                best = peer.get(name, (0.0, 0.0))
+                peer[name] = (max(best[0], wall), max(best[1], cpu))
+        wall, cpu = best_of(2, decode_on(1))
+        one_thread = (min(one_thread[0], wall), min(one_thread[1], cpu))
+
+    for threads in args.threads:
+        # Processor time sums over threads, so it compares only on one.
+        if threads == 1:
+            wall, cpu = one_thread
+            rows.append(("rukot decode_many, 1 thread", args.words / wall, args.words / cpu))
+        else:
+            wall, _ = best_of(5, decode_on(threads))
+            rows.append((f"rukot decode_many, {threads} threads", args.words / wall, None))
 
     sample = min(args.words, 20_000)
 
@@ -86,19 +108,21 @@ def main():
         for row in range(sample):
             codec.decode(received[row].tobytes())
 
-    rows.append(("rukot Codec.decode, one call per word", sample / best_of(1, one_by_one)))
+    wall, cpu = best_of(3, one_by_one)
+    rows.append(("rukot Codec.decode, one call per word", sample / wall, sample / cpu))
     if "rukot" in peer:
-        rows.append(("C library, one thread (C loop)", peer["rukot"]))
+        rows.append(("C library, one thread (C loop)", *peer["rukot"]))
     if "libfec" in peer:
-        rows.append(("libfec decode_rs_char, one thread (C loop)", peer["libfec"]))
+        rows.append(("libfec decode_rs_char, one thread (C loop)", *peer["libfec"]))
 
-    reference = peer.get("rukot")
+    reference = peer.get("rukot", (None, None))
     print(f"RS(255,223), {args.words} words with {ERRORS} errors each, {os.cpu_count()} processors")
-    print(f"| {'decoder':<44} | {'words/s':>10} | {'MB/s':>6} | {'vs C loop':>9} |")
-    print(f"|{'-' * 46}|{'-' * 12}|{'-' * 8}|{'-' * 11}|")
-    for name, rate in rows:
-        ratio = f"{rate / reference:.2f}" if reference else "-"
-        print(f"| {name:<44} | {rate:>10.0f} | {rate * K / 1e6:>6.1f} | {ratio:>9} |")
+    print(f"| {'decoder':<44} | {'words/s':>10} | {'MB/s':>6} | {'vs C loop':>9} | {'by CPU time':>11} |")
+    print(f"|{'-' * 46}|{'-' * 12}|{'-' * 8}|{'-' * 11}|{'-' * 13}|")
+    for name, rate, cpu_rate in rows:
+        ratio = f"{rate / reference[0]:.2f}" if reference[0] else "-"
+        cpu_ratio = f"{cpu_rate / reference[1]:.2f}" if reference[1] and cpu_rate else "-"
+        print(f"| {name:<44} | {rate:>10.0f} | {rate * K / 1e6:>6.1f} | {ratio:>9} | {cpu_ratio:>11} |")
 
 
 if __name__ == "__main__":

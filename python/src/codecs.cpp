@@ -141,6 +141,29 @@ void forRowSlices(py::ssize_t rows, int threads, const Work& work) {
   for (std::thread& thread : pool) thread.join();
 }
 
+// The positions of the nonzero bytes of mask, written to positions.
+int32_t positionsOf(const uint8_t* mask, int32_t n, int32_t* positions) {
+  int32_t count = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (mask[i] != 0) positions[count++] = i;
+  }
+  return count;
+}
+
+// The symbols a decoder changed, as errors and as erasures. Written without
+// branches so that it costs little beside the decoding itself.
+void countChanges(const uint8_t* received, const uint8_t* word, const uint8_t* erased, int32_t n,
+                  int32_t& errors, int32_t& erasures) {
+  int32_t changed = 0, changedErased = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t change = word[i] != received[i];
+    changed += change;
+    changedErased += change & (erased[i] != 0);
+  }
+  errors = changed - changedErased;
+  erasures = changedErased;
+}
+
 py::object namedTuple(const char* name, const char* fields, const char* doc) {
   py::object type = py::module_::import("collections").attr("namedtuple")(name, fields);
   type.attr("__module__") = "rukot";
@@ -301,22 +324,15 @@ class Codec {
       forRowSlices(rows, threads, [&](py::ssize_t first, py::ssize_t last) {
         std::vector<uint8_t> buffer(codec.decodeBufferSize(method));
         std::vector<int32_t> list(static_cast<std::size_t>(codec.n));
+        const int32_t sharedCount = positionsOf(sharedMask.data(), codec.n, list.data());
         for (py::ssize_t row = first; row < last; ++row) {
           const uint8_t* received = in + row * codec.n;
           uint8_t* word = out + row * codec.n;
           const uint8_t* erased = rowMasks != nullptr ? rowMasks + row * codec.n : sharedMask.data();
-          int32_t count = 0;
-          for (int32_t i = 0; i < codec.n; ++i) {
-            if (erased[i] != 0) list[static_cast<std::size_t>(count++)] = i;
-          }
+          const int32_t count = rowMasks != nullptr ? positionsOf(erased, codec.n, list.data()) : sharedCount;
           std::memcpy(word, received, static_cast<std::size_t>(codec.n));
           statusOut[row] = codec.decode(method, list, count, word, buffer.data());
-          int32_t errorCount = 0, erasureCount = 0;
-          for (int32_t i = 0; i < codec.n; ++i) {
-            if (word[i] != received[i]) ++(erased[i] != 0 ? erasureCount : errorCount);
-          }
-          errorsOut[row] = errorCount;
-          erasuresOut[row] = erasureCount;
+          countChanges(received, word, erased, codec.n, errorsOut[row], erasuresOut[row]);
         }
       });
     }
