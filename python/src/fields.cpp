@@ -252,6 +252,9 @@ class Polynomial {
   }
   Polynomial gcd(const Polynomial& other) const {
     sameField(other, "gcd");
+    if (std::max(degree(), other.degree()) > 255) {
+      raiseStatus(StatusNoRoom, "Polynomial.gcd: the library takes operands of degree up to 255");
+    }
     PolyRecord a = record(), b = other.record(), divisor(*field_, std::max(degree(), other.degree()));
     check(ruksPolyGFGCD_8u(a.get(), b.get(), divisor.get()), "Polynomial.gcd");
     return result(divisor);

@@ -81,3 +81,5 @@ def test_polynomial_errors():
         p + 1
     with pytest.raises(IndexError):
         p[-1]
+    with pytest.raises(rukot.NoRoomError, match="degree up to 255"):
+        (p << 300).gcd(p)
