@@ -117,12 +117,12 @@ class Field {
  public:
   explicit Field(FieldPtr record) : record_(std::move(record)) {}
 
-  static Field fromPolynomial(py::handle poly, std::optional<int32_t> m) {
+  static Field fromPolynomial(py::handle poly, py::handle m) {
     std::vector<uint8_t> coeffs = binaryCoefficients(poly, "Field polynomial");
     const int32_t degree = static_cast<int32_t>(coeffs.size()) - 1;
-    if (m && *m != degree) {
+    if (!m.is_none() && intArg(m, "m") != degree) {
       raiseStatus(StatusBadArgument, "Field: the polynomial has degree " + std::to_string(degree) +
-                                         ", not m = " + std::to_string(*m));
+                                         ", not m = " + std::to_string(intArg(m, "m")));
     }
     if (degree < 1 || degree > 8) {
       raiseStatus(StatusOutOfRange, "Field: degree " + std::to_string(degree) + " is not in 1 .. 8");
@@ -322,7 +322,7 @@ py::object fieldObject(const FieldPtr& record) { return py::cast(Field(record));
 
 void bindFields(py::module_& module) {
   py::class_<Field>(module, "Field", "The field GF(2^m), 1 <= m <= 8, built from a generating polynomial.")
-      .def(py::init([](py::object poly, std::optional<int32_t> m) { return Field::fromPolynomial(poly, m); }),
+      .def(py::init([](py::object poly, py::object m) { return Field::fromPolynomial(poly, m); }),
            py::arg("poly") = 0x11D, py::arg("m") = py::none(),
            "poly: the generating polynomial as a bit mask (0x11D) or as coefficients, lowest first.")
       .def_property_readonly("m", &Field::m)

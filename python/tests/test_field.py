@@ -79,6 +79,7 @@ def test_errors_are_value_errors_with_status():
         ([1, 2, 1], None, rukot.BadArgumentError),
         (-3, None, rukot.BadArgumentError),
         ("0x13", None, TypeError),
+        (0x13, "4", TypeError),
     ],
 )
 def test_bad_fields(poly, m, error):
