@@ -132,7 +132,7 @@ class ByteCodec:
     def encode(self, data):
         """The data with parity bytes after every chunk of k bytes."""
         message = _byte_array(data, "ByteCodec.encode: data")
-        k, n = self.k, self.n
+        k = self.k
         full = len(message) // k
         rest = len(message) - full * k
         pieces = []
@@ -151,7 +151,7 @@ class ByteCodec:
         DecodeError (with .word the data as passed) when a chunk cannot be
         corrected."""
         received = _byte_array(data, "ByteCodec.decode: data")
-        n, k, parity = self.n, self.k, self.parity
+        n, parity = self.n, self.parity
         length = len(received)
         chunks = -(-length // n)
         last = length - (chunks - 1) * n if chunks else 0
@@ -173,7 +173,9 @@ class ByteCodec:
                 if isinstance(position, bool) or not isinstance(position, (int, _np.integer)):
                     raise TypeError(f"ByteCodec.decode: erasure positions must be integers, not {position!r}")
                 if not 0 <= position < length:
-                    raise BadArgumentError(f"ByteCodec.decode: erasure position {position} is not in 0 .. {length - 1}")
+                    raise BadArgumentError(
+                        f"ByteCodec.decode: erasure position {position} is not in 0 .. {length - 1}"
+                    )
                 row, column = divmod(int(position), n)
                 mask[row, column + (pad if row == chunks - 1 else 0)] = True
         batch = self._codec.decode_many(rows, mask, method=self._method, threads=self._threads)
@@ -182,12 +184,21 @@ class ByteCodec:
             status = int(batch.status[row])
             if status == _STATUS_OK and row == chunks - 1 and corrected[row, :pad].any():
                 status = _STATUS_DECODE_FAILURE
+            if status == _STATUS_DECODE_FAILURE:
+                _raise_for(status, f"ByteCodec.decode: chunk {row} (from byte {row * n}) could not be corrected", data)
             if status != _STATUS_OK:
-                _raise_for(status, f"ByteCodec.decode: chunk {row} (bytes {row * n} ..) could not be corrected", data)
+                _raise_for(
+                    status,
+                    f"ByteCodec.decode: chunk {row} (from byte {row * n}): more erasures than its {parity} parity"
+                    f" bytes fill, or another bad argument (status {status})",
+                    data,
+                )
         changed = corrected != rows
         errors = self._stream_positions(changed & ~mask, pad)
         erased = self._stream_positions(changed & mask, pad)
-        codeword = corrected.reshape(-1)[: length - last].tobytes() + corrected[-1, pad:].tobytes() if chunks else b""
+        codeword = b""
+        if chunks:
+            codeword = corrected.reshape(-1)[: length - last].tobytes() + corrected[-1, pad:].tobytes()
         message = b"".join(
             codeword[start : start + min(n, length - start) - parity] for start in range(0, length, n)
         )

@@ -61,7 +61,7 @@ def test_decode_failures():
         codec.decode(encoded[:24])
     with pytest.raises(rukot.BadArgumentError, match="erasure position"):
         codec.decode(encoded, [len(encoded)])
-    with pytest.raises(rukot.BadArgumentError):
+    with pytest.raises(rukot.BadArgumentError, match="chunk 0 .* more erasures"):
         codec.decode(encoded, [0, 1, 2, 3, 4])  # five erasures in a chunk of four parity bytes
     with pytest.raises(TypeError):
         codec.encode("text")
