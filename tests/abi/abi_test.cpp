@@ -136,7 +136,9 @@ void readImage(const std::vector<char>& file, LibraryImage* image) {
            at += sizeof(Symbol)) {
         Symbol symbol;
         ASSERT_TRUE(readAt(file, at, &symbol));
-        if (symbol.st_shndx == SHN_UNDEF) continue;
+        // Local entries, such as the section symbols some targets' linkers
+        // put here, are invisible to the loader.
+        if (symbol.st_shndx == SHN_UNDEF || symbolBinding(symbol) == STB_LOCAL) continue;
         image->symbols.push_back({stringAt(file, strings, symbol.st_name), symbolType(symbol),
                                   symbolBinding(symbol), symbol.st_value});
       }
