@@ -24,8 +24,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "rukot.hpp"
@@ -127,11 +129,12 @@ void showProgress(Progress& progress, uint64_t done) {
   if (done == progress.total) std::fprintf(stderr, "\n");
 }
 
-// Writing to the file being read would destroy it before it is read.
+// Writing to the file being read would destroy it before it is read. The
+// file system's own identity of the files decides: Windows' stat reports
+// the inode number 0 for every file.
 bool sameFile(const char* first, const char* second) {
-  struct stat a {};
-  struct stat b {};
-  return stat(first, &a) == 0 && stat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  std::error_code error;
+  return std::filesystem::equivalent(first, second, error);
 }
 
 Progress startProgress(const char* action, uint64_t total) {
