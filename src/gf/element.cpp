@@ -26,10 +26,8 @@ extern "C" RUKOT_API int32_t ruksGFAdd_8u(int32_t a, int32_t b, uint8_t* result,
 }
 
 // In characteristic 2 subtraction is addition: one entry point, two names.
-// Where calls cannot be interposed (PE), the compiler infers nothrow for the
-// target, and an alias must state it too.
 extern "C" RUKOT_API int32_t ruksGFSub_8u(int32_t a, int32_t b, uint8_t* result, const GFContext_8u* field)
-    __attribute__((alias("ruksGFAdd_8u"), nothrow));
+    __attribute__((alias("ruksGFAdd_8u")));
 
 extern "C" RUKOT_API int32_t ruksGFNeg_8u(int32_t a, uint8_t* result, const GFContext_8u* field) {
   const int32_t status = gfCheckElements(result, field, {a});

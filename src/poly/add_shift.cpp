@@ -70,10 +70,8 @@ extern "C" RUKOT_API int32_t ruksPolyGFAdd_8u(const PolyGF_8u* a, const PolyGF_8
 }
 
 // In characteristic 2 subtraction is addition: one entry point, two names.
-// Where calls cannot be interposed (PE), the compiler infers nothrow for the
-// target, and an alias must state it too.
 extern "C" RUKOT_API int32_t ruksPolyGFSub_8u(const PolyGF_8u* a, const PolyGF_8u* b, PolyGF_8u* result)
-    __attribute__((alias("ruksPolyGFAdd_8u"), nothrow));
+    __attribute__((alias("ruksPolyGFAdd_8u")));
 
 extern "C" RUKOT_API int32_t ruksPolyGFShlC_8u(const PolyGF_8u* src, int32_t k, PolyGF_8u* result) {
   if (result == nullptr || src == nullptr) return StatusNullPointer;
