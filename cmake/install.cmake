@@ -24,7 +24,9 @@ set_target_properties(rukot PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 install(TARGETS rukot rukcore
   EXPORT rukotTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development)
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
 if(TARGET rukot_static)
   target_include_directories(rukot_static PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   install(TARGETS rukot_static
@@ -78,8 +80,9 @@ else()
   string(REGEX REPLACE "/$" "" RUKOT_PC_UP "${RUKOT_PC_UP}")
   set(RUKOT_PC_PREFIX "\${pcfiledir}/${RUKOT_PC_UP}")
 endif()
-set(RUKOT_PC_LIBNAME $<TARGET_FILE_BASE_NAME:rukot>)
-set(RUKOT_PC_CORENAME $<TARGET_FILE_BASE_NAME:rukcore>)
+# The names a linker's -l takes: on Windows those of the import libraries.
+set(RUKOT_PC_LIBNAME $<TARGET_LINKER_FILE_BASE_NAME:rukot>)
+set(RUKOT_PC_CORENAME $<TARGET_LINKER_FILE_BASE_NAME:rukcore>)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/rukot.pc.in ${PROJECT_BINARY_DIR}/rukot.pc.in @ONLY)
 file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/rukot.pc INPUT ${PROJECT_BINARY_DIR}/rukot.pc.in)
 install(FILES ${PROJECT_BINARY_DIR}/rukot.pc

@@ -1,6 +1,6 @@
-// The shipped shared library as a caller's loader sees it: its dynamic
-// symbol table read straight from the file, its soname, the aliased entry
-// points and the version record.
+// The shipped ELF shared library as a caller's loader sees it: its dynamic
+// symbol table read straight from the file, its soname and the aliased entry
+// points.
 #include <dlfcn.h>
 #include <elf.h>
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "abi/public_functions.hpp"
 #include "rukot.h"
 
 namespace {
@@ -35,51 +36,6 @@ constexpr unsigned char kElfClass = ELFCLASS64;
 inline unsigned char symbolType(const Symbol& s) { return ELF64_ST_TYPE(s.st_info); }
 inline unsigned char symbolBinding(const Symbol& s) { return ELF64_ST_BIND(s.st_info); }
 #endif
-
-// Every function of the public header.
-const std::set<std::string> kExportedFunctions = {
-    "rukotGetLibVersion",
-    "ruksGFGetSize_8u",
-    "ruksGFInit_8u",
-    "ruksGFAdd_8u",
-    "ruksGFSub_8u",
-    "ruksGFNeg_8u",
-    "ruksGFMul_8u",
-    "ruksGFDiv_8u",
-    "ruksGFInv_8u",
-    "ruksGFPow_8u",
-    "ruksGFExpAlpha_8u",
-    "ruksGFLogAlpha_8u",
-    "ruksPolyGFGetSize_8u",
-    "ruksPolyGFInit_8u",
-    "ruksPolyGFGetRef_8u",
-    "ruksPolyGFSetCoeffs_8u",
-    "ruksPolyGFSetDegree_8u",
-    "ruksPolyGFCopy_8u",
-    "ruksPolyGFAdd_8u",
-    "ruksPolyGFSub_8u",
-    "ruksPolyGFShlC_8u",
-    "ruksPolyGFShrC_8u",
-    "ruksPolyGFDerive_8u",
-    "ruksPolyGFValue_8u",
-    "ruksPolyGFMul_8u",
-    "ruksPolyGFDiv_8u",
-    "ruksPolyGFMod_8u",
-    "ruksPolyGFGCD_8u",
-    "ruksPolyGFRoots_8u",
-    "ruksPolyGFIrreducible_8u",
-    "ruksPolyGFPrimitive_8u",
-    "ruksRSEncodeGetSize_8u",
-    "ruksRSEncodeInit_8u",
-    "ruksRSEncodeGetBufferSize_8u",
-    "ruksRSEncode_8u",
-    "ruksRSDecodeGetSize_8u",
-    "ruksRSDecodeInit_8u",
-    "ruksRSDecodeBMGetBufferSize_8u",
-    "ruksRSDecodeEEGetBufferSize_8u",
-    "ruksRSDecodeBM_8u",
-    "ruksRSDecodeEE_8u",
-};
 
 struct DefinedSymbol {
   std::string name;
@@ -136,7 +92,9 @@ void readImage(const std::vector<char>& file, LibraryImage* image) {
            at += sizeof(Symbol)) {
         Symbol symbol;
         ASSERT_TRUE(readAt(file, at, &symbol));
-        if (symbol.st_shndx == SHN_UNDEF) continue;
+        // Local entries, such as the section symbols some targets' linkers
+        // put here, are invisible to the loader.
+        if (symbol.st_shndx == SHN_UNDEF || symbolBinding(symbol) == STB_LOCAL) continue;
         image->symbols.push_back({stringAt(file, strings, symbol.st_name), symbolType(symbol),
                                   symbolBinding(symbol), symbol.st_value});
       }
@@ -229,22 +187,6 @@ TEST_F(SharedLibrary, SubtractionIsAnAliasOfAddition) {
   EXPECT_EQ(dlsym(library, "ruksPolyGFAdd_8u"), dlsym(library, "ruksPolyGFSub_8u"));
   EXPECT_EQ(dlsym(library, "gfBitMulMod"), nullptr) << "an internal routine is visible";
   dlclose(library);
-}
-
-// The version record as a program linked against the library reads it.
-TEST(SharedLibraryVersion, RecordReadsAsDocumented) {
-  const LibVersion* version = rukotGetLibVersion();
-  ASSERT_NE(version, nullptr);
-  EXPECT_EQ(rukotGetLibVersion(), version);
-  EXPECT_EQ(version->versionMajor, 6);
-  EXPECT_EQ(version->versionMinor, 1);
-  EXPECT_EQ(version->versionBuild, 137);
-  EXPECT_EQ(version->versionRevision, 326);
-  const char cpuTag[4] = {'z', 'v', '\0', '\0'};
-  EXPECT_EQ(std::memcmp(version->cpuTag, cpuTag, sizeof cpuTag), 0);
-  EXPECT_STREQ(version->libraryName, "rukotzv-6.1.dll");
-  EXPECT_STREQ(version->versionText, "6.1 build 137.53");
-  EXPECT_STREQ(version->buildDate, "Jan 23 2010");
 }
 
 }  // namespace
