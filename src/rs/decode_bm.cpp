@@ -140,7 +140,9 @@ extern "C" RUKOT_API int32_t ruksRSDecodeBM_8u(const int32_t* erasures, int32_t 
   const int32_t status = rsCheckDecodeArguments(erasures, erasureCount, codeword, context, buffer);
   if (status != StatusOk) return status;
   const int32_t inUse = rsErasuresInUse(erasures, erasureCount);
-  return rsDecodeBMOn(rsWidestKernel(), erasures, inUse, codeword, rsDecoderOf(context), buffer)
+  std::array<uint8_t, kRsMaxParity> roots;
+  return rsDecodeBMOn(rsWidestKernel(), erasures, inUse, codeword, rsDecoderWithRoots(context, roots.data()),
+                      buffer)
              ? StatusOk
              : StatusDecodeFailure;
 }

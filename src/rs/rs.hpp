@@ -40,6 +40,19 @@ inline int32_t rsParityCount(const RSDecoder& decoder) { return decoder.codeLeng
 // Every code length from 2 to 255 and message length from 1 to n - 1.
 bool rsIsCodeShape(int32_t n, int32_t k);
 
+// Whether a codec record may be read through: its tag, n and k a code shape
+// with n below its field's order, an intact field, and what bounds the rest
+// of the record: the encoder's generator record with capacity n - k + 1 and
+// degree n - k, the decoder's first root a nonzero element.
+bool rsEncoderIsIntact(const RSEncodeContext_8u* context);
+bool rsDecoderIsIntact(const RSDecodeContext_8u* context);
+
+// The decoder a call works with: n, k and the field from the record, and the
+// roots root * alpha^i rebuilt from its first root into roots (n - k
+// bytes). Nothing past the first root is read from the record: its n and k
+// sit in caller memory, and the record's true size is not known.
+RSDecoder rsDecoderWithRoots(const RSDecodeContext_8u* context, uint8_t* roots);
+
 // g(x) = (x + r)(x + r*alpha)...(x + r*alpha^(count-1)) into g, which has
 // room for count + 1 coefficients; count >= 1.
 void rsBuildGenerator_8u(PolyView& g, uint8_t root, int32_t count);
