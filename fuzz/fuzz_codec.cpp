@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
-#include "rs/fast.hpp"
+#include "rs/dispatch.hpp"
 #include "support/core_double.hpp"
+#include "support/kernels.hpp"
 
 namespace {
 
@@ -117,8 +118,6 @@ void checkBufferSizes(const Code& c) {
   FUZZ_REQUIRE(ruksRSDecodeBMGetBufferSize_8u(c.decoder, &size) == StatusOk && size == 4 * c.n - 3 * c.k + 3);
   FUZZ_REQUIRE(ruksRSDecodeEEGetBufferSize_8u(c.decoder, &size) == StatusOk && size == 6 * c.n - 5 * c.k + 5);
 }
-
-constexpr RsKernel kKernels[] = {RsKernel::Portable, RsKernel::Ssse3, RsKernel::Avx2};
 
 // ------------------------------------------------------------ encoding
 
@@ -244,23 +243,22 @@ int32_t decode(Decoder which, const int32_t* erasures, int32_t count, uint8_t* c
                                    : ruksRSDecodeEE_8u(erasures, count, codeword, c.decoder, buffer);
 }
 
-// Each kernel, called as the exported entry calls the widest after its
-// checks, must give the same verdict and the same word.
-void checkKernelsAgree(const Code& c, Decoder which, const ErasureList& list, const Bytes& received,
-                       int32_t status, const Bytes& result) {
-  const int32_t inUse = list.null ? 0 : list.count;
+// The exported call on each kernel, the plain routines among them, must
+// give the same verdict and the same word, in the same memory layout.
+void checkKernelsAgree(const Code& c, Decoder which, bool shared, const ErasureList& list,
+                       const Bytes& received, int32_t status, const Bytes& result) {
   const int32_t size = which == kBerlekampMassey ? 4 * c.n - 3 * c.k + 3 : 6 * c.n - 5 * c.k + 5;
-  for (RsKernel kernel : kKernels) {
-    if (!rsKernelAvailable(kernel)) continue;
+  for (RsKernel kernel : kernels::available()) {
+    const kernels::Forced forced(kernel);
     Bytes word = received;
     Bytes buffer(static_cast<std::size_t>(size));
-    const RSDecoder decoder = rsDecoderOf(c.decoder);
-    const bool corrected =
-        which == kBerlekampMassey
-            ? rsDecodeBMOn(kernel, listArgument(list), inUse, word.data(), decoder, buffer.data())
-            : rsDecodeEEOn(kernel, listArgument(list), inUse, word.data(), decoder, buffer.data());
-    FUZZ_REQUIRE(corrected == (status == StatusOk));
-    FUZZ_REQUIRE(word == result);
+    uint8_t* codeword = word.data();
+    if (shared) {
+      std::copy(received.begin(), received.end(), buffer.begin());
+      codeword = buffer.data();
+    }
+    FUZZ_REQUIRE(decode(which, listArgument(list), list.count, codeword, c, buffer.data()) == status);
+    FUZZ_REQUIRE(Bytes(codeword, codeword + c.n) == result);
   }
 }
 
@@ -285,7 +283,7 @@ void checkDecode(const Code& c, Decoder which, bool shared, const ErasureList& l
     return;
   }
   FUZZ_REQUIRE(status == StatusOk || status == StatusDecodeFailure);
-  checkKernelsAgree(c, which, list, received, status, result);
+  checkKernelsAgree(c, which, shared, list, received, status, result);
 
   const bool inUse = !list.null && list.count != 0;
   const std::set<int32_t> erased =
@@ -340,13 +338,11 @@ void runRound(Input& in, const Code& c) {
   FUZZ_REQUIRE(encode(c, message, layout, again) == status);
   if (status != StatusOk) return;
   FUZZ_REQUIRE(again == sent);
-  // The exported call runs the widest kernel; every other one must agree.
-  for (RsKernel kernel : kKernels) {
-    if (!rsKernelAvailable(kernel)) continue;
-    Bytes word(static_cast<std::size_t>(c.n));
-    Bytes buffer(static_cast<std::size_t>(2 * c.n - c.k));
-    rsEncodeOn(kernel, message.data(), word.data(), c.encoder, buffer.data());
-    FUZZ_REQUIRE(word == sent);
+  // The exported call on every kernel, in this layout, must agree.
+  for (RsKernel kernel : kernels::available()) {
+    const kernels::Forced forced(kernel);
+    Bytes word;
+    FUZZ_REQUIRE(encode(c, message, layout, word) == StatusOk && word == sent);
   }
 
   Bytes received = sent;

@@ -10,7 +10,7 @@
 
 #include "gf/field.hpp"
 #include "poly/poly.hpp"
-#include "rs/fast.hpp"
+#include "rs/dispatch.hpp"
 #include "rs/rs.hpp"
 
 namespace {
@@ -141,8 +141,8 @@ extern "C" RUKOT_API int32_t ruksRSDecodeBM_8u(const int32_t* erasures, int32_t 
   if (status != StatusOk) return status;
   const int32_t inUse = rsErasuresInUse(erasures, erasureCount);
   std::array<uint8_t, kRsMaxParity> roots;
-  return rsDecodeBMOn(rsWidestKernel(), erasures, inUse, codeword, rsDecoderWithRoots(context, roots.data()),
-                      buffer)
+  const RSDecoder decoder = rsDecoderWithRoots(context, roots.data());
+  return rsDecodeBMOn(rsDecoderKernel(decoder), erasures, inUse, codeword, decoder, buffer)
              ? StatusOk
              : StatusDecodeFailure;
 }

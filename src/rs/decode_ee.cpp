@@ -13,7 +13,7 @@
 
 #include "gf/field.hpp"
 #include "poly/poly.hpp"
-#include "rs/fast.hpp"
+#include "rs/dispatch.hpp"
 #include "rs/rs.hpp"
 
 namespace {
@@ -123,8 +123,8 @@ extern "C" RUKOT_API int32_t ruksRSDecodeEE_8u(const int32_t* erasures, int32_t 
   if (status != StatusOk) return status;
   const int32_t inUse = rsErasuresInUse(erasures, erasureCount);
   std::array<uint8_t, kRsMaxParity> roots;
-  return rsDecodeEEOn(rsWidestKernel(), erasures, inUse, codeword, rsDecoderWithRoots(context, roots.data()),
-                      buffer)
+  const RSDecoder decoder = rsDecoderWithRoots(context, roots.data());
+  return rsDecodeEEOn(rsDecoderKernel(decoder), erasures, inUse, codeword, decoder, buffer)
              ? StatusOk
              : StatusDecodeFailure;
 }

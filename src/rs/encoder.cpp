@@ -5,7 +5,7 @@
 
 #include "gf/field.hpp"
 #include "poly/poly.hpp"
-#include "rs/fast.hpp"
+#include "rs/dispatch.hpp"
 #include "rs/rs.hpp"
 
 namespace {
@@ -129,6 +129,6 @@ extern "C" RUKOT_API int32_t ruksRSEncode_8u(const uint8_t* message, uint8_t* co
   if (!rsAreElements(message, context->dataLength, loadFieldRef(context->fieldRef))) {
     return StatusOutOfRange;
   }
-  rsEncodeOn(rsWidestKernel(), message, codeword, context, buffer);
+  rsEncodeOn(rsEncoderKernel(context), message, codeword, context, buffer);
   return StatusOk;
 }

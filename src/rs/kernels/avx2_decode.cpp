@@ -3,9 +3,9 @@
 // and polynomial values at many points. Every function here is compiled for
 // AVX2 and runs only when the processor reports it; the headers come first
 // so that none of their inline code takes the wider instruction set.
-#include "rs/fast_avx2.hpp"
+#include "rs/kernels/avx2.hpp"
 
-#ifdef RUKOT_X86_KERNELS
+#ifdef RUKOT_AVX2_KERNELS
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,10 @@
-// The codec on every kernel this machine runs against the plain routines:
+// The exported codec calls forced onto every kernel this machine runs,
+// against the plain routines:
 // the same codewords, the same statuses and the same corrections, in every
 // memory layout, for words within and beyond the capability, and for
 // records a caller has changed.
+#include "rs/dispatch.hpp"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,7 +12,7 @@
 #include <vector>
 
 #include "rs/codec_support.hpp"
-#include "rs/fast.hpp"
+#include "support/kernels.hpp"
 
 namespace {
 
@@ -18,22 +21,10 @@ using codec::Code;
 using codec::FieldCase;
 using codec::kFields;
 
-std::string kernelName(RsKernel kernel) {
-  return kernel == RsKernel::Avx2 ? "AVX2" : kernel == RsKernel::Ssse3 ? "SSSE3" : "portable";
-}
-
-std::vector<RsKernel> availableKernels() {
-  std::vector<RsKernel> kernels;
-  for (RsKernel kernel : {RsKernel::Portable, RsKernel::Ssse3, RsKernel::Avx2}) {
-    if (rsKernelAvailable(kernel)) kernels.push_back(kernel);
-  }
-  return kernels;
-}
-
 class FastCodec : public ::testing::TestWithParam<RsKernel> {};
 
-INSTANTIATE_TEST_SUITE_P(Available, FastCodec, ::testing::ValuesIn(availableKernels()),
-                         [](const auto& info) { return kernelName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Available, FastCodec, ::testing::ValuesIn(kernels::fast()),
+                         [](const auto& info) { return kernels::nameOf(info.param); });
 
 // Where the arrays of one call lie: apart, or starting at the same address.
 enum class Layout { Separate, CodewordOnMessage, CodewordOnBuffer, MessageOnBuffer, AllOnBuffer };
@@ -65,7 +56,8 @@ EncodeRun encodeIn(Layout layout, const Bytes& message, const Code& code, const 
   if (plain) {
     rsEncodePlain(messageAt, codewordAt, encoder, buffer.data());
   } else {
-    rsEncodeOn(kernel, messageAt, codewordAt, encoder, buffer.data());
+    const kernels::Forced forced(kernel);
+    EXPECT_EQ(ruksRSEncode_8u(messageAt, codewordAt, encoder, buffer.data()), StatusOk);
   }
   return {Bytes(codewordAt, codewordAt + n),
           buffer.guardsIntact() && separateMessage.guardsIntact() && separateCodeword.guardsIntact()};
@@ -126,7 +118,9 @@ struct DecodeRun {
 
 DecodeRun decodeIn(Algorithm algorithm, bool shared, const std::vector<int32_t>& erasures,
                    const Bytes& received, const RSDecodeContext_8u* context, bool plain, RsKernel kernel) {
-  const RSDecoder decoder = rsDecoderOf(context);
+  // The exported calls rebuild the roots from the record's first one.
+  uint8_t roots[kRsMaxParity];
+  const RSDecoder decoder = rsDecoderWithRoots(context, roots);
   const int32_t n = decoder.codeLength;
   const auto size = static_cast<std::size_t>(6 * n - 5 * decoder.dataLength + 5);
   codec::Guarded buffer = codec::guarded(size, 0x77);
@@ -139,12 +133,13 @@ DecodeRun decodeIn(Algorithm algorithm, bool shared, const std::vector<int32_t>&
   const int32_t* list = erasures.empty() ? nullptr : erasures.data();
   const auto count = static_cast<int32_t>(erasures.size());
   bool accepted = false;
+  const kernels::Forced forced(kernel);
   if (algorithm == Algorithm::BerlekampMassey) {
     accepted = plain ? rsDecodeBMPlain(list, count, word, decoder, buffer.data())
-                     : rsDecodeBMOn(kernel, list, count, word, decoder, buffer.data());
+                     : ruksRSDecodeBM_8u(list, count, word, context, buffer.data()) == StatusOk;
   } else {
     accepted = plain ? rsDecodeEEPlain(list, count, word, decoder, buffer.data())
-                     : rsDecodeEEOn(kernel, list, count, word, decoder, buffer.data());
+                     : ruksRSDecodeEE_8u(list, count, word, context, buffer.data()) == StatusOk;
   }
   return {accepted, Bytes(word, word + n), buffer.guardsIntact() && separate.guardsIntact()};
 }
@@ -257,14 +252,14 @@ TEST_P(FastCodec, DecodesCodesWithManyParitySymbols) {
 }
 
 // A root table a caller has overwritten decodes as the plain decoders have
-// it.
+// it: from its first root, the later ones never read.
 TEST_P(FastCodec, ChangedRootsDecodeAsThePlainDecoders) {
   const RsKernel kernel = GetParam();
   std::mt19937 rng(0x5EED05);
   const auto field = makeField(0x25, 5);
   const auto encoder = codec::makeEncoder(field.get(), 31, 23, 2);
   const Bytes sent = codec::encode(encoder.get(), codec::randomSymbols(rng, 23, 32), 31);
-  for (const auto& [index, value] : {std::pair{0, 0}, std::pair{3, 0}, std::pair{5, 9}, std::pair{0, 0x1F}}) {
+  for (const auto& [index, value] : {std::pair{3, 0}, std::pair{5, 9}, std::pair{0, 0x1F}, std::pair{0, 7}}) {
     const auto decoder = codec::makeDecoder(field.get(), 31, 23, 2);
     reinterpret_cast<uint8_t*>(decoder.get())[20 + index] = static_cast<uint8_t>(value);
     for (int32_t errors : {0, 2, 4}) {

@@ -1,49 +1,20 @@
-// The encoder and both decoders on the fast kernels. They give exactly the
-// plain routines' results and statuses, and hand over to them whenever a
-// record is not as its initialisation left it, since the plain routines
-// define what such a record does.
+// The decoders on AVX2 kernels: syndromes, erasure factors, the
+// Berlekamp-Massey and Euclidean iterations, root search and error values
+// all in vectors. They give exactly the plain decoders' results, for
+// decoders whose roots are as their initialisation left them.
 //
-// The decoders never write the scratch buffer: syndromes, locators and
-// positions live on the stack, and the codeword changes only once the whole
+// They never write the scratch buffer: syndromes, locators and positions
+// live on the stack, and the codeword changes only once the whole
 // correction has passed every check.
 #include <algorithm>
 #include <cstring>
 
 #include "gf/field.hpp"
-#include "rs/fast_kernels.hpp"
-#include "rs/rs.hpp"
+#include "rs/kernels/kernels.hpp"
+
+#ifdef RUKOT_AVX2_KERNELS
 
 namespace {
-
-// ---- Encoder --------------------------------------------------------------
-
-// Monic of degree n - k with every coefficient an element, as built.
-bool rsGeneratorIsIntact(const uint8_t* g, int32_t parityCount, const GFContext_8u* field) {
-  return g[parityCount] == 1 && rsAreElements(g, parityCount, field);
-}
-
-// ---- Decoders -------------------------------------------------------------
-
-#ifdef RUKOT_X86_KERNELS
-
-// The roots root * alpha^i as built. expTable[j] = alpha^j, so they are the
-// table's run from the logarithm b of the first root on, taken round the
-// cycle of 2^m - 1: roots[i] = expTable[(b + i) mod (2^m - 1)].
-bool rsRootsAreIntact(const RSDecoder& decoder) {
-  const GFContext_8u* field = decoder.field;
-  const uint8_t first = decoder.roots[0];
-  if (first == 0 || first >= field->order) return false;
-  const int32_t groupOrder = static_cast<int32_t>(field->order) - 1;
-  // The tables sit in caller memory: a logarithm outside the cycle would
-  // make the runs below start past the table.
-  const int32_t b = gfLogTable(field)[first];
-  if (b >= groupOrder) return false;
-  const int32_t count = rsParityCount(decoder);
-  const int32_t untilWrap = std::min(count, groupOrder - b);
-  const uint8_t* exp = gfExpTable(field);
-  return std::memcmp(decoder.roots, exp + b, static_cast<std::size_t>(untilWrap)) == 0 &&
-         std::memcmp(decoder.roots + untilWrap, exp, static_cast<std::size_t>(count - untilWrap)) == 0;
-}
 
 // Syndromes S_1 .. S_(n-k) after the constant 1 of S; whether all are 0.
 bool rsWordIsClean(const uint8_t* codeword, const RSDecoder& decoder, const RsProductRows& rows, uint8_t* s) {
@@ -112,6 +83,8 @@ bool rsApplyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& 
   return true;
 }
 
+}  // namespace
+
 bool rsDecodeBMAvx2(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                     const RSDecoder& decoder) {
   const GFContext_8u* field = decoder.field;
@@ -157,41 +130,3 @@ bool rsDecodeEEAvx2(const int32_t* erasures, int32_t erasureCount, uint8_t* code
 }
 
 #endif
-
-}  // namespace
-
-void rsEncodeOn(RsKernel kernel, const uint8_t* message, uint8_t* codeword, const RSEncodeContext_8u* context,
-                uint8_t* buffer) {
-  const int32_t k = context->dataLength;
-  const int32_t parityCount = context->codeLength - k;
-  const GFContext_8u* field = loadFieldRef(context->fieldRef);
-  const uint8_t* g = polyCoeffs(rsGeneratorRecord(context));
-  if (!rsGeneratorIsIntact(g, parityCount, field)) return rsEncodePlain(message, codeword, context, buffer);
-  // The whole message is read before the codeword is written, which may lie
-  // on top of it.
-  uint8_t parity[kRsMaxParity];
-  rsParityOf(message, k, g, parityCount, field, parity, kernel);
-  if (codeword != message) std::memmove(codeword, message, static_cast<std::size_t>(k));
-  std::memcpy(codeword + k, parity, static_cast<std::size_t>(parityCount));
-}
-
-// Without the x86 kernels every decoder call takes the plain path.
-bool rsDecodeBMOn([[maybe_unused]] RsKernel kernel, const int32_t* erasures, int32_t erasureCount,
-                  uint8_t* codeword, const RSDecoder& decoder, uint8_t* buffer) {
-#ifdef RUKOT_X86_KERNELS
-  if (kernel == RsKernel::Avx2 && rsRootsAreIntact(decoder)) {
-    return rsDecodeBMAvx2(erasures, erasureCount, codeword, decoder);
-  }
-#endif
-  return rsDecodeBMPlain(erasures, erasureCount, codeword, decoder, buffer);
-}
-
-bool rsDecodeEEOn([[maybe_unused]] RsKernel kernel, const int32_t* erasures, int32_t erasureCount,
-                  uint8_t* codeword, const RSDecoder& decoder, uint8_t* buffer) {
-#ifdef RUKOT_X86_KERNELS
-  if (kernel == RsKernel::Avx2 && rsRootsAreIntact(decoder)) {
-    return rsDecodeEEAvx2(erasures, erasureCount, codeword, decoder);
-  }
-#endif
-  return rsDecodeEEPlain(erasures, erasureCount, codeword, decoder, buffer);
-}

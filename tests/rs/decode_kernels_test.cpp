@@ -11,10 +11,10 @@
 
 #include "poly/poly.hpp"
 #include "rs/codec_support.hpp"
-#include "rs/fast_kernels.hpp"
+#include "rs/kernels/kernels.hpp"
 #include "rs/rs.hpp"
 
-#ifdef RUKOT_X86_KERNELS
+#ifdef RUKOT_AVX2_KERNELS
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The kernels on 32-byte AVX2 vectors. Every function here is compiled for
 // AVX2 and runs only when the processor reports it; the headers come first
 // so that none of their inline code takes the wider instruction set.
-#include "rs/fast_avx2.hpp"
+#include "rs/kernels/avx2.hpp"
 
-#ifdef RUKOT_X86_KERNELS
+#ifdef RUKOT_AVX2_KERNELS
 
 #include <cstring>
 
@@ -24,7 +24,7 @@ uint64_t lowEightBytes(Vector v) {
   return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(v)));
 }
 
-#include "rs/fast_parity_loop.hpp"
+#include "rs/kernels/parity_loop.hpp"
 
 // 32 bytes in reverse order.
 Vector reversed(Vector v) {

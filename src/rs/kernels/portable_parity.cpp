@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "rs/fast_kernels.hpp"
+#include "rs/kernels/kernels.hpp"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // half the width. Every function here is compiled for SSSE3 and runs only
 // when the processor reports it; the headers come first so that none of
 // their inline code takes the wider instruction set.
-#include "rs/fast_kernels.hpp"
-#include "rs/fast_target.hpp"
+#include "rs/kernels/kernels.hpp"
+#include "rs/kernels/target.hpp"
 
-#ifdef RUKOT_X86_KERNELS
+#ifdef RUKOT_SSSE3_KERNELS
 
 #include <tmmintrin.h>
 
@@ -63,7 +63,7 @@ Vector shiftDown(Vector v, Vector next) {
 
 uint64_t lowEightBytes(Vector v) { return static_cast<uint64_t>(_mm_cvtsi128_si64(v)); }
 
-#include "rs/fast_parity_loop.hpp"
+#include "rs/kernels/parity_loop.hpp"
 
 void buildParityTables(const uint8_t* generator, int32_t parityCount, int32_t step, int32_t vectors,
                        const GFContext_8u* field, uint8_t* entries) {

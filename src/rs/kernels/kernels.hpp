@@ -6,10 +6,18 @@
 #include <cstdint>
 
 #include "frame/record.hpp"
-#include "rs/fast.hpp"
+#include "rs/dispatch.hpp"
 
+// The build may limit which vector kernels it compiles (RUKOT_KERNELS in
+// the CMake project, which then defines RUKOT_KERNELS_CHOSEN and the sets it
+// keeps); otherwise every set the target processor family can have.
+#ifndef RUKOT_KERNELS_CHOSEN
 #if defined(__x86_64__)
-#define RUKOT_X86_KERNELS 1
+#define RUKOT_SSSE3_KERNELS 1
+#define RUKOT_AVX2_KERNELS 1
+#elif defined(__aarch64__)
+#define RUKOT_NEON_KERNELS 1
+#endif
 #endif
 
 // The parity register runs step symbols per iteration. Their sum is folded
@@ -55,9 +63,12 @@ struct RsProductRows {
   alignas(32) uint8_t high[16][32];
 };
 
-#ifdef RUKOT_X86_KERNELS
+#ifdef RUKOT_SSSE3_KERNELS
 void rsParitySsse3(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
                    const GFContext_8u* field, uint8_t* parity);
+#endif
+
+#ifdef RUKOT_AVX2_KERNELS
 void rsParityAvx2(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
                   const GFContext_8u* field, uint8_t* parity);
 
@@ -86,4 +97,10 @@ int32_t rsDegreeAvx2(const uint8_t* p, int32_t limit);
 // values[j] = poly(points[j]) for j < count.
 void rsValuesAtAvx2(const uint8_t* poly, int32_t degree, const uint8_t* points, int32_t count,
                     const GFContext_8u* field, uint8_t* values);
+// The decoders on these kernels, for decoders whose roots are as built;
+// each returns whether the word was accepted, as the plain decoders do.
+bool rsDecodeBMAvx2(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                    const RSDecoder& decoder);
+bool rsDecodeEEAvx2(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                    const RSDecoder& decoder);
 #endif

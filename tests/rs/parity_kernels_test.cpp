@@ -8,27 +8,14 @@
 #include <vector>
 
 #include "rs/codec_support.hpp"
-#include "rs/fast.hpp"
+#include "rs/dispatch.hpp"
+#include "support/kernels.hpp"
 
 namespace {
 
 using codec::Bytes;
 using codec::FieldCase;
 using codec::kFields;
-
-constexpr RsKernel kKernels[] = {RsKernel::Portable, RsKernel::Ssse3, RsKernel::Avx2};
-
-std::string kernelName(RsKernel kernel) {
-  return kernel == RsKernel::Avx2 ? "AVX2" : kernel == RsKernel::Ssse3 ? "SSSE3" : "portable";
-}
-
-std::vector<RsKernel> availableKernels() {
-  std::vector<RsKernel> kernels;
-  for (RsKernel kernel : kKernels) {
-    if (rsKernelAvailable(kernel)) kernels.push_back(kernel);
-  }
-  return kernels;
-}
 
 struct Field {
   FieldCase fieldCase;
@@ -59,8 +46,8 @@ Bytes referenceParity(const Field& field, const Bytes& symbols, const Bytes& gen
 
 class FastKernels : public ::testing::TestWithParam<RsKernel> {};
 
-INSTANTIATE_TEST_SUITE_P(Available, FastKernels, ::testing::ValuesIn(availableKernels()),
-                         [](const auto& info) { return kernelName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Available, FastKernels, ::testing::ValuesIn(kernels::fast()),
+                         [](const auto& info) { return kernels::nameOf(info.param); });
 
 TEST(FastKernelChoice, PortableAlwaysRunsAndTheWidestIsAvailable) {
   EXPECT_TRUE(rsKernelAvailable(RsKernel::Portable));

@@ -4,10 +4,10 @@
 // like them.
 #pragma once
 
-#include "rs/fast_kernels.hpp"
-#include "rs/fast_target.hpp"
+#include "rs/kernels/kernels.hpp"
+#include "rs/kernels/target.hpp"
 
-#ifdef RUKOT_X86_KERNELS
+#ifdef RUKOT_AVX2_KERNELS
 
 #include <immintrin.h>
 

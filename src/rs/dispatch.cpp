@@ -1,0 +1,133 @@
+// Which code runs a codec call: the processor is asked on every call,
+// through the compiler's feature query, so nothing of ours records the
+// answer. Records that are not as their initialisation left them go to the
+// plain routines, since those define what such a record does.
+#include <algorithm>
+#include <cstring>
+
+#include "gf/field.hpp"
+#include "rs/kernels/kernels.hpp"
+
+namespace {
+
+// ---- Encoder --------------------------------------------------------------
+
+// Monic of degree n - k with every coefficient an element, as built.
+bool rsGeneratorIsIntact(const uint8_t* g, int32_t parityCount, const GFContext_8u* field) {
+  return g[parityCount] == 1 && rsAreElements(g, parityCount, field);
+}
+
+// The roots root * alpha^i as built. expTable[j] = alpha^j, so they are the
+// table's run from the logarithm b of the first root on, taken round the
+// cycle of 2^m - 1: roots[i] = expTable[(b + i) mod (2^m - 1)].
+[[maybe_unused]] bool rsRootsAreIntact(const RSDecoder& decoder) {
+  const GFContext_8u* field = decoder.field;
+  const uint8_t first = decoder.roots[0];
+  if (first == 0 || first >= field->order) return false;
+  const int32_t groupOrder = static_cast<int32_t>(field->order) - 1;
+  // The tables sit in caller memory: a logarithm outside the cycle would
+  // make the runs below start past the table.
+  const int32_t b = gfLogTable(field)[first];
+  if (b >= groupOrder) return false;
+  const int32_t count = rsParityCount(decoder);
+  const int32_t untilWrap = std::min(count, groupOrder - b);
+  const uint8_t* exp = gfExpTable(field);
+  return std::memcmp(decoder.roots, exp + b, static_cast<std::size_t>(untilWrap)) == 0 &&
+         std::memcmp(decoder.roots + untilWrap, exp, static_cast<std::size_t>(count - untilWrap)) == 0;
+}
+
+#ifdef RUKOT_TESTING
+thread_local bool kernelIsForced = false;
+thread_local RsKernel forcedKernel = RsKernel::Plain;
+#endif
+
+RsKernel rsChosenKernel() {
+#ifdef RUKOT_TESTING
+  if (kernelIsForced) return forcedKernel;
+#endif
+  return rsWidestKernel();
+}
+
+}  // namespace
+
+#ifdef RUKOT_TESTING
+void rsForceKernel(RsKernel kernel) {
+  kernelIsForced = true;
+  forcedKernel = kernel;
+}
+void rsForgetForcedKernel() { kernelIsForced = false; }
+#endif
+
+RsKernel rsEncoderKernel(const RSEncodeContext_8u*) { return rsChosenKernel(); }
+RsKernel rsDecoderKernel(const RSDecoder&) { return rsChosenKernel(); }
+
+bool rsKernelAvailable(RsKernel kernel) {
+#if defined(RUKOT_AVX2_KERNELS) || defined(RUKOT_SSSE3_KERNELS)
+  __builtin_cpu_init();
+#endif
+#ifdef RUKOT_AVX2_KERNELS
+  // The AVX2 kernels also use BMI2's shifts, which every AVX2 processor has.
+  if (kernel == RsKernel::Avx2) {
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  }
+#endif
+#ifdef RUKOT_SSSE3_KERNELS
+  if (kernel == RsKernel::Ssse3) return __builtin_cpu_supports("ssse3");
+#endif
+  return kernel == RsKernel::Plain || kernel == RsKernel::Portable;
+}
+
+RsKernel rsWidestKernel() {
+  if (rsKernelAvailable(RsKernel::Avx2)) return RsKernel::Avx2;
+  if (rsKernelAvailable(RsKernel::Ssse3)) return RsKernel::Ssse3;
+  return RsKernel::Portable;
+}
+
+void rsParityOf(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
+                const GFContext_8u* field, uint8_t* parity, [[maybe_unused]] RsKernel kernel) {
+#ifdef RUKOT_AVX2_KERNELS
+  if (kernel == RsKernel::Avx2) return rsParityAvx2(symbols, length, generator, parityCount, field, parity);
+#endif
+#ifdef RUKOT_SSSE3_KERNELS
+  if (kernel == RsKernel::Ssse3) return rsParitySsse3(symbols, length, generator, parityCount, field, parity);
+#endif
+  rsParityPortable(symbols, length, generator, parityCount, field, parity);
+}
+
+void rsEncodeOn(RsKernel kernel, const uint8_t* message, uint8_t* codeword, const RSEncodeContext_8u* context,
+                uint8_t* buffer) {
+  const int32_t k = context->dataLength;
+  const int32_t parityCount = context->codeLength - k;
+  const GFContext_8u* field = loadFieldRef(context->fieldRef);
+  const uint8_t* g = polyCoeffs(rsGeneratorRecord(context));
+  if (kernel == RsKernel::Plain || !rsGeneratorIsIntact(g, parityCount, field)) {
+    return rsEncodePlain(message, codeword, context, buffer);
+  }
+  // The whole message is read before the codeword is written, which may lie
+  // on top of it.
+  uint8_t parity[kRsMaxParity];
+  rsParityOf(message, k, g, parityCount, field, parity, kernel);
+  if (codeword != message) std::memmove(codeword, message, static_cast<std::size_t>(k));
+  std::memcpy(codeword + k, parity, static_cast<std::size_t>(parityCount));
+}
+
+// Without the AVX2 kernels every decoder call takes the plain path.
+bool rsDecodeBMOn([[maybe_unused]] RsKernel kernel, const int32_t* erasures, int32_t erasureCount,
+                  uint8_t* codeword, const RSDecoder& decoder, uint8_t* buffer) {
+#ifdef RUKOT_AVX2_KERNELS
+  if (kernel == RsKernel::Avx2 && rsRootsAreIntact(decoder)) {
+    return rsDecodeBMAvx2(erasures, erasureCount, codeword, decoder);
+  }
+#endif
+  return rsDecodeBMPlain(erasures, erasureCount, codeword, decoder, buffer);
+}
+
+bool rsDecodeEEOn([[maybe_unused]] RsKernel kernel, const int32_t* erasures, int32_t erasureCount,
+                  uint8_t* codeword, const RSDecoder& decoder, uint8_t* buffer) {
+#ifdef RUKOT_AVX2_KERNELS
+  if (kernel == RsKernel::Avx2 && rsRootsAreIntact(decoder)) {
+    return rsDecodeEEAvx2(erasures, erasureCount, codeword, decoder);
+  }
+#endif
+  return rsDecodeEEPlain(erasures, erasureCount, codeword, decoder, buffer);
+}
