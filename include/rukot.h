@@ -76,7 +76,9 @@
  * Not checkable, so trusted: that every pointer, a record's field reference
  * included, names a live record of its kind; that a polynomial's capacity
  * is no more than the slots its block has (a larger one lets a result be
- * written past the block); that no record was moved by copying its bytes.
+ * written past the block); that a codec's scratch buffer has the size its
+ * query reports for the record as it stands at the call; that no record
+ * was moved by copying its bytes.
  */
 #ifndef RUKOT_H
 #define RUKOT_H

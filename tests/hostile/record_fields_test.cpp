@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "hostile/call_table.hpp"
+#include "support/kernels.hpp"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -370,9 +371,36 @@ Args argsOf(World& world, const FunctionCase& f) {
   return args;
 }
 
-void runCell(const FunctionCase& f, const Cell& cell) {
+// The codec calls run on every kernel; the others have one path.
+bool isCodecCall(const FunctionCase& f) {
+  return f.name == "ruksRSEncode_8u" || f.name == "ruksRSDecodeBM_8u" || f.name == "ruksRSDecodeEE_8u";
+}
+
+std::vector<RsKernel> kernelsFor(const FunctionCase& f) {
+  return isCodecCall(f) ? kernels::available() : std::vector<RsKernel>{RsKernel::Plain};
+}
+
+// A caller sizes a codec's scratch by the query on the record as it
+// stands; a record the query refuses keeps the world's buffer.
+void sizeScratch(World& world) {
+  int32_t size = 0;
+  auto regrow = [&world](Item item, int32_t wanted) {
+    GuardedBlock& block = world.blocks[static_cast<std::size_t>(item)];
+    if (static_cast<std::size_t>(wanted) > block.size) block = guardedBlock(static_cast<std::size_t>(wanted));
+  };
+  if (ruksRSEncodeGetBufferSize_8u(world.as<RSEncodeContext_8u>(Item::Encoder), &size) == StatusOk) {
+    regrow(Item::EncodeBuffer, size);
+  }
+  const auto* decoder = world.as<RSDecodeContext_8u>(Item::Decoder);
+  if (ruksRSDecodeBMGetBufferSize_8u(decoder, &size) == StatusOk) regrow(Item::DecodeBuffer, size);
+  if (ruksRSDecodeEEGetBufferSize_8u(decoder, &size) == StatusOk) regrow(Item::DecodeBuffer, size);
+}
+
+void runCell(const FunctionCase& f, const Cell& cell, RsKernel kernel) {
+  const kernels::Forced forced(kernel);
   World world = hostile::makeWorld();
   alter(world, cell.item, cell.field, cell.value);
+  sizeScratch(world);
   const World before = world;
   poisonGuards(world, true);
   const int32_t status = f.call(argsOf(world, f));
@@ -400,11 +428,12 @@ class RecordFields : public ::testing::TestWithParam<FunctionCase> {};
 
 TEST_P(RecordFields, EveryAlteredFieldGivesAStatusAndKeepsMemory) {
   const std::vector<Cell> cells = cellsOf(GetParam());
-  for (const Cell& cell : cells) {
-    SCOPED_TRACE(cell.what);
-    runCell(GetParam(), cell);
+  for (RsKernel kernel : kernelsFor(GetParam())) {
+    for (const Cell& cell : cells) {
+      SCOPED_TRACE(cell.what + " on " + kernels::nameOf(kernel));
+      runCell(GetParam(), cell, kernel);
+    }
   }
-  RecordProperty("cells", static_cast<int>(cells.size()));
 }
 
 std::vector<FunctionCase> functionsReadingRecords() {
@@ -421,8 +450,9 @@ INSTANTIATE_TEST_SUITE_P(EveryReader, RecordFields, ::testing::ValuesIn(function
 // The matrix's size, printed for the record; it only grows with the table.
 TEST(RecordFieldMatrix, CoversEveryReaderOfEveryRecord) {
   std::size_t total = 0;
-  for (const FunctionCase& f : functionsReadingRecords()) total += cellsOf(f).size();
-  std::printf("record field matrix: %zu cells over %zu functions\n", total, functionsReadingRecords().size());
+  for (const FunctionCase& f : functionsReadingRecords()) total += cellsOf(f).size() * kernelsFor(f).size();
+  std::printf("record field matrix: %zu cells over %zu functions and %zu kernels\n", total,
+              functionsReadingRecords().size(), kernels::available().size());
   EXPECT_GT(total, 1000u);
 }
 

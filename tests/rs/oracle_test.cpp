@@ -32,10 +32,29 @@
 
 #include "rs/codec_support.hpp"
 #include "support/gf2_reference.hpp"
+#include "support/kernels.hpp"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RUKOT_ORACLE_SAMPLED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define RUKOT_ORACLE_SAMPLED 1
+#endif
 
 namespace {
 
 using codec::Bytes;
+
+// Under the sanitizers, which slow every call tenfold, each word of the
+// walk is only taken if its index is a multiple of kStride; the plain build
+// takes every word.
+#ifdef RUKOT_ORACLE_SAMPLED
+constexpr uint64_t kStride = 13;
+#else
+constexpr uint64_t kStride = 1;
+#endif
 using gf2ref::elementMul;
 using gf2ref::elementPow;
 
@@ -239,7 +258,7 @@ void report(const std::string& what, const Tally& tally, std::chrono::steady_clo
 // Runs work(oracle, erasure set, tally) for every erasure set on a few
 // threads, each with an oracle of its own, and sums their tallies.
 template <typename Work>
-Tally overErasureSets(const OracleCode& c, Work work) {
+Tally overErasureSets(const OracleCode& c, RsKernel kernel, Work work) {
   const std::vector<std::vector<int32_t>> sets = subsetsUpTo(c.n, c.n - c.k);
   std::atomic<std::size_t> next{0};
   const unsigned threadCount = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
@@ -247,6 +266,7 @@ Tally overErasureSets(const OracleCode& c, Work work) {
   std::vector<std::thread> threads;
   for (unsigned i = 0; i < threadCount; ++i) {
     threads.emplace_back([&, i] {
+      const kernels::Forced forced(kernel);
       Oracle oracle(c);
       for (std::size_t s = next++; s < sets.size(); s = next++) work(oracle, sets[s], tallies[i]);
     });
@@ -269,9 +289,12 @@ std::string nameOf(Algorithm a) { return a == Algorithm::BerlekampMassey ? "BM" 
 struct WordCase {
   OracleCode code;
   Algorithm algorithm;
+  RsKernel kernel;
 };
 
-std::string nameOf(const WordCase& w) { return nameOf(w.code) + "_" + nameOf(w.algorithm); }
+std::string nameOf(const WordCase& w) {
+  return nameOf(w.code) + "_" + nameOf(w.algorithm) + "_" + kernels::nameOf(w.kernel);
+}
 
 class EveryWord : public ::testing::TestWithParam<WordCase> {};
 
@@ -279,8 +302,8 @@ TEST_P(EveryWord, TheDecoderAnswersExactlyAsTheBoundSays) {
   const OracleCode& c = GetParam().code;
   const Algorithm algorithm = GetParam().algorithm;
   const auto start = std::chrono::steady_clock::now();
-  const Tally tally =
-      overErasureSets(c, [&](Oracle& oracle, const std::vector<int32_t>& erased, Tally& mine) {
+  const Tally tally = overErasureSets(
+      c, GetParam().kernel, [&](Oracle& oracle, const std::vector<int32_t>& erased, Tally& mine) {
         Judge judge(oracle, algorithm, erased);
         std::vector<int32_t> free;
         for (int32_t u = 0; u < c.n; ++u) {
@@ -288,7 +311,7 @@ TEST_P(EveryWord, TheDecoderAnswersExactlyAsTheBoundSays) {
         }
         const uint64_t count = uint64_t{1} << (c.m * static_cast<int32_t>(free.size()));
         Bytes word(static_cast<std::size_t>(c.n));
-        for (uint64_t index = 0; index < count; ++index) {
+        for (uint64_t index = 0; index < count; index += kStride) {
           uint64_t rest = index;
           for (int32_t u : free) {
             word[static_cast<std::size_t>(u)] = static_cast<uint8_t>(rest & (oracle.order() - 1));
@@ -307,7 +330,9 @@ std::vector<WordCase> wordCases() {
   const OracleCode codes[] = {{0xB, 3, 7, 3, 1}, {0xB, 3, 7, 3, 3}, {0xD, 3, 7, 3, 1}, {0xD, 3, 7, 3, 5}};
   std::vector<WordCase> cases;
   for (const OracleCode& code : codes) {
-    for (Algorithm algorithm : kAlgorithms) cases.push_back({code, algorithm});
+    for (Algorithm algorithm : kAlgorithms) {
+      for (RsKernel kernel : kernels::available()) cases.push_back({code, algorithm, kernel});
+    }
   }
   return cases;
 }
@@ -336,16 +361,23 @@ void forEachSubset(const std::vector<int32_t>& candidates, int32_t size, Visit v
   walk(walk, 0);
 }
 
-class ErrorPatterns : public ::testing::TestWithParam<Algorithm> {};
+struct PatternCase {
+  Algorithm algorithm;
+  RsKernel kernel;
+};
+
+std::string nameOf(const PatternCase& p) { return nameOf(p.algorithm) + "_" + kernels::nameOf(p.kernel); }
+
+class ErrorPatterns : public ::testing::TestWithParam<PatternCase> {};
 
 TEST_P(ErrorPatterns, UpToOneBeyondTheBoundOnRS15_11) {
   const OracleCode c{0x13, 4, 15, 11, 2};
-  const Algorithm algorithm = GetParam();
+  const Algorithm algorithm = GetParam().algorithm;
   const Bytes message = {3, 14, 15, 9, 2, 6, 5, 3, 5, 8, 9};
   const Bytes sent = codec::encode(Oracle(c).encoder(), message, c.n);
   const auto start = std::chrono::steady_clock::now();
-  const Tally tally =
-      overErasureSets(c, [&](Oracle& oracle, const std::vector<int32_t>& erased, Tally& mine) {
+  const Tally tally = overErasureSets(
+      c, GetParam().kernel, [&](Oracle& oracle, const std::vector<int32_t>& erased, Tally& mine) {
         ASSERT_EQ(oracle.syndromeOf(sent.data()), 0u);
         Judge judge(oracle, algorithm, erased);
         std::vector<int32_t> free;
@@ -369,16 +401,26 @@ TEST_P(ErrorPatterns, UpToOneBeyondTheBoundOnRS15_11) {
                 rest /= nonzero;
               }
               for (int32_t u : erased) word[static_cast<std::size_t>(u)] = spreadValue(index, u, c.m);
-              ++index;
+              if (index++ % kStride != 0) continue;
               record(mine, judge.judge(word), word, erased);
             }
           });
         }
       });
-  report("RS15_11 " + nameOf(algorithm), tally, std::chrono::steady_clock::now() - start);
+  report("RS15_11 " + nameOf(GetParam()), tally, std::chrono::steady_clock::now() - start);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothDecoders, ErrorPatterns, ::testing::ValuesIn(kAlgorithms),
-                         [](const ::testing::TestParamInfo<Algorithm>& info) { return nameOf(info.param); });
+std::vector<PatternCase> patternCases() {
+  std::vector<PatternCase> cases;
+  for (Algorithm algorithm : kAlgorithms) {
+    for (RsKernel kernel : kernels::available()) cases.push_back({algorithm, kernel});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDecoders, ErrorPatterns, ::testing::ValuesIn(patternCases()),
+                         [](const ::testing::TestParamInfo<PatternCase>& info) {
+                           return nameOf(info.param);
+                         });
 
 }  // namespace
