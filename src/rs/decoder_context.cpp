@@ -8,8 +8,13 @@
 namespace {
 
 // Room for every working polynomial when all n - k symbols are erased.
-int32_t rsBMBufferSize(int32_t n, int32_t k) { return 4 * n - 3 * k + 3; }
-int32_t rsEEBufferSize(int32_t n, int32_t k) { return 6 * n - 5 * k + 5; }
+#ifdef RUKOT_SMALL_STACK
+int32_t rsBMBufferSize(int32_t n, int32_t k) { return rsBMLayoutSize(n, k) + rsSmallStackBMBytes(n, k); }
+int32_t rsEEBufferSize(int32_t n, int32_t k) { return rsEELayoutSize(n, k) + rsSmallStackEEBytes(n, k); }
+#else
+int32_t rsBMBufferSize(int32_t n, int32_t k) { return rsBMLayoutSize(n, k); }
+int32_t rsEEBufferSize(int32_t n, int32_t k) { return rsEELayoutSize(n, k); }
+#endif
 
 void rsFillRoots(uint8_t* roots, uint8_t root, int32_t count, const GFContext_8u* field) {
   roots[0] = root;

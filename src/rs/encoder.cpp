@@ -129,6 +129,11 @@ extern "C" RUKOT_API int32_t ruksRSEncode_8u(const uint8_t* message, uint8_t* co
   if (!rsAreElements(message, context->dataLength, loadFieldRef(context->fieldRef))) {
     return StatusOutOfRange;
   }
+#ifdef RUKOT_SMALL_STACK
+  // The plain routine alone: the kernels build their tables on the stack.
+  rsEncodePlain(message, codeword, context, buffer);
+#else
   rsEncodeOn(rsEncoderKernel(context), message, codeword, context, buffer);
+#endif
   return StatusOk;
 }

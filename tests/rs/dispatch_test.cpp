@@ -122,7 +122,8 @@ DecodeRun decodeIn(Algorithm algorithm, bool shared, const std::vector<int32_t>&
   uint8_t roots[kRsMaxParity];
   const RSDecoder decoder = rsDecoderWithRoots(context, roots);
   const int32_t n = decoder.codeLength;
-  const auto size = static_cast<std::size_t>(6 * n - 5 * decoder.dataLength + 5);
+  // The larger of the two decoders' scratch sizes, as queried.
+  const auto size = static_cast<std::size_t>(codec::eeBufferSize(context));
   codec::Guarded buffer = codec::guarded(size, 0x77);
   codec::Guarded separate = codec::guarded(received);
   uint8_t* word = separate.data();
