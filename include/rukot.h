@@ -25,8 +25,22 @@
  * encoder n - k + 41, decoder n - k + 20 bytes, on every platform.
  *
  * Stack: the codecs build their lookup tables per call on the stack. The
- * largest use of any call is ruksRSEncode_8u, about 9.5 KB; the decoders
- * take about 5.5 KB, every other function well under 2 KB.
+ * most any one call may use, in bytes, for the default build and for a
+ * build configured with RUKOT_SMALL_STACK (.ci/stack measures every
+ * exported function on a painted stack and holds it to this table):
+ *
+ *   function                 default  small-stack
+ *   ruksRSEncode_8u            10240         1024
+ *   ruksRSDecodeBM_8u           6656         1024
+ *   ruksRSDecodeEE_8u           6656         1024
+ *   any other function          1024         1024
+ *
+ * Measured with g++ on x86-64: 9464, 6032 and 6064 bytes by default; 280,
+ * 808 and 872 with RUKOT_SMALL_STACK; at most 792 for every other function.
+ * The small-stack build runs the plain routines alone and keeps the
+ * decoders' larger working arrays in the scratch buffer, so there, and only
+ * there, the decoder buffer queries report 2(n - k) + 1 (Berlekamp-Massey)
+ * and 5(n - k) + 4 (Euclidean) bytes more than the sizes given below.
  *
  * Conventions
  * -----------
@@ -444,7 +458,8 @@ RUKOT_API int32_t ruksRSDecodeInit_8u(int32_t n, int32_t k, const GFContext_8u* 
                                       RSDecodeContext_8u* context);
 
 /* Report the decoders' scratch buffer sizes: 4n - 3k + 3 bytes for
- * Berlekamp-Massey, 6n - 5k + 5 for the Euclidean decoder.
+ * Berlekamp-Massey, 6n - 5k + 5 for the Euclidean decoder (more in a
+ * small-stack build, see Stack above).
  * Statuses: StatusNullPointer (context or size null),
  * StatusContextMismatch, StatusOk. */
 RUKOT_API int32_t ruksRSDecodeBMGetBufferSize_8u(const RSDecodeContext_8u* context, int32_t* size);
