@@ -13,6 +13,7 @@
 
 #include "rukot.h"
 #include "support/hostile_world.hpp"
+#include "support/kernels.hpp"
 
 namespace hostile {
 
@@ -573,6 +574,14 @@ inline std::vector<FunctionCase> allFunctions() {
     all.insert(all.end(), part.begin(), part.end());
   }
   return all;
+}
+
+// The codec calls run on every kernel the machine has; the others have one
+// path.
+inline std::vector<RsKernel> kernelsFor(const FunctionCase& f) {
+  const bool codec =
+      f.name == "ruksRSEncode_8u" || f.name == "ruksRSDecodeBM_8u" || f.name == "ruksRSDecodeEE_8u";
+  return codec ? kernels::available() : std::vector<RsKernel>{RsKernel::Plain};
 }
 
 // Named in messages by its function, not dumped byte for byte.

@@ -7,7 +7,7 @@
 // status and leave every byte of caller memory as it was; two checks
 // together must give the status of the one that comes first; the values at
 // the edges must be accepted, and no accepted call may write past the end of
-// any block.
+// any block. The codec calls run on every kernel, which must all agree.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -49,12 +49,33 @@ struct Outcome {
   bool stayedInside;
 };
 
-// One call in a fresh world.
-Outcome run(const FunctionCase& f, const std::vector<Change>& changes) {
+// One call in a fresh world, on the given kernel.
+Outcome runOn(RsKernel kernel, const FunctionCase& f, const std::vector<Change>& changes) {
+  const kernels::Forced forced(kernel);
   World world = hostile::makeWorld();
   const std::vector<uint8_t> before = world.snapshot();
   const int32_t status = f.call(argsFor(world, f, changes));
   return {status, world.snapshot() == before, world.guardsIntact()};
+}
+
+// The call on every kernel that serves it: the first one's status, whether
+// every kernel gave it, and whether every one wrote nothing or stayed inside
+// the blocks.
+struct Outcomes {
+  Outcome outcome;
+  bool kernelsAgree;
+};
+
+Outcomes run(const FunctionCase& f, const std::vector<Change>& changes) {
+  const std::vector<RsKernel> all = hostile::kernelsFor(f);
+  Outcomes outcomes{runOn(all.front(), f, changes), true};
+  for (std::size_t i = 1; i < all.size(); ++i) {
+    const Outcome other = runOn(all[i], f, changes);
+    outcomes.kernelsAgree = outcomes.kernelsAgree && other.status == outcomes.outcome.status;
+    outcomes.outcome.wroteNothing = outcomes.outcome.wroteNothing && other.wroteNothing;
+    outcomes.outcome.stayedInside = outcomes.outcome.stayedInside && other.stayedInside;
+  }
+  return outcomes;
 }
 
 bool shareSlot(const Mutation& a, const Mutation& b) {
@@ -69,7 +90,9 @@ bool shareSlot(const Mutation& a, const Mutation& b) {
 class HostileInput : public ::testing::TestWithParam<FunctionCase> {};
 
 TEST_P(HostileInput, TheValidCallSucceeds) {
-  const Outcome outcome = run(GetParam(), {});
+  const Outcomes outcomes = run(GetParam(), {});
+  const Outcome& outcome = outcomes.outcome;
+  EXPECT_TRUE(outcomes.kernelsAgree);
   EXPECT_EQ(outcome.status, StatusOk);
   EXPECT_TRUE(outcome.stayedInside);
 }
@@ -77,7 +100,9 @@ TEST_P(HostileInput, TheValidCallSucceeds) {
 TEST_P(HostileInput, EachCheckAloneGivesItsStatusAndWritesNothing) {
   for (const Mutation& check : GetParam().checks) {
     SCOPED_TRACE(check.what);
-    const Outcome outcome = run(GetParam(), check.changes);
+    const Outcomes outcomes = run(GetParam(), check.changes);
+    const Outcome& outcome = outcomes.outcome;
+    EXPECT_TRUE(outcomes.kernelsAgree);
     EXPECT_EQ(outcome.status, check.status);
     EXPECT_TRUE(outcome.wroteNothing);
   }
@@ -91,7 +116,9 @@ TEST_P(HostileInput, OfTwoFailingChecksTheEarlierDecides) {
       SCOPED_TRACE(checks[i].what + ", then " + checks[j].what);
       std::vector<Change> both = checks[i].changes;
       both.insert(both.end(), checks[j].changes.begin(), checks[j].changes.end());
-      const Outcome outcome = run(GetParam(), both);
+      const Outcomes outcomes = run(GetParam(), both);
+      const Outcome& outcome = outcomes.outcome;
+      EXPECT_TRUE(outcomes.kernelsAgree);
       EXPECT_EQ(outcome.status, checks[i].status);
       EXPECT_TRUE(outcome.wroteNothing);
     }
@@ -101,7 +128,9 @@ TEST_P(HostileInput, OfTwoFailingChecksTheEarlierDecides) {
 TEST_P(HostileInput, ValuesAtTheEdgesAreAccepted) {
   for (const Mutation& edge : GetParam().accepted) {
     SCOPED_TRACE(edge.what);
-    const Outcome outcome = run(GetParam(), edge.changes);
+    const Outcomes outcomes = run(GetParam(), edge.changes);
+    const Outcome& outcome = outcomes.outcome;
+    EXPECT_TRUE(outcomes.kernelsAgree);
     EXPECT_EQ(outcome.status, StatusOk);
     EXPECT_TRUE(outcome.stayedInside);
   }

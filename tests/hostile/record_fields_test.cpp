@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "hostile/call_table.hpp"
-#include "support/kernels.hpp"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -371,15 +370,6 @@ Args argsOf(World& world, const FunctionCase& f) {
   return args;
 }
 
-// The codec calls run on every kernel; the others have one path.
-bool isCodecCall(const FunctionCase& f) {
-  return f.name == "ruksRSEncode_8u" || f.name == "ruksRSDecodeBM_8u" || f.name == "ruksRSDecodeEE_8u";
-}
-
-std::vector<RsKernel> kernelsFor(const FunctionCase& f) {
-  return isCodecCall(f) ? kernels::available() : std::vector<RsKernel>{RsKernel::Plain};
-}
-
 // A caller sizes a codec's scratch by the query on the record as it
 // stands; a record the query refuses keeps the world's buffer.
 void sizeScratch(World& world) {
@@ -428,7 +418,7 @@ class RecordFields : public ::testing::TestWithParam<FunctionCase> {};
 
 TEST_P(RecordFields, EveryAlteredFieldGivesAStatusAndKeepsMemory) {
   const std::vector<Cell> cells = cellsOf(GetParam());
-  for (RsKernel kernel : kernelsFor(GetParam())) {
+  for (RsKernel kernel : hostile::kernelsFor(GetParam())) {
     for (const Cell& cell : cells) {
       SCOPED_TRACE(cell.what + " on " + kernels::nameOf(kernel));
       runCell(GetParam(), cell, kernel);
@@ -450,7 +440,8 @@ INSTANTIATE_TEST_SUITE_P(EveryReader, RecordFields, ::testing::ValuesIn(function
 // The matrix's size, printed for the record; it only grows with the table.
 TEST(RecordFieldMatrix, CoversEveryReaderOfEveryRecord) {
   std::size_t total = 0;
-  for (const FunctionCase& f : functionsReadingRecords()) total += cellsOf(f).size() * kernelsFor(f).size();
+  for (const FunctionCase& f : functionsReadingRecords())
+    total += cellsOf(f).size() * hostile::kernelsFor(f).size();
   std::printf("record field matrix: %zu cells over %zu functions and %zu kernels\n", total,
               functionsReadingRecords().size(), kernels::available().size());
   EXPECT_GT(total, 1000u);
