@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -296,6 +297,8 @@ std::string nameOf(const WordCase& w) {
   return nameOf(w.code) + "_" + nameOf(w.algorithm) + "_" + kernels::nameOf(w.kernel);
 }
 
+void PrintTo(const WordCase& w, std::ostream* out) { *out << nameOf(w); }
+
 class EveryWord : public ::testing::TestWithParam<WordCase> {};
 
 TEST_P(EveryWord, TheDecoderAnswersExactlyAsTheBoundSays) {
@@ -367,6 +370,8 @@ struct PatternCase {
 };
 
 std::string nameOf(const PatternCase& p) { return nameOf(p.algorithm) + "_" + kernels::nameOf(p.kernel); }
+
+void PrintTo(const PatternCase& p, std::ostream* out) { *out << nameOf(p); }
 
 class ErrorPatterns : public ::testing::TestWithParam<PatternCase> {};
 
