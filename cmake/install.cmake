@@ -1,5 +1,6 @@
 # Installation: headers, the two shared libraries with their sonames and
-# links, a CMake package (find_package(rukot CONFIG) gives rukot::rukot) and
+# links (and the static library when it is built), the licence, a CMake
+# package (find_package(rukot CONFIG) gives rukot::rukot) and
 # a pkg-config file. A project that pulls rukot in with add_subdirectory uses
 # the rukot::rukot alias instead and installs nothing unless it asks to.
 option(RUKOT_INSTALL "Generate the install rules" ${PROJECT_IS_TOP_LEVEL})
@@ -24,6 +25,26 @@ set_target_properties(rukot PROPERTIES INSTALL_RPATH "$ORIGIN")
 install(TARGETS rukot rukcore
   EXPORT rukotTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime NAMELINK_COMPONENT Development)
+if(TARGET rukot_static)
+  target_include_directories(rukot_static PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  install(TARGETS rukot_static
+    EXPORT rukotTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+endif()
+
+# The tool finds the library in the prefix's library directory, wherever
+# the prefix is.
+if(TARGET rsfile)
+  file(RELATIVE_PATH RUKOT_BIN_TO_LIB "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${CMAKE_INSTALL_LIBDIR}")
+  set_target_properties(rsfile PROPERTIES INSTALL_RPATH "$ORIGIN/${RUKOT_BIN_TO_LIB}")
+  install(TARGETS rsfile RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Tools)
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/rsfile/rsfile.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT Tools)
+  if(RUKOT_BUILD_TESTS)
+    add_test(NAME rsfile_installed
+      COMMAND sh ${PROJECT_SOURCE_DIR}/tools/rsfile/installed_test.sh ${PROJECT_BINARY_DIR}
+              ${PROJECT_BINARY_DIR}/tools/rsfile/installed)
+  endif()
+endif()
 
 install(FILES
     ${PROJECT_SOURCE_DIR}/include/rukot.h
@@ -64,3 +85,7 @@ file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/rukot.pc INPUT ${PROJECT_BINARY_DIR}/
 install(FILES ${PROJECT_BINARY_DIR}/rukot.pc
   DESTINATION ${RUKOT_PKGCONFIG_INSTALL_DIR}
   COMPONENT Development)
+
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT Runtime)
+
+include(${CMAKE_CURRENT_LIST_DIR}/packaging.cmake)

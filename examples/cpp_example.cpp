@@ -40,7 +40,8 @@ int main() {
   const char text[] = "Reed-Solomon codes correct up to 16 errors, or 32 erasures, in 255 bytes.";
   std::memcpy(message.data(), text, sizeof text);
   std::array<uint8_t, 255> sent{};
-  if (!check(encoder.value.encode(message, sent) == rukot::Status::ok, "encode failed")) return EXIT_FAILURE;
+  if (!check(encoder.value.encode(message, sent) == rukot::StatusCode::ok, "encode failed"))
+    return EXIT_FAILURE;
 
   // Ten errors at places the decoder must find, and four erasures at
   // places we know are unreliable: 2 * 10 + 4 <= 32.
@@ -51,8 +52,10 @@ int main() {
 
   const auto corrected = decoder.value.decode(received, erasures);
   if (!check(corrected.ok(), rukot::describe(corrected.status))) return EXIT_FAILURE;
-  std::printf("corrected %d symbols at", corrected.value.count);
-  for (int32_t position : corrected.value.positions()) std::printf(" %d", position);
+  std::printf("restored %zu erased symbols at", corrected.value.erasures().size());
+  for (int32_t position : corrected.value.erasures()) std::printf(" %d", position);
+  std::printf("\nfound %zu errors at", corrected.value.errors().size());
+  for (int32_t position : corrected.value.errors()) std::printf(" %d", position);
   std::printf("\nmessage: %s\n", reinterpret_cast<const char*>(received.data()));
   if (!check(received == sent, "the word was not restored")) return EXIT_FAILURE;
 
@@ -61,7 +64,7 @@ int main() {
   const std::array<uint8_t, 255> damaged = received;
   const auto failed = decoder.value.decode(received);
   std::printf("17 errors: %s\n", rukot::describe(failed.status));
-  if (!check(failed.status == rukot::Status::decodeFailure && received == damaged,
+  if (!check(failed.status == rukot::StatusCode::decodeFailure && received == damaged,
              "17 errors were accepted")) {
     return EXIT_FAILURE;
   }

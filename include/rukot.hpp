@@ -1,5 +1,5 @@
 /*
- * rukot.hpp: the C++ interface to rukot.h, header-only.
+ * rukot.hpp: the C++ interface to rukot.h, header-only. It needs C++20.
  *
  * Owning objects
  * --------------
@@ -9,21 +9,29 @@
  * moving the object hands over the pointer while the record stays where it
  * was initialised, so everything that refers to it stays valid. The objects
  * cannot be copied. A default-constructed or moved-from object holds no
- * record, and calls on it report Status::nullPointer.
+ * record, and calls on it report StatusCode::nullPointer.
  *
  * A Polynomial, an Encoder and a Decoder refer to the record of the Field
  * they were made from: keep that Field alive (moving it is fine) while they
- * are used.
+ * are used. They are made from a named Field only: handing create() a
+ * temporary one, such as Field::create(0x11D).value, does not compile,
+ * because the temporary would be freed at the end of the statement while
+ * the new object still pointed at its record.
  *
  * Errors
  * ------
- * Nothing here throws. A call reports failure as a Status (the C status
+ * Nothing here throws. A call reports failure as a StatusCode (the C status
  * codes, with describe() for a message), or as a Result<T> carrying both the
  * status and, on success, the value. Statuses come from the C library with
  * its check order; on top of it these wrappers check the lengths of the
  * spans they are given, which the C calls cannot see: a span of the wrong
- * length gives Status::badArgument and nothing is written. Those checks come
- * after the "no record" check and before any C call.
+ * length gives StatusCode::badArgument and nothing is written. Those checks
+ * come after the "no record" check and before any C call.
+ *
+ * The status type is StatusCode. Its older name rukot::Status is kept as an
+ * alias, except where Status is already a macro (X11's Xlib.h defines it as
+ * int); the alias is the only place this header spells the bare word, so it
+ * may be included before or after such headers.
  *
  * Threads
  * -------
@@ -37,12 +45,18 @@
  * Cost
  * ----
  * The wrappers are inline calls of the C functions with the span checks in
- * front. The one addition is decode's report of corrected positions, found
- * by comparing the word before and after the C decoder ran: a copy and a
- * comparison of n bytes.
+ * front. decode() adds two passes over n bytes: one that hands the library
+ * each erased position once, and one that compares the word before and
+ * after the C decoder ran, for the report of what it changed.
  */
 #ifndef RUKOT_HPP
 #define RUKOT_HPP
+
+// MSVC reports the language it compiles in _MSVC_LANG; __cplusplus only
+// with /Zc:__cplusplus.
+#if !defined(__cplusplus) || (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 202002L
+#error "rukot.hpp needs C++20 (for example -std=c++20); C programs include rukot.h"
+#endif
 
 #include <algorithm>
 #include <array>
@@ -57,56 +71,62 @@
 
 namespace rukot {
 
-// The library's status codes. Ignoring one is a warning.
-enum class [[nodiscard]] Status : int32_t{ok = StatusOk,
-                                          noMemory = StatusNoMemory,
-                                          badArgument = StatusBadArgument,
-                                          decodeFailure = StatusDecodeFailure,
-                                          outOfRange = StatusOutOfRange,
-                                          nullPointer = StatusNullPointer,
-                                          divisionByZero = StatusDivisionByZero,
-                                          noRoom = StatusNoRoom,
-                                          contextMismatch = StatusContextMismatch,
-                                          negativeShift = StatusNegativeShift};
+/// The library's status codes. Ignoring one is a warning.
+enum class [[nodiscard]] StatusCode : int32_t{ok = StatusOk,
+                                              noMemory = StatusNoMemory,
+                                              badArgument = StatusBadArgument,
+                                              decodeFailure = StatusDecodeFailure,
+                                              outOfRange = StatusOutOfRange,
+                                              nullPointer = StatusNullPointer,
+                                              divisionByZero = StatusDivisionByZero,
+                                              noRoom = StatusNoRoom,
+                                              contextMismatch = StatusContextMismatch,
+                                              negativeShift = StatusNegativeShift};
 
-inline constexpr const char* describe(Status status) noexcept {
+#ifndef Status
+/// The status type's earlier name, for code written before StatusCode.
+using Status = StatusCode;
+#endif
+
+/// A short English message for a status.
+inline constexpr const char* describe(StatusCode status) noexcept {
   switch (status) {
-    case Status::ok:
+    case StatusCode::ok:
       return "success";
-    case Status::noMemory:
+    case StatusCode::noMemory:
       return "out of memory";
-    case Status::badArgument:
+    case StatusCode::badArgument:
       return "bad argument";
-    case Status::decodeFailure:
+    case StatusCode::decodeFailure:
       return "the word could not be corrected";
-    case Status::outOfRange:
+    case StatusCode::outOfRange:
       return "value out of range";
-    case Status::nullPointer:
+    case StatusCode::nullPointer:
       return "null pointer or empty object";
-    case Status::divisionByZero:
+    case StatusCode::divisionByZero:
       return "division by zero";
-    case Status::noRoom:
+    case StatusCode::noRoom:
       return "result polynomial too small";
-    case Status::contextMismatch:
+    case StatusCode::contextMismatch:
       return "record of the wrong kind";
-    case Status::negativeShift:
+    case StatusCode::negativeShift:
       return "negative shift";
   }
   return "unknown status";
 }
 
-// A status and, when it is Status::ok, a value; otherwise value is T's
-// default.
+/// A status and, when it is StatusCode::ok, a value; otherwise value is T's
+/// default.
 template <typename T>
 struct [[nodiscard]] Result {
   T value{};
-  Status status = Status::ok;
+  StatusCode status = StatusCode::ok;
 
-  constexpr bool ok() const noexcept { return status == Status::ok; }
+  constexpr bool ok() const noexcept { return status == StatusCode::ok; }
   constexpr explicit operator bool() const noexcept { return ok(); }
 };
 
-// A field element: a byte below the field's order.
+/// A field element: a byte below the field's order.
 using Element = uint8_t;
 
 inline const LibVersion& version() noexcept { return *rukotGetLibVersion(); }
@@ -121,7 +141,7 @@ struct FreeBlock {
 template <typename Record>
 using Block = std::unique_ptr<Record, FreeBlock>;
 
-inline constexpr Status statusOf(int32_t code) noexcept { return static_cast<Status>(code); }
+inline constexpr StatusCode statusOf(int32_t code) noexcept { return static_cast<StatusCode>(code); }
 
 inline constexpr bool hasLength(std::size_t length, int32_t expected) noexcept {
   return length == static_cast<std::size_t>(expected);
@@ -129,9 +149,9 @@ inline constexpr bool hasLength(std::size_t length, int32_t expected) noexcept {
 
 // A block of the size a size query reported.
 template <typename Record>
-Status allocateBlock(Block<Record>& block, int32_t size) noexcept {
+StatusCode allocateBlock(Block<Record>& block, int32_t size) noexcept {
   block.reset(static_cast<Record*>(std::malloc(static_cast<std::size_t>(size))));
-  return block ? Status::ok : Status::noMemory;
+  return block ? StatusCode::ok : StatusCode::noMemory;
 }
 
 // A codec's scratch buffer, reported by the library once at creation.
@@ -143,37 +163,37 @@ struct Scratch {
 };
 
 // The buffer size query's status, then the allocation's.
-inline Status allocateScratch(Scratch& scratch, int32_t sizeStatus, int32_t size) noexcept {
+inline StatusCode allocateScratch(Scratch& scratch, int32_t sizeStatus, int32_t size) noexcept {
   if (sizeStatus != StatusOk) return statusOf(sizeStatus);
-  const Status status = allocateBlock(scratch.bytes, size);
-  if (status == Status::ok) scratch.size = size;
+  const StatusCode status = allocateBlock(scratch.bytes, size);
+  if (status == StatusCode::ok) scratch.size = size;
   return status;
 }
 
 }  // namespace detail
 
-// GF(2^m), 1 <= m <= 8, built from a generating polynomial.
+/// GF(2^m), 1 <= m <= 8, built from a generating polynomial.
 class Field {
  public:
   Field() noexcept = default;
 
-  // coeffs holds the m + 1 coefficients, coeffs[i] that of x^i.
+  /// coeffs holds the m + 1 coefficients, coeffs[i] that of x^i.
   static Result<Field> create(int32_t m, std::span<const uint8_t> coeffs) noexcept {
     int32_t size = 0;
     const int32_t sizeStatus = ruksGFGetSize_8u(m, &size);
     if (sizeStatus != StatusOk) return {{}, detail::statusOf(sizeStatus)};
-    if (!detail::hasLength(coeffs.size(), m + 1)) return {{}, Status::badArgument};
+    if (!detail::hasLength(coeffs.size(), m + 1)) return {{}, StatusCode::badArgument};
     Field field;
-    Status status = detail::allocateBlock(field.record_, size);
-    if (status != Status::ok) return {{}, status};
+    StatusCode status = detail::allocateBlock(field.record_, size);
+    if (status != StatusCode::ok) return {{}, status};
     status = detail::statusOf(ruksGFInit_8u(m, coeffs.data(), field.record_.get()));
-    if (status != Status::ok) return {{}, status};
+    if (status != StatusCode::ok) return {{}, status};
     field.degree_ = m;
-    return {std::move(field), Status::ok};
+    return {std::move(field), StatusCode::ok};
   }
 
-  // The generating polynomial as bits, bit i the coefficient of x^i: 0x11D
-  // is x^8 + x^4 + x^3 + x^2 + 1. Its highest set bit gives m.
+  /// The generating polynomial as bits, bit i the coefficient of x^i: 0x11D
+  /// is x^8 + x^4 + x^3 + x^2 + 1. Its highest set bit gives m.
   static Result<Field> create(uint32_t polyBits) noexcept {
     const int32_t m = static_cast<int32_t>(std::bit_width(polyBits)) - 1;
     std::array<uint8_t, 32> coeffs{};
@@ -185,7 +205,7 @@ class Field {
   const GFContext_8u* get() const noexcept { return record_.get(); }
   explicit operator bool() const noexcept { return record_ != nullptr; }
 
-  // m, and the number of elements 2^m; 0 for an empty object.
+  /// m, and the number of elements 2^m; 0 for an empty object.
   int32_t degree() const noexcept { return degree_; }
   int32_t order() const noexcept { return record_ ? int32_t{1} << degree_ : 0; }
 
@@ -196,8 +216,17 @@ class Field {
   Result<Element> div(Element a, Element b) const noexcept { return call(ruksGFDiv_8u, a, b); }
   Result<Element> inv(Element a) const noexcept { return call(ruksGFInv_8u, a); }
   Result<Element> pow(Element a, int32_t e) const noexcept { return call(ruksGFPow_8u, a, e); }
-  // alpha^e for e in 0 .. order - 1.
-  Result<Element> expAlpha(int32_t e) const noexcept { return call(ruksGFExpAlpha_8u, e); }
+  /// alpha^e for any exponent e. alpha has order 2^m - 1, so e counts
+  /// modulo that, negative exponents included: expAlpha(-1) is alpha's
+  /// inverse and expAlpha(255) = expAlpha(0) = 1 in GF(256). (The C call
+  /// takes only the exponent's low byte and refuses values above 2^m - 1.)
+  Result<Element> expAlpha(int64_t e) const noexcept {
+    const int64_t period = int64_t{order()} - 1;
+    // An empty object has no period; the C call then reports the missing record.
+    int64_t reduced = period > 0 ? e % period : 0;
+    if (reduced < 0) reduced += period;
+    return call(ruksGFExpAlpha_8u, reduced);
+  }
   Result<Element> logAlpha(Element a) const noexcept { return call(ruksGFLogAlpha_8u, a); }
   Result<Element> alpha() const noexcept { return expAlpha(1); }
 
@@ -213,62 +242,67 @@ class Field {
   int32_t degree_ = 0;
 };
 
-// A polynomial over a field with room for maxDegree + 1 coefficients. Its
-// stored degree need not be normalised; results of operations are.
+/// A polynomial over a field with room for maxDegree + 1 coefficients. Its
+/// stored degree need not be normalised; results of operations are.
 class Polynomial {
  public:
   Polynomial() noexcept = default;
 
-  // The zero polynomial.
+  /// The zero polynomial over field, which must outlive it.
   static Result<Polynomial> create(const Field& field, int32_t maxDegree) noexcept {
     Polynomial poly;
     int32_t size = 0;
-    Status status = detail::statusOf(ruksPolyGFGetSize_8u(maxDegree, &size));
-    if (status == Status::ok) status = detail::allocateBlock(poly.record_, size);
-    if (status == Status::ok)
+    StatusCode status = detail::statusOf(ruksPolyGFGetSize_8u(maxDegree, &size));
+    if (status == StatusCode::ok) status = detail::allocateBlock(poly.record_, size);
+    if (status == StatusCode::ok)
       status = detail::statusOf(ruksPolyGFInit_8u(field.get(), maxDegree, poly.record_.get()));
-    if (status != Status::ok) return {{}, status};
+    if (status != StatusCode::ok) return {{}, status};
     poly.capacity_ = maxDegree + 1;
-    return {std::move(poly), Status::ok};
+    return {std::move(poly), StatusCode::ok};
   }
 
-  // coeffs[i] the coefficient of x^i, stored degree coeffs.size() - 1.
+  /// coeffs[i] the coefficient of x^i, stored degree coeffs.size() - 1.
   static Result<Polynomial> create(const Field& field, int32_t maxDegree,
                                    std::span<const Element> coeffs) noexcept {
     Result<Polynomial> made = create(field, maxDegree);
     if (!made) return made;
-    const Status status = made.value.assign(coeffs);
-    if (status != Status::ok) return {{}, status};
+    const StatusCode status = made.value.assign(coeffs);
+    if (status != StatusCode::ok) return {{}, status};
     return made;
   }
+  /// A temporary field would be freed while the polynomial still used it.
+  static Result<Polynomial> create(const Field&& field, int32_t maxDegree) = delete;
+  /// A temporary field would be freed while the polynomial still used it.
+  static Result<Polynomial> create(const Field&& field, int32_t maxDegree,
+                                   std::span<const Element> coeffs) = delete;
 
   PolyGF_8u* get() noexcept { return record_.get(); }
   const PolyGF_8u* get() const noexcept { return record_.get(); }
   explicit operator bool() const noexcept { return record_ != nullptr; }
 
   int32_t capacity() const noexcept { return capacity_; }
-  // The stored degree; -1 for an empty object.
+  /// The stored degree; -1 for an empty object.
   int32_t degree() const noexcept {
     int32_t degree = -1;
     if (record_) static_cast<void>(ruksPolyGFGetRef_8u(nullptr, &degree, nullptr, record_.get()));
     return degree;
   }
-  // Coefficients 0 .. stored degree.
+  /// Coefficients 0 .. stored degree.
   std::span<const Element> coefficients() const noexcept {
     return {slots(), static_cast<std::size_t>(degree() + 1)};
   }
-  // Every slot, for writing coefficients in place; bytes written here are
-  // not checked.
+  /// Every slot, for writing coefficients in place; bytes written here are
+  /// not checked.
   std::span<Element> storage() noexcept { return {slots(), static_cast<std::size_t>(capacity_)}; }
 
-  // Stores the coefficients and sets the stored degree to coeffs.size() - 1.
-  Status assign(std::span<const Element> coeffs) noexcept {
-    if (!record_) return Status::nullPointer;
-    if (coeffs.empty() || coeffs.size() > static_cast<std::size_t>(capacity_)) return Status::badArgument;
+  /// Stores the coefficients and sets the stored degree to coeffs.size() - 1.
+  StatusCode assign(std::span<const Element> coeffs) noexcept {
+    if (!record_) return StatusCode::nullPointer;
+    if (coeffs.empty() || coeffs.size() > static_cast<std::size_t>(capacity_)) return StatusCode::badArgument;
     return detail::statusOf(
         ruksPolyGFSetCoeffs_8u(coeffs.data(), static_cast<int32_t>(coeffs.size()) - 1, record_.get()));
   }
-  Status setDegree(int32_t degree) noexcept {
+  StatusCode setDegree(int32_t degree) noexcept {
     return detail::statusOf(ruksPolyGFSetDegree_8u(degree, record_.get()));
   }
   Result<Element> value(Element x) const noexcept {
@@ -290,116 +324,165 @@ class Polynomial {
 
 // Polynomial operations, with the C functions' rules on room, aliasing and
 // normalisation.
-inline Status copy(const Polynomial& src, Polynomial& dst) noexcept {
+inline StatusCode copy(const Polynomial& src, Polynomial& dst) noexcept {
   return detail::statusOf(ruksPolyGFCopy_8u(src.get(), dst.get()));
 }
-inline Status add(const Polynomial& a, const Polynomial& b, Polynomial& result) noexcept {
+inline StatusCode add(const Polynomial& a, const Polynomial& b, Polynomial& result) noexcept {
   return detail::statusOf(ruksPolyGFAdd_8u(a.get(), b.get(), result.get()));
 }
-inline Status sub(const Polynomial& a, const Polynomial& b, Polynomial& result) noexcept {
+inline StatusCode sub(const Polynomial& a, const Polynomial& b, Polynomial& result) noexcept {
   return detail::statusOf(ruksPolyGFSub_8u(a.get(), b.get(), result.get()));
 }
-// result = src * x^k.
-inline Status shiftLeft(const Polynomial& src, int32_t k, Polynomial& result) noexcept {
+/// result = src * x^k.
+inline StatusCode shiftLeft(const Polynomial& src, int32_t k, Polynomial& result) noexcept {
   return detail::statusOf(ruksPolyGFShlC_8u(src.get(), k, result.get()));
 }
-// result = src / x^k, the terms below x^k dropped.
-inline Status shiftRight(const Polynomial& src, int32_t k, Polynomial& result) noexcept {
+/// result = src / x^k, the terms below x^k dropped.
+inline StatusCode shiftRight(const Polynomial& src, int32_t k, Polynomial& result) noexcept {
   return detail::statusOf(ruksPolyGFShrC_8u(src.get(), k, result.get()));
 }
-inline Status derive(const Polynomial& src, Polynomial& result) noexcept {
+inline StatusCode derive(const Polynomial& src, Polynomial& result) noexcept {
   return detail::statusOf(ruksPolyGFDerive_8u(src.get(), result.get()));
 }
-inline Status multiply(const Polynomial& a, const Polynomial& b, Polynomial& product) noexcept {
+inline StatusCode multiply(const Polynomial& a, const Polynomial& b, Polynomial& product) noexcept {
   return detail::statusOf(ruksPolyGFMul_8u(a.get(), b.get(), product.get()));
 }
-inline Status divide(const Polynomial& dividend, const Polynomial& divisor, Polynomial& quotient,
-                     Polynomial& remainder) noexcept {
+inline StatusCode divide(const Polynomial& dividend, const Polynomial& divisor, Polynomial& quotient,
+                         Polynomial& remainder) noexcept {
   return detail::statusOf(ruksPolyGFDiv_8u(dividend.get(), divisor.get(), quotient.get(), remainder.get()));
 }
-inline Status mod(const Polynomial& dividend, const Polynomial& divisor, Polynomial& remainder) noexcept {
+inline StatusCode mod(const Polynomial& dividend, const Polynomial& divisor, Polynomial& remainder) noexcept {
   return detail::statusOf(ruksPolyGFMod_8u(dividend.get(), divisor.get(), remainder.get()));
 }
-inline Status gcd(const Polynomial& a, const Polynomial& b, Polynomial& result) noexcept {
+inline StatusCode gcd(const Polynomial& a, const Polynomial& b, Polynomial& result) noexcept {
   return detail::statusOf(ruksPolyGFGCD_8u(a.get(), b.get(), result.get()));
 }
 
-// The nonzero roots in increasing order, written to the front of out; the
-// result is that part of out. out needs room for the roots found only.
+/// The nonzero roots in increasing order, written to the front of out; the
+/// result is that part of out. out needs room for the roots found only.
 inline Result<std::span<Element>> roots(const Polynomial& poly, std::span<Element> out) noexcept {
   // The library wants room for up to min(degree, 2^m - 1) roots; finding
   // them in a local array first lets out be just as long as the answer.
   std::array<Element, 255> found{};
   int32_t count = 0;
-  const Status status = detail::statusOf(ruksPolyGFRoots_8u(poly.get(), found.data(), &count));
-  if (status != Status::ok) return {{}, status};
+  const StatusCode status = detail::statusOf(ruksPolyGFRoots_8u(poly.get(), found.data(), &count));
+  if (status != StatusCode::ok) return {{}, status};
   const auto length = static_cast<std::size_t>(count);
-  if (length > out.size()) return {{}, Status::badArgument};
+  if (length > out.size()) return {{}, StatusCode::badArgument};
   for (std::size_t i = 0; i < length; ++i) out[i] = found[i];
-  return {out.first(length), Status::ok};
+  return {out.first(length), StatusCode::ok};
 }
 
-// Irreducibility and primitivity over GF(2) of a polynomial with
-// coefficients 0 and 1.
+/// Whether poly, whose coefficients must be 0 and 1, is irreducible over its
+/// own field GF(2^m) (Ben-Or's test on its stored degree). The field
+/// matters: x^8 + x^4 + x^3 + x^2 + 1 held over GF(2) is irreducible, held
+/// over GF(256) it has roots and is reducible. Degrees 0 and 1 count as
+/// irreducible.
 inline Result<bool> isIrreducible(const Polynomial& poly) noexcept {
   int32_t result = 0;
-  const Status status = detail::statusOf(ruksPolyGFIrreducible_8u(poly.get(), &result));
-  return {status == Status::ok && result == 1, status};
+  const StatusCode status = detail::statusOf(ruksPolyGFIrreducible_8u(poly.get(), &result));
+  return {status == StatusCode::ok && result == 1, status};
 }
+/// Whether poly (coefficients 0 and 1, stored degree d <= 32) is primitive:
+/// irreducible over its own field as isIrreducible() decides, and x of
+/// order 2^d - 1 modulo poly. irreducibleKnown vouches for the first part
+/// and skips that test. x is taken unreduced, so a polynomial of degree 1
+/// (x + 1 too) is never primitive here.
 inline Result<bool> isPrimitive(const Polynomial& poly, bool irreducibleKnown = false) noexcept {
   int32_t result = 0;
-  const Status status =
+  const StatusCode status =
       detail::statusOf(ruksPolyGFPrimitive_8u(poly.get(), irreducibleKnown ? 1 : 0, &result));
-  return {status == Status::ok && result == 1, status};
+  return {status == StatusCode::ok && result == 1, status};
 }
 
-// A systematic (n, k) Reed-Solomon encoder: a codeword is the k message
-// bytes followed by n - k parity bytes.
+/// The first root of a code's generator polynomial, named either as the
+/// element itself or as a power of the field's alpha.
+///
+/// The generator is (x + r)(x + r*alpha)...(x + r*alpha^(n-k-1)) for the
+/// first root r. libfec and most standards name r by its exponent (fcr,
+/// with the root step prim = 1): FirstRoot::exponent(fcr) is that code.
+/// A plain element converts implicitly, so create(field, 255, 223, 2) names
+/// the element 2, which is alpha^1 in a field built from a primitive
+/// polynomial.
+class FirstRoot {
+ public:
+  /// The element r itself, 1 .. 2^m - 1.
+  constexpr FirstRoot(Element root) noexcept : element_(root) {}
+  /// The element r itself, 1 .. 2^m - 1.
+  static constexpr FirstRoot element(Element root) noexcept { return FirstRoot(root); }
+  /// r = alpha^e for any integer e, counted modulo 2^m - 1: exponent(0) is
+  /// the element 1, exponent(1) is alpha.
+  static constexpr FirstRoot exponent(int64_t e) noexcept {
+    FirstRoot root(0);
+    root.isExponent_ = true;
+    root.exponent_ = e;
+    return root;
+  }
+
+  /// The element this names in field; fails only for an empty field.
+  Result<Element> in(const Field& field) const noexcept {
+    if (isExponent_) return field.expAlpha(exponent_);
+    return {element_, StatusCode::ok};
+  }
+
+ private:
+  Element element_ = 0;
+  bool isExponent_ = false;
+  int64_t exponent_ = 0;
+};
+
+/// A systematic (n, k) Reed-Solomon encoder: a codeword is the k message
+/// bytes followed by n - k parity bytes. Codeword byte j is the coefficient
+/// of x^(n-1-j); a code shorter than 2^m - 1 is the full-length code with
+/// leading zero message bytes left out.
 class Encoder {
  public:
   Encoder() noexcept = default;
 
-  // firstRoot is the first root of the generator; the others follow by
-  // powers of the field's alpha. A decoder made with the same field, n, k
-  // and first root accepts the codewords.
-  static Result<Encoder> create(const Field& field, int32_t n, int32_t k, Element firstRoot) noexcept {
+  /// An encoder over field, which must outlive it. A decoder made with the
+  /// same field, n, k and first root accepts the codewords.
+  static Result<Encoder> create(const Field& field, int32_t n, int32_t k, FirstRoot firstRoot) noexcept {
+    // Only an empty field has no element to name; the C call reports it.
+    const Element root = firstRoot.in(field).value;
     Encoder encoder;
     int32_t size = 0;
-    Status status = detail::statusOf(ruksRSEncodeGetSize_8u(n, k, &size));
-    if (status == Status::ok) status = detail::allocateBlock(encoder.record_, size);
-    if (status == Status::ok) {
-      status = detail::statusOf(ruksRSEncodeInit_8u(n, k, field.get(), firstRoot, encoder.record_.get()));
+    StatusCode status = detail::statusOf(ruksRSEncodeGetSize_8u(n, k, &size));
+    if (status == StatusCode::ok) status = detail::allocateBlock(encoder.record_, size);
+    if (status == StatusCode::ok) {
+      status = detail::statusOf(ruksRSEncodeInit_8u(n, k, field.get(), root, encoder.record_.get()));
     }
-    if (status != Status::ok) return {{}, status};
+    if (status != StatusCode::ok) return {{}, status};
     const int32_t sizeStatus = ruksRSEncodeGetBufferSize_8u(encoder.record_.get(), &size);
     status = detail::allocateScratch(encoder.scratch_, sizeStatus, size);
-    if (status != Status::ok) return {{}, status};
+    if (status != StatusCode::ok) return {{}, status};
     encoder.n_ = n;
     encoder.k_ = k;
-    return {std::move(encoder), Status::ok};
+    return {std::move(encoder), StatusCode::ok};
   }
+  /// A temporary field would be freed while the encoder still used it.
+  static Result<Encoder> create(const Field&& field, int32_t n, int32_t k, FirstRoot firstRoot) = delete;
 
   const RSEncodeContext_8u* get() const noexcept { return record_.get(); }
   explicit operator bool() const noexcept { return record_ != nullptr; }
 
   int32_t codeLength() const noexcept { return n_; }
   int32_t dataLength() const noexcept { return k_; }
-  // Bytes of scratch for the const encode().
+  /// Bytes of scratch for the const encode().
   int32_t scratchSize() const noexcept { return scratch_.size; }
 
-  // Encodes k message bytes into n codeword bytes with the object's own
-  // scratch buffer. codeword may start where message starts.
-  Status encode(std::span<const Element> message, std::span<Element> codeword) noexcept {
+  /// Encodes k message bytes into n codeword bytes with the object's own
+  /// scratch buffer. codeword may start where message starts.
+  StatusCode encode(std::span<const Element> message, std::span<Element> codeword) noexcept {
     return encode(message, codeword, scratch_.span());
   }
-  // The same with the caller's scratch of at least scratchSize() bytes;
-  // safe to call from many threads at once, each with its own scratch.
-  Status encode(std::span<const Element> message, std::span<Element> codeword,
-                std::span<Element> scratch) const noexcept {
-    if (!record_) return Status::nullPointer;
+  /// The same with the caller's scratch of at least scratchSize() bytes;
+  /// safe to call from many threads at once, each with its own scratch.
+  StatusCode encode(std::span<const Element> message, std::span<Element> codeword,
+                    std::span<Element> scratch) const noexcept {
+    if (!record_) return StatusCode::nullPointer;
     if (!detail::hasLength(message.size(), k_) || !detail::hasLength(codeword.size(), n_) ||
         scratch.size() < static_cast<std::size_t>(scratch_.size)) {
-      return Status::badArgument;
+      return StatusCode::badArgument;
     }
     return detail::statusOf(ruksRSEncode_8u(message.data(), codeword.data(), record_.get(), scratch.data()));
   }
@@ -413,46 +496,70 @@ class Encoder {
 
 enum class Algorithm { berlekampMassey, euclidean };
 
-// What a successful decode changed: count symbols, at the first count
-// entries of position, in increasing order. Symbols that were listed as
-// erased but held the right value are not counted.
+/// What a successful decode changed, each list in increasing position order.
+/// Symbols that were listed as erased but held the right value are in none
+/// of the lists.
 struct Correction {
+  /// The number of symbols changed, listed in the first count entries of
+  /// position.
   int32_t count = 0;
   std::array<int32_t, 255> position{};
+  /// How many of them were listed as erased; byKind holds those positions
+  /// first and then the others, the errors the decoder found.
+  int32_t erasureCount = 0;
+  std::array<int32_t, 255> byKind{};
 
+  /// Every changed position.
   std::span<const int32_t> positions() const& noexcept {
     return {position.data(), static_cast<std::size_t>(count)};
   }
+  /// The erased positions whose symbols were restored.
+  std::span<const int32_t> erasures() const& noexcept {
+    return {byKind.data(), static_cast<std::size_t>(erasureCount)};
+  }
+  /// The positions outside the erasure list that held wrong symbols.
+  std::span<const int32_t> errors() const& noexcept {
+    return std::span<const int32_t>(byKind.data(), static_cast<std::size_t>(count))
+        .subspan(static_cast<std::size_t>(erasureCount));
+  }
   // A span into a temporary would dangle.
   std::span<const int32_t> positions() const&& = delete;
+  std::span<const int32_t> erasures() const&& = delete;
+  std::span<const int32_t> errors() const&& = delete;
 };
 
-// An (n, k) Reed-Solomon decoder that corrects errors and erasures in place:
-// every word with 2 * errors + erasures <= n - k.
+/// An (n, k) Reed-Solomon decoder that corrects errors and erasures in place:
+/// every word with 2 * errors + erasures <= n - k.
 class Decoder {
  public:
   Decoder() noexcept = default;
 
-  static Result<Decoder> create(const Field& field, int32_t n, int32_t k, Element firstRoot,
+  /// A decoder over field, which must outlive it.
+  static Result<Decoder> create(const Field& field, int32_t n, int32_t k, FirstRoot firstRoot,
                                 Algorithm algorithm = Algorithm::berlekampMassey) noexcept {
+    // Only an empty field has no element to name; the C call reports it.
+    const Element root = firstRoot.in(field).value;
     Decoder decoder;
     int32_t size = 0;
-    Status status = detail::statusOf(ruksRSDecodeGetSize_8u(n, k, &size));
-    if (status == Status::ok) status = detail::allocateBlock(decoder.record_, size);
-    if (status == Status::ok) {
-      status = detail::statusOf(ruksRSDecodeInit_8u(n, k, field.get(), firstRoot, decoder.record_.get()));
+    StatusCode status = detail::statusOf(ruksRSDecodeGetSize_8u(n, k, &size));
+    if (status == StatusCode::ok) status = detail::allocateBlock(decoder.record_, size);
+    if (status == StatusCode::ok) {
+      status = detail::statusOf(ruksRSDecodeInit_8u(n, k, field.get(), root, decoder.record_.get()));
     }
-    if (status != Status::ok) return {{}, status};
+    if (status != StatusCode::ok) return {{}, status};
     const int32_t sizeStatus = algorithm == Algorithm::euclidean
                                    ? ruksRSDecodeEEGetBufferSize_8u(decoder.record_.get(), &size)
                                    : ruksRSDecodeBMGetBufferSize_8u(decoder.record_.get(), &size);
     status = detail::allocateScratch(decoder.scratch_, sizeStatus, size);
-    if (status != Status::ok) return {{}, status};
+    if (status != StatusCode::ok) return {{}, status};
     decoder.n_ = n;
     decoder.k_ = k;
     decoder.algorithm_ = algorithm;
-    return {std::move(decoder), Status::ok};
+    return {std::move(decoder), StatusCode::ok};
   }
+  /// A temporary field would be freed while the decoder still used it.
+  static Result<Decoder> create(const Field&& field, int32_t n, int32_t k, FirstRoot firstRoot,
+                                Algorithm algorithm = Algorithm::berlekampMassey) = delete;
 
   const RSDecodeContext_8u* get() const noexcept { return record_.get(); }
   explicit operator bool() const noexcept { return record_ != nullptr; }
@@ -460,43 +567,71 @@ class Decoder {
   int32_t codeLength() const noexcept { return n_; }
   int32_t dataLength() const noexcept { return k_; }
   Algorithm algorithm() const noexcept { return algorithm_; }
-  // Bytes of scratch for the const decode().
+  /// Bytes of scratch for the const decode().
   int32_t scratchSize() const noexcept { return scratch_.size; }
 
-  // Corrects the n bytes of word in place with the object's own scratch
-  // buffer. erasures lists positions 0 .. n - 1 whose values are unknown.
-  // On Status::decodeFailure the word is left as it was.
+  /// Corrects the n bytes of word in place with the object's own scratch
+  /// buffer. erasures lists positions 0 .. n - 1 whose values are unknown,
+  /// in any order; a position named more than once counts once, so the
+  /// list may be longer than n - k as long as its distinct positions are
+  /// not. (The C decoders refuse a list that names a position twice; this
+  /// call hands them each position once.)
+  /// Statuses: nullPointer (no record), badArgument (word not n bytes,
+  /// scratch too short, an erasure outside 0 .. n - 1, more than n - k
+  /// distinct erasures), outOfRange (a byte not below the field's order),
+  /// decodeFailure, ok. On any failure the word is left as it was.
   Result<Correction> decode(std::span<Element> word, std::span<const int32_t> erasures = {}) noexcept {
     return decode(word, erasures, scratch_.span());
   }
-  // The same with the caller's scratch of at least scratchSize() bytes;
-  // safe to call from many threads at once, each with its own scratch.
+  /// The same with the caller's scratch of at least scratchSize() bytes;
+  /// safe to call from many threads at once, each with its own scratch.
   Result<Correction> decode(std::span<Element> word, std::span<const int32_t> erasures,
                             std::span<Element> scratch) const noexcept {
-    if (!record_) return {{}, Status::nullPointer};
+    if (!record_) return {{}, StatusCode::nullPointer};
     if (!detail::hasLength(word.size(), n_) || scratch.size() < static_cast<std::size_t>(scratch_.size)) {
-      return {{}, Status::badArgument};
+      return {{}, StatusCode::badArgument};
     }
-    // No valid list is longer than n - k <= 254; any longer one is passed as
-    // 255 entries so that the library refuses it with its own status.
-    const int32_t erasureCount = erasures.size() > 255 ? 255 : static_cast<int32_t>(erasures.size());
+    // The library checks the same range first of all its value checks, so
+    // refusing here gives the status it would give.
+    std::array<bool, 255> erased{};
+    for (const int32_t position : erasures) {
+      if (position < 0 || position >= n_) return {{}, StatusCode::badArgument};
+      erased[static_cast<std::size_t>(position)] = true;
+    }
+    std::array<int32_t, 255> distinct;
+    int32_t erasureCount = 0;
+    for (int32_t j = 0; j < n_; ++j) {
+      if (erased[static_cast<std::size_t>(j)]) distinct[static_cast<std::size_t>(erasureCount++)] = j;
+    }
     std::array<Element, 255> received;
     std::copy(word.begin(), word.end(), received.begin());
     const int32_t status =
         algorithm_ == Algorithm::euclidean
-            ? ruksRSDecodeEE_8u(erasures.data(), erasureCount, word.data(), record_.get(), scratch.data())
-            : ruksRSDecodeBM_8u(erasures.data(), erasureCount, word.data(), record_.get(), scratch.data());
+            ? ruksRSDecodeEE_8u(distinct.data(), erasureCount, word.data(), record_.get(), scratch.data())
+            : ruksRSDecodeBM_8u(distinct.data(), erasureCount, word.data(), record_.get(), scratch.data());
     if (status != StatusOk) return {{}, detail::statusOf(status)};
-    Result<Correction> result;
-    for (int32_t j = 0; j < n_; ++j) {
-      if (word[static_cast<std::size_t>(j)] != received[static_cast<std::size_t>(j)]) {
-        result.value.position[static_cast<std::size_t>(result.value.count++)] = j;
-      }
-    }
-    return result;
+    return {report(word, received, erased), StatusCode::ok};
   }
 
  private:
+  Correction report(std::span<const Element> word, const std::array<Element, 255>& received,
+                    const std::array<bool, 255>& erased) const noexcept {
+    Correction correction;
+    for (int32_t j = 0; j < n_; ++j) {
+      const auto at = static_cast<std::size_t>(j);
+      if (word[at] == received[at]) continue;
+      correction.position[static_cast<std::size_t>(correction.count++)] = j;
+      if (erased[at]) ++correction.erasureCount;
+    }
+    std::size_t erasuresSeen = 0;
+    std::size_t errorsSeen = static_cast<std::size_t>(correction.erasureCount);
+    for (const int32_t j : correction.positions()) {
+      const std::size_t slot = erased[static_cast<std::size_t>(j)] ? erasuresSeen++ : errorsSeen++;
+      correction.byKind[slot] = j;
+    }
+    return correction;
+  }
+
   detail::Block<RSDecodeContext_8u> record_;
   detail::Scratch scratch_;
   int32_t n_ = 0;

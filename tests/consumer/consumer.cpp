@@ -16,7 +16,7 @@ int main() {
   std::array<uint8_t, 223> message{};
   for (std::size_t i = 0; i < message.size(); ++i) message[i] = static_cast<uint8_t>(i * 7 + 1);
   std::array<uint8_t, 255> sent{};
-  if (encoder.value.encode(message, sent) != rukot::Status::ok) return EXIT_FAILURE;
+  if (encoder.value.encode(message, sent) != rukot::StatusCode::ok) return EXIT_FAILURE;
 
   std::array<uint8_t, 255> received = sent;
   for (std::size_t i = 0; i < 16; ++i) received[i * 15] ^= 0x5A;

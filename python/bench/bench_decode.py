@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""Speed of decode_many: RS(255, 223) codewords with 16 errors each, over
+GF(2^8) on 0x11D with first root 1, decoded on 1 .. N threads, beside the C
+library's own loop over the same words on one thread (and the classic C
+library's, when the loop was built with it). Rates are by the wall clock;
+the last column compares one-thread runs by processor time, which a busy
+shared machine disturbs less.
+
+    PYTHONPATH=build/py/python /usr/bin/python3 python/bench/bench_decode.py \
+        --loop build/py/python/rukot_decode_loop
+
+Every run checks that each word decodes to its codeword before it counts."""
+
+import argparse
+import os
+import subprocess
+import tempfile
+import time
+
+import numpy as np
+
+import rukot
+
+N, K, ERRORS = 255, 223, 16
+
+
+def damaged_words(count, seed):
+    rng = np.random.default_rng(seed)
+    codec = rukot.Codec(N, K)
+    codewords = codec.encode_many(rng.integers(0, 256, size=(count, K), dtype=np.uint8), threads=0).codewords
+    positions = np.argsort(rng.random((count, N)), axis=1)[:, :ERRORS]
+    received = codewords.copy()
+    rows = np.arange(count)[:, None]
+    received[rows, positions] ^= rng.integers(1, 256, size=(count, ERRORS), dtype=np.uint8)
+    return codec, codewords, received
+
+
+def best_of(runs, work):
+    """The best wall-clock and the best processor time of the runs."""
+    wall = cpu = float("inf")
+    for _ in range(runs):
+        start, start_cpu = time.perf_counter(), time.process_time()
+        work()
+        wall = min(wall, time.perf_counter() - start)
+        cpu = min(cpu, time.process_time() - start_cpu)
+    return wall, cpu
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--words", type=int, default=100_000)
+    parser.add_argument("--threads", type=int, nargs="*", default=[1, 2, 4, 8])
+    parser.add_argument("--loop", help="the rukot_decode_loop program of the same build")
+    parser.add_argument("--seed", type=int, default=2026)
+    args = parser.parse_args()
+
+    codec, codewords, received = damaged_words(args.words, args.seed)
+
+    with tempfile.TemporaryDirectory() as folder:
+        words_file = os.path.join(folder, "words.bin")
+        with open(words_file, "wb") as file:
+            file.write(received.tobytes())
+            file.write(codewords.tobytes())
+        measure(args, codec, codewords, received, words_file)
+
+
+def measure(args, codec, codewords, received, words_file):
+    rows = []
+
+    def c_loop():
+        output = subprocess.run([args.loop, words_file], check=True, capture_output=True, text=True).stdout
+        rates = (line.split() for line in output.splitlines())
+        return {name: (float(wall), float(cpu)) for name, wall, cpu in rates}
+
+    def decode_on(threads):
+        def decode():
+            batch = codec.decode_many(received, threads=threads)
+            assert (batch.status == 0).all() and np.array_equal(batch.codewords, codewords)
+            assert (batch.errors == ERRORS).all()
+
+        return decode
+
+    # The machine may be shared and its speed may change from one second to
+    # the next: the C loop and the module on one thread take turns, and each
+    # keeps its best rates.
+    peer = {}
+    one_thread = (float("inf"), float("inf"))
+    for _ in range(3):
+        if args.loop:
+            for name, (wall, cpu) in c_loop().items():
+                best = peer.get(name, (0.0, 0.0))
+                peer[name] = (max(best[0], wall), max(best[1], cpu))
+        wall, cpu = best_of(2, decode_on(1))
+        one_thread = (min(one_thread[0], wall), min(one_thread[1], cpu))
+
+    for threads in args.threads:
+        # Processor time sums over threads, so it compares only on one.
+        if threads == 1:
+            wall, cpu = one_thread
+            rows.append(("rukot decode_many, 1 thread", args.words / wall, args.words / cpu))
+        else:
+            wall, _ = best_of(5, decode_on(threads))
+            rows.append((f"rukot decode_many, {threads} threads", args.words / wall, None))
+
+    sample = min(args.words, 20_000)
+
+    def one_by_one():
+        for row in range(sample):
+            codec.decode(received[row].tobytes())
+
+    wall, cpu = best_of(3, one_by_one)
+    rows.append(("rukot Codec.decode, one call per word", sample / wall, sample / cpu))
+    if "rukot" in peer:
+        rows.append(("C library, one thread (C loop)", *peer["rukot"]))
+    if "libfec" in peer:
+        rows.append(("libfec decode_rs_char, one thread (C loop)", *peer["libfec"]))
+
+    reference = peer.get("rukot", (None, None))
+    print(f"RS(255,223), {args.words} words with {ERRORS} errors each, {os.cpu_count()} processors")
+    print(f"| {'decoder':<44} | {'words/s':>10} | {'MB/s':>6} | {'vs C loop':>9} | {'by CPU time':>11} |")
+    print(f"|{'-' * 46}|{'-' * 12}|{'-' * 8}|{'-' * 11}|{'-' * 13}|")
+    for name, rate, cpu_rate in rows:
+        ratio = f"{rate / reference[0]:.2f}" if reference[0] else "-"
+        cpu_ratio = f"{cpu_rate / reference[1]:.2f}" if reference[1] and cpu_rate else "-"
+        print(f"| {name:<44} | {rate:>10.0f} | {rate * K / 1e6:>6.1f} | {ratio:>9} | {cpu_ratio:>11} |")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,82 @@
+// Shared pieces of the Python binding: records in owned memory, the mapping
+// of library statuses to Python exceptions, and argument conversions that
+// reject what the C interface would silently narrow.
+#ifndef RUKOT_PYTHON_BINDING_HPP
+#define RUKOT_PYTHON_BINDING_HPP
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rukot.h"
+
+namespace rukot_python {
+
+namespace py = pybind11;
+
+// A record's bytes. Records point into themselves, so the block is allocated
+// once and never copied or moved.
+struct Block {
+  std::unique_ptr<unsigned char[]> bytes;
+  explicit Block(int32_t size) : bytes(new unsigned char[static_cast<std::size_t>(size)]) {}
+  template <typename T>
+  T* as() const {
+    return reinterpret_cast<T*>(bytes.get());
+  }
+};
+
+// An initialised field; shared by every polynomial and codec built on it.
+struct FieldRecord {
+  int32_t m = 0;
+  uint32_t polyBits = 0;
+  Block block;
+  FieldRecord(int32_t degree, uint32_t bits, int32_t size) : m(degree), polyBits(bits), block(size) {}
+  const GFContext_8u* get() const { return block.as<GFContext_8u>(); }
+  int32_t order() const { return 1 << m; }
+};
+using FieldPtr = std::shared_ptr<const FieldRecord>;
+
+// Builds the field from its generating polynomial; raises on failure.
+FieldPtr makeFieldRecord(int32_t m, uint32_t polyBits);
+FieldPtr defaultField();
+// The record of a rukot.Field argument; None gives GF(2^8) on 0x11D.
+FieldPtr fieldRecordOf(py::handle field);
+py::object fieldObject(const FieldPtr& record);
+
+// Raises the exception that stands for status, with a message naming what
+// failed. Never returns.
+[[noreturn]] void raiseStatus(int32_t status, const std::string& what);
+// What a status means, as the header says it.
+std::string statusMeaning(int32_t status);
+// Raises for a status the library returned, its meaning added to what.
+inline void check(int32_t status, const std::string& what) {
+  if (status != StatusOk) raiseStatus(status, what + ": " + statusMeaning(status));
+}
+// Raises DecodeError carrying the received word as the caller passed it.
+[[noreturn]] void raiseDecodeError(const std::string& what, py::object word);
+[[noreturn]] void raiseTypeError(const std::string& what);
+
+// The integer value of an int-like object (int, bool, NumPy integer);
+// TypeError for anything else, OutOfRangeError when it does not fit 64 bits.
+long long intArg(py::handle value, const std::string& what);
+// An element of field: an integer in 0 .. order - 1, else OutOfRangeError.
+int32_t elementArg(py::handle value, const FieldRecord& field, const std::string& what);
+
+// The bytes of a one-dimensional byte buffer (bytes, bytearray, memoryview,
+// a uint8 NumPy array), copied; TypeError for anything else.
+std::vector<uint8_t> bytesArg(py::handle value, const std::string& what);
+// A result shaped like the argument it came from: a NumPy array for an array,
+// bytes otherwise.
+py::object bytesLike(py::handle model, const uint8_t* data, std::size_t size);
+
+void bindErrors(py::module_& module);
+void bindFields(py::module_& module);
+void bindCodecs(py::module_& module);
+
+}  // namespace rukot_python
+
+#endif

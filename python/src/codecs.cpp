@@ -1,0 +1,405 @@
+// Codec: one encoder and one decoder record for an (n, k) code, shared
+// read-only by every call and by the worker threads of the batch calls, each
+// of which brings its own scratch buffer.
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include "binding.hpp"
+
+namespace rukot_python {
+
+namespace {
+
+enum class Method { BerlekampMassey, Euclid };
+
+Method methodArg(const std::string& name) {
+  if (name == "bm") return Method::BerlekampMassey;
+  if (name == "ee") return Method::Euclid;
+  raiseStatus(StatusBadArgument,
+              "method must be \"bm\" (Berlekamp-Massey) or \"ee\" (Euclid), not \"" + name + "\"");
+}
+
+int32_t int32Arg(py::handle value, const std::string& what) {
+  const long long number = intArg(value, what);
+  if (number < INT32_MIN || number > INT32_MAX) raiseStatus(StatusOutOfRange, what + " is out of range");
+  return static_cast<int32_t>(number);
+}
+
+struct CodecRecords {
+  FieldPtr field;
+  int32_t n = 0;
+  int32_t k = 0;
+  int32_t root = 0;
+  std::unique_ptr<Block> encoder;
+  std::unique_ptr<Block> decoder;
+  int32_t encodeBufferSize = 0;
+  int32_t bmBufferSize = 0;
+  int32_t eeBufferSize = 0;
+
+  const RSEncodeContext_8u* encodeContext() const { return encoder->as<RSEncodeContext_8u>(); }
+  const RSDecodeContext_8u* decodeContext() const { return decoder->as<RSDecodeContext_8u>(); }
+  std::size_t decodeBufferSize(Method method) const {
+    return static_cast<std::size_t>(method == Method::BerlekampMassey ? bmBufferSize : eeBufferSize);
+  }
+  int32_t encode(const uint8_t* message, uint8_t* codeword, uint8_t* buffer) const {
+    return ruksRSEncode_8u(message, codeword, encodeContext(), buffer);
+  }
+  int32_t decode(Method method, const std::vector<int32_t>& erasures, int32_t count, uint8_t* codeword,
+                 uint8_t* buffer) const {
+    const int32_t* list = count == 0 ? nullptr : erasures.data();
+    return method == Method::BerlekampMassey
+               ? ruksRSDecodeBM_8u(list, count, codeword, decodeContext(), buffer)
+               : ruksRSDecodeEE_8u(list, count, codeword, decodeContext(), buffer);
+  }
+};
+
+// The library fails a word whose erasure list names a position twice; a
+// Python caller's list is a set of positions, so each is passed once.
+std::vector<int32_t> erasureList(py::handle erasures, const CodecRecords& codec, const std::string& what) {
+  std::vector<int32_t> positions;
+  if (erasures.is_none()) return positions;
+  if (!py::isinstance<py::iterable>(erasures) || PyUnicode_Check(erasures.ptr()) ||
+      PyBytes_Check(erasures.ptr())) {
+    raiseTypeError(what + " must be a sequence of positions or None");
+  }
+  // A boolean mask read as positions would erase positions 0 and 1.
+  const bool boolArray = py::isinstance<py::array>(erasures) &&
+                         py::reinterpret_borrow<py::array>(erasures).dtype().kind() == 'b';
+  for (py::handle item : py::reinterpret_borrow<py::iterable>(erasures)) {
+    if (boolArray || PyBool_Check(item.ptr())) {
+      raiseTypeError(what + " must be positions, not booleans (decode_many takes a 2-D mask)");
+    }
+    const long long position = intArg(item, what + " position");
+    if (position < 0 || position >= codec.n) {
+      raiseStatus(StatusBadArgument, what + ": position " + std::to_string(position) +
+                                         " is not in 0 .. n - 1 = " + std::to_string(codec.n - 1));
+    }
+    positions.push_back(static_cast<int32_t>(position));
+  }
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  if (static_cast<int32_t>(positions.size()) > codec.n - codec.k) {
+    raiseStatus(StatusBadArgument, what + ": " + std::to_string(positions.size()) +
+                                       " distinct positions, but the code fills at most n - k = " +
+                                       std::to_string(codec.n - codec.k));
+  }
+  return positions;
+}
+
+void checkLength(std::size_t length, int32_t expected, const std::string& what, const char* name) {
+  if (length != static_cast<std::size_t>(expected)) {
+    raiseStatus(StatusBadArgument, what + " has " + std::to_string(length) + " bytes, the code takes " +
+                                       name + " = " + std::to_string(expected));
+  }
+}
+
+// A two-dimensional uint8 array of rows of the given width, C-contiguous
+// (copied only when it is not already).
+py::array_t<uint8_t, py::array::c_style> rowsArg(py::handle value, int32_t width, const std::string& what,
+                                                 const char* name) {
+  if (!py::isinstance<py::array>(value)) {
+    raiseTypeError(what + " must be a 2-D uint8 NumPy array, not " +
+                   std::string(Py_TYPE(value.ptr())->tp_name));
+  }
+  py::array array = py::reinterpret_borrow<py::array>(value);
+  if (array.dtype().kind() != 'u' || array.dtype().itemsize() != 1) {
+    raiseTypeError(what + " must have dtype uint8, not " + py::str(array.dtype()).cast<std::string>());
+  }
+  if (array.ndim() != 2) {
+    raiseStatus(StatusBadArgument, what + " must have 2 dimensions, not " + std::to_string(array.ndim()));
+  }
+  if (array.shape(1) != width) {
+    raiseStatus(StatusBadArgument, what + " rows have " + std::to_string(array.shape(1)) +
+                                       " bytes, the code takes " + name + " = " + std::to_string(width));
+  }
+  return py::array_t<uint8_t, py::array::c_style>::ensure(array);
+}
+
+int threadsArg(py::handle value) {
+  const long long threads = intArg(value, "threads");
+  if (threads < 0) raiseStatus(StatusBadArgument, "threads must be 0 (one per processor) or more");
+  if (threads == 0) return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  return static_cast<int>(std::min<long long>(threads, 1024));
+}
+
+// Runs work(first, last) over contiguous slices of the rows, one per thread.
+template <typename Work>
+void forRowSlices(py::ssize_t rows, int threads, const Work& work) {
+  const py::ssize_t count = std::min<py::ssize_t>(threads, std::max<py::ssize_t>(rows, 1));
+  if (count <= 1) {
+    work(0, rows);
+    return;
+  }
+  const py::ssize_t perThread = (rows + count - 1) / count;
+  std::vector<std::thread> pool;
+  for (py::ssize_t first = 0; first < rows; first += perThread) {
+    pool.emplace_back([&work, first, last = std::min(rows, first + perThread)] { work(first, last); });
+  }
+  for (std::thread& thread : pool) thread.join();
+}
+
+// The positions of the nonzero bytes of mask, written to positions.
+int32_t positionsOf(const uint8_t* mask, int32_t n, int32_t* positions) {
+  int32_t count = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (mask[i] != 0) positions[count++] = i;
+  }
+  return count;
+}
+
+// The symbols a decoder changed, as errors and as erasures. Written without
+// branches so that it costs little beside the decoding itself.
+void countChanges(const uint8_t* received, const uint8_t* word, const uint8_t* erased, int32_t n,
+                  int32_t& errors, int32_t& erasures) {
+  int32_t changed = 0, changedErased = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t change = word[i] != received[i];
+    changed += change;
+    changedErased += change & (erased[i] != 0);
+  }
+  errors = changed - changedErased;
+  erasures = changedErased;
+}
+
+py::object namedTuple(const char* name, const char* fields, const char* doc) {
+  py::object type = py::module_::import("collections").attr("namedtuple")(name, fields);
+  type.attr("__module__") = "rukot";
+  type.attr("__doc__") = doc;
+  return type;
+}
+
+py::object* decodeResultType = nullptr;
+py::object* encodeBatchType = nullptr;
+py::object* decodeBatchType = nullptr;
+
+class Codec {
+ public:
+  Codec(py::handle n, py::handle k, py::handle field, py::handle firstRoot, py::handle firstRootExponent) {
+    auto records = std::make_shared<CodecRecords>();
+    records->field = fieldRecordOf(field);
+    records->n = int32Arg(n, "n");
+    records->k = int32Arg(k, "k");
+    records->root = rootOf(*records->field, firstRoot, firstRootExponent);
+    const std::string code = "Codec(" + std::to_string(records->n) + ", " + std::to_string(records->k) + ")";
+    const GFContext_8u* gf = records->field->get();
+    int32_t size = 0;
+    check(ruksRSEncodeGetSize_8u(records->n, records->k, &size),
+          code + ": n must be in 2 .. 255 and k in 1 .. n - 1");
+    records->encoder = std::make_unique<Block>(size);
+    check(ruksRSEncodeInit_8u(records->n, records->k, gf, records->root,
+                              records->encoder->as<RSEncodeContext_8u>()),
+          code + ": n must be below the field's order " + std::to_string(records->field->order()));
+    check(ruksRSDecodeGetSize_8u(records->n, records->k, &size), code);
+    records->decoder = std::make_unique<Block>(size);
+    check(ruksRSDecodeInit_8u(records->n, records->k, gf, records->root,
+                              records->decoder->as<RSDecodeContext_8u>()),
+          code);
+    check(ruksRSEncodeGetBufferSize_8u(records->encodeContext(), &records->encodeBufferSize), code);
+    check(ruksRSDecodeBMGetBufferSize_8u(records->decodeContext(), &records->bmBufferSize), code);
+    check(ruksRSDecodeEEGetBufferSize_8u(records->decodeContext(), &records->eeBufferSize), code);
+    records_ = std::move(records);
+  }
+
+  int32_t n() const { return records_->n; }
+  int32_t k() const { return records_->k; }
+  int32_t firstRoot() const { return records_->root; }
+  int32_t firstRootExponent() const {
+    uint8_t exponent = 0;
+    check(ruksGFLogAlpha_8u(records_->root, &exponent, records_->field->get()), "Codec.first_root_exponent");
+    return exponent;
+  }
+  py::object field() const { return fieldObject(records_->field); }
+  std::string repr() const {
+    return "Codec(" + std::to_string(n()) + ", " + std::to_string(k()) + ", " +
+           py::repr(field()).cast<std::string>() + ", first_root=" + std::to_string(firstRoot()) + ")";
+  }
+
+  py::object encode(py::handle message) const {
+    std::vector<uint8_t> bytes = bytesArg(message, "Codec.encode: message");
+    checkLength(bytes.size(), k(), "Codec.encode: message", "k");
+    std::vector<uint8_t> codeword(static_cast<std::size_t>(n()));
+    std::vector<uint8_t> buffer(static_cast<std::size_t>(records_->encodeBufferSize));
+    check(
+        records_->encode(bytes.data(), codeword.data(), buffer.data()),
+        "Codec.encode: a message byte is not an element of GF(2^" + std::to_string(records_->field->m) + ")");
+    return bytesLike(message, codeword.data(), codeword.size());
+  }
+
+  py::object decode(py::handle word, py::handle erasures, const std::string& methodName) const {
+    const Method method = methodArg(methodName);
+    const std::vector<uint8_t> received = bytesArg(word, "Codec.decode: word");
+    checkLength(received.size(), n(), "Codec.decode: word", "n");
+    const std::vector<int32_t> erased = erasureList(erasures, *records_, "Codec.decode: erasures");
+    std::vector<uint8_t> corrected = received;
+    std::vector<uint8_t> buffer(records_->decodeBufferSize(method));
+    int32_t status = StatusOk;
+    {
+      py::gil_scoped_release release;
+      status = records_->decode(method, erased, static_cast<int32_t>(erased.size()), corrected.data(),
+                                buffer.data());
+    }
+    if (status == StatusDecodeFailure) {
+      raiseDecodeError("Codec.decode: the word has more errors than the code corrects",
+                       bytesLike(word, received.data(), received.size()));
+    }
+    check(status, "Codec.decode: a received byte is not an element of GF(2^" +
+                      std::to_string(records_->field->m) + ")");
+    py::list errorPositions, erasurePositions;
+    for (int32_t i = 0; i < n(); ++i) {
+      if (corrected[i] == received[i]) continue;
+      (std::binary_search(erased.begin(), erased.end(), i) ? erasurePositions : errorPositions).append(i);
+    }
+    return (*decodeResultType)(bytesLike(word, corrected.data(), static_cast<std::size_t>(k())),
+                               bytesLike(word, corrected.data(), corrected.size()), py::tuple(errorPositions),
+                               py::tuple(erasurePositions));
+  }
+
+  py::object encodeMany(py::handle messages, py::handle threadCount) const {
+    auto input = rowsArg(messages, k(), "Codec.encode_many: messages", "k");
+    const int threads = threadsArg(threadCount);
+    const py::ssize_t rows = input.shape(0);
+    py::array_t<uint8_t> output({rows, static_cast<py::ssize_t>(n())});
+    py::array_t<int32_t> status(rows);
+    const uint8_t* in = input.data();
+    uint8_t* out = output.mutable_data();
+    int32_t* statusOut = status.mutable_data();
+    const CodecRecords& codec = *records_;
+    {
+      py::gil_scoped_release release;
+      forRowSlices(rows, threads, [&](py::ssize_t first, py::ssize_t last) {
+        std::vector<uint8_t> buffer(static_cast<std::size_t>(codec.encodeBufferSize));
+        for (py::ssize_t row = first; row < last; ++row) {
+          uint8_t* codeword = out + row * codec.n;
+          statusOut[row] = codec.encode(in + row * codec.k, codeword, buffer.data());
+          if (statusOut[row] != StatusOk) std::memset(codeword, 0, static_cast<std::size_t>(codec.n));
+        }
+      });
+    }
+    return (*encodeBatchType)(output, status);
+  }
+
+  py::object decodeMany(py::handle words, py::handle erasures, const std::string& methodName,
+                        py::handle threadCount) const {
+    const Method method = methodArg(methodName);
+    auto input = rowsArg(words, n(), "Codec.decode_many: words", "n");
+    const py::ssize_t rows = input.shape(0);
+    const int threads = threadsArg(threadCount);
+    const CodecRecords& codec = *records_;
+
+    // Erasures are either one list for every row or a mask of erased
+    // positions per row; a row whose mask names more than n - k positions
+    // gets the library's status for it.
+    std::vector<uint8_t> sharedMask(static_cast<std::size_t>(codec.n), 0);
+    py::array_t<uint8_t, py::array::c_style> mask;
+    const uint8_t* rowMasks = nullptr;
+    if (py::isinstance<py::array>(erasures) && py::reinterpret_borrow<py::array>(erasures).ndim() == 2) {
+      py::array array = py::reinterpret_borrow<py::array>(erasures);
+      const char kind = array.dtype().kind();
+      if (!(kind == 'b' || (kind == 'u' && array.dtype().itemsize() == 1))) {
+        raiseTypeError("Codec.decode_many: a 2-D erasures mask must have dtype bool or uint8");
+      }
+      if (array.shape(0) != rows || array.shape(1) != codec.n) {
+        raiseStatus(StatusBadArgument, "Codec.decode_many: the erasures mask must have the words' shape");
+      }
+      mask = py::array_t<uint8_t, py::array::c_style | py::array::forcecast>::ensure(array);
+      rowMasks = mask.data();
+    } else {
+      for (int32_t position : erasureList(erasures, codec, "Codec.decode_many: erasures")) {
+        sharedMask[static_cast<std::size_t>(position)] = 1;
+      }
+    }
+
+    py::array_t<uint8_t> output({rows, static_cast<py::ssize_t>(codec.n)});
+    py::array_t<int32_t> status(rows), errors(rows), erasureCounts(rows);
+    const uint8_t* in = input.data();
+    uint8_t* out = output.mutable_data();
+    int32_t* statusOut = status.mutable_data();
+    int32_t* errorsOut = errors.mutable_data();
+    int32_t* erasuresOut = erasureCounts.mutable_data();
+    {
+      py::gil_scoped_release release;
+      forRowSlices(rows, threads, [&](py::ssize_t first, py::ssize_t last) {
+        std::vector<uint8_t> buffer(codec.decodeBufferSize(method));
+        std::vector<int32_t> list(static_cast<std::size_t>(codec.n));
+        const int32_t sharedCount = positionsOf(sharedMask.data(), codec.n, list.data());
+        for (py::ssize_t row = first; row < last; ++row) {
+          const uint8_t* received = in + row * codec.n;
+          uint8_t* word = out + row * codec.n;
+          const uint8_t* erased = rowMasks != nullptr ? rowMasks + row * codec.n : sharedMask.data();
+          const int32_t count = rowMasks != nullptr ? positionsOf(erased, codec.n, list.data()) : sharedCount;
+          std::memcpy(word, received, static_cast<std::size_t>(codec.n));
+          statusOut[row] = codec.decode(method, list, count, word, buffer.data());
+          countChanges(received, word, erased, codec.n, errorsOut[row], erasuresOut[row]);
+        }
+      });
+    }
+    py::object messages = output[py::make_tuple(py::slice(py::none(), py::none(), py::none()),
+                                                py::slice(py::none(), py::int_(codec.k), py::none()))];
+    return (*decodeBatchType)(output, messages, status, errors, erasureCounts);
+  }
+
+ private:
+  static int32_t rootOf(const FieldRecord& field, py::handle element, py::handle exponent) {
+    if (!element.is_none() && !exponent.is_none()) {
+      raiseStatus(StatusBadArgument, "Codec: give first_root or first_root_exponent, not both");
+    }
+    if (!exponent.is_none()) {
+      const py::int_ e(intArg(exponent, "first_root_exponent"));
+      const py::int_ reduced =
+          py::reinterpret_steal<py::int_>(PyNumber_Remainder(e.ptr(), py::int_(field.order() - 1).ptr()));
+      uint8_t root = 0;
+      check(ruksGFExpAlpha_8u(reduced.cast<int32_t>(), &root, field.get()), "Codec: first_root_exponent");
+      return root;
+    }
+    if (element.is_none()) return 1;
+    const long long root = intArg(element, "first_root");
+    if (root <= 0 || root >= field.order()) {
+      raiseStatus(StatusBadArgument, "Codec: first_root = " + std::to_string(root) +
+                                         " is not a nonzero element (1 .. " +
+                                         std::to_string(field.order() - 1) + ")");
+    }
+    return static_cast<int32_t>(root);
+  }
+
+  std::shared_ptr<const CodecRecords> records_;
+};
+
+}  // namespace
+
+void bindCodecs(py::module_& module) {
+  decodeResultType = new py::object(namedTuple("DecodeResult", "message codeword errors erasures",
+                                               "A corrected word: the message, the whole codeword, and the "
+                                               "positions changed as errors and as erasures."));
+  encodeBatchType = new py::object(namedTuple("EncodeBatch", "codewords status",
+                                              "Codewords, one row per message, and each row's status."));
+  decodeBatchType =
+      new py::object(namedTuple("DecodeBatch", "codewords messages status errors erasures",
+                                "Corrected rows, their messages, and per row the status and the "
+                                "numbers of symbols changed as errors and as erasures."));
+  module.attr("DecodeResult") = *decodeResultType;
+  module.attr("EncodeBatch") = *encodeBatchType;
+  module.attr("DecodeBatch") = *decodeBatchType;
+
+  py::class_<Codec>(module, "Codec", "A Reed-Solomon (n, k) code: systematic encoder and two decoders.")
+      .def(py::init<py::handle, py::handle, py::handle, py::handle, py::handle>(), py::arg("n"), py::arg("k"),
+           py::arg("field") = py::none(), py::arg("first_root") = py::none(), py::kw_only(),
+           py::arg("first_root_exponent") = py::none())
+      .def_property_readonly("n", &Codec::n)
+      .def_property_readonly("k", &Codec::k)
+      .def_property_readonly("parity", [](const Codec& c) { return c.n() - c.k(); })
+      .def_property_readonly("field", &Codec::field)
+      .def_property_readonly("first_root", &Codec::firstRoot)
+      .def_property_readonly("first_root_exponent", &Codec::firstRootExponent)
+      .def("encode", &Codec::encode, py::arg("message"))
+      .def("decode", &Codec::decode, py::arg("word"), py::arg("erasures") = py::none(), py::kw_only(),
+           py::arg("method") = "bm")
+      .def("encode_many", &Codec::encodeMany, py::arg("messages"), py::kw_only(), py::arg("threads") = 1)
+      .def("decode_many", &Codec::decodeMany, py::arg("words"), py::arg("erasures") = py::none(),
+           py::kw_only(), py::arg("method") = "bm", py::arg("threads") = 1)
+      .def("__repr__", &Codec::repr);
+}
+
+}  // namespace rukot_python

@@ -1,0 +1,37 @@
+# The static library's symbol table: the names it defines globally must be
+# exactly those of the export list, each a function, and the only names it
+# needs from rukot's family are rukcore's rukMalloc and rukFree.
+#   cmake -DNM=nm -DARCHIVE=librukotzv.a -DEXPORTS=rukot_exports.txt -P static_symbols.cmake
+execute_process(COMMAND ${NM} -g --defined-only ${ARCHIVE} OUTPUT_VARIABLE defined RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${ARCHIVE}")
+endif()
+string(REGEX MATCHALL "[0-9a-fA-F]+ [A-Za-z] [^\n]+" entries "${defined}")
+set(names "")
+foreach(entry IN LISTS entries)
+  string(REGEX REPLACE "^[0-9a-fA-F]+ ([A-Za-z]) (.+)$" "\\1;\\2" parts "${entry}")
+  list(GET parts 0 type)
+  list(GET parts 1 name)
+  # 64-bit PowerPC's first ABI names a function by a descriptor in data (D).
+  if(NOT type MATCHES "^[TD]$")
+    message(FATAL_ERROR "${name} is defined with type ${type}, not as a global function")
+  endif()
+  list(APPEND names ${name})
+endforeach()
+file(STRINGS ${EXPORTS} expected)
+list(SORT names)
+list(SORT expected)
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "global names differ from the export list:\n  found ${names}\n  expected ${expected}")
+endif()
+list(LENGTH names count)
+
+execute_process(COMMAND ${NM} -u ${ARCHIVE} OUTPUT_VARIABLE undefined)
+string(REGEX MATCHALL " U ruk[A-Za-z0-9_]*" family "${undefined}")
+list(TRANSFORM family REPLACE "^ U " "")
+list(REMOVE_DUPLICATES family)
+list(SORT family)
+if(NOT family STREQUAL "rukFree;rukMalloc")
+  message(FATAL_ERROR "the library needs from its family: ${family}; expected rukFree;rukMalloc")
+endif()
+message("${count} global names, all exported functions; from rukcore: ${family}")
