@@ -72,16 +72,16 @@
  * A record that fails any of these is refused with StatusContextMismatch,
  * exactly as a wrong tag is, and nothing is written. So a field rebuilt
  * smaller under a live codec whose n no longer fits makes every call on
- * that codec fail this way. Where a function's statuses below name a record's tag, they
- * mean this whole check of the record.
+ * that codec fail this way. Where a function's statuses below name a
+ * record's tag, they mean this whole check of the record.
  *
  * Bytes that may hold anything: coefficient and symbol bytes that are not
  * field elements, alpha, the generating polynomial bits, the bytes of the
- * two tables, the generator's coefficients. Every
- * table index is reduced into the table, so such bytes never lead a call
- * outside the records, tables and arrays it was given, and every call still
- * ends; they only garble results (a wrong value, or StatusOk or
- * StatusDecodeFailure where the intact record gives the other). Never read
+ * two tables, the generator's coefficients. Every table index is reduced
+ * into the table, so such bytes never lead a call outside the records,
+ * tables and arrays it was given, and every call still ends; they only
+ * garble results (a wrong value, or StatusOk or StatusDecodeFailure where
+ * the intact record gives the other). Never read
  * at all: the table offsets @20 and @24, the bytes @17 .. 19 of a field,
  * the field reference of an encoder's generator record, and the roots after
  * the first (the decoders rebuild them from the first root and alpha on
