@@ -10,9 +10,12 @@
 // than the code corrects; after StatusDecodeFailure it is the received word;
 // a word damaged within 2 * errors + erasures <= n - k comes back exact. The
 // contexts and the field are never written. Syndromes come from bit-serial
-// reference arithmetic, not from the library's tables.
+// reference arithmetic, not from the library's tables. Last, one byte or
+// field of a record is overwritten and every codec call must still give a
+// status, write nothing outside its outputs and stay inside every block.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -369,6 +372,72 @@ void runRound(Input& in, const Code& c) {
   checkDecode(c, kEuclid, (layouts & 2u) != 0, list, sent, received);
 }
 
+// ------------------------------------------------------------ damaged records
+
+bool isDocumentedStatus(int32_t status) {
+  switch (status) {
+    case StatusOk:
+    case StatusBadArgument:
+    case StatusDecodeFailure:
+    case StatusOutOfRange:
+    case StatusContextMismatch:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Every codec call on every kernel after one byte or 32-bit field of the
+// field, the encoder or the decoder was overwritten, header or not, all but
+// the codecs' field references. The
+// scratch has the size its query reports for the record as it stands, the
+// arrays room for any n. A call may give any status the codec calls
+// document, must write nothing but its codeword and buffer, and nothing at
+// all when it refuses the record; reads past any block are the sanitizer's.
+void checkDamagedRecord(Input& in, Bytes& fieldBlock, Bytes& encoderBlock, Bytes& decoderBlock,
+                        const Code& c) {
+  const uint8_t choice = fuzz::takeByte(in);
+  Bytes& target = choice % 3 == 0 ? fieldBlock : choice % 3 == 1 ? encoderBlock : decoderBlock;
+  std::size_t offset = fuzz::takeByte(in) % target.size();
+  const bool wide = (choice & 0x80u) != 0 && offset + 4 <= target.size();
+  // A codec's field reference at 12 .. 19 is trusted: it must name a live
+  // field, which no check can tell.
+  if (&target != &fieldBlock && offset + (wide ? 4 : 1) > 12 && offset < 20) offset = wide ? 8 : 20;
+  if (wide) {
+    const int32_t value = fuzz::takeSmallOrWide(in);
+    std::memcpy(target.data() + offset, &value, sizeof value);
+  } else {
+    target[offset] = fuzz::takeByte(in);
+  }
+  Bytes symbols(255);
+  for (uint8_t& s : symbols) s = static_cast<uint8_t>(fuzz::takeByte(in) % fuzz::orderOf(c.ref));
+  const Bytes fieldNow = fieldBlock;
+  const Bytes encoderNow = encoderBlock;
+  const Bytes decoderNow = decoderBlock;
+  auto scratch = [](auto query, const auto* record, int32_t fallback) {
+    int32_t size = fallback;
+    if (query(record, &size) != StatusOk) size = fallback;
+    return Bytes(static_cast<std::size_t>(std::max(size, fallback)), kCanary);
+  };
+  for (RsKernel kernel : kernels::available()) {
+    const kernels::Forced forced(kernel);
+    for (int32_t call = 0; call < 3; ++call) {
+      Bytes word = symbols;
+      Bytes buffer = call == 0   ? scratch(ruksRSEncodeGetBufferSize_8u, c.encoder, 2 * c.n - c.k)
+                     : call == 1 ? scratch(ruksRSDecodeBMGetBufferSize_8u, c.decoder, 4 * c.n - 3 * c.k + 3)
+                                 : scratch(ruksRSDecodeEEGetBufferSize_8u, c.decoder, 6 * c.n - 5 * c.k + 5);
+      const Bytes bufferBefore = buffer;
+      const int32_t status =
+          call == 0   ? ruksRSEncode_8u(symbols.data(), word.data(), c.encoder, buffer.data())
+          : call == 1 ? ruksRSDecodeBM_8u(nullptr, 0, word.data(), c.decoder, buffer.data())
+                      : ruksRSDecodeEE_8u(nullptr, 0, word.data(), c.decoder, buffer.data());
+      FUZZ_REQUIRE(isDocumentedStatus(status));
+      FUZZ_REQUIRE(fieldBlock == fieldNow && encoderBlock == encoderNow && decoderBlock == decoderNow);
+      if (status == StatusContextMismatch) FUZZ_REQUIRE(word == symbols && buffer == bufferBefore);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -404,5 +473,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const Bytes decoderBefore = decoderBlock;
   for (int32_t round = 0; round < 4 && !fuzz::exhausted(in); ++round) runRound(in, c);
   FUZZ_REQUIRE(built.block == fieldBefore && encoderBlock == encoderBefore && decoderBlock == decoderBefore);
+  if (!fuzz::exhausted(in)) checkDamagedRecord(in, built.block, encoderBlock, decoderBlock, c);
   return 0;
 }

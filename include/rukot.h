@@ -25,8 +25,22 @@
  * encoder n - k + 41, decoder n - k + 20 bytes, on every platform.
  *
  * Stack: the codecs build their lookup tables per call on the stack. The
- * largest use of any call is ruksRSEncode_8u, about 9.5 KB; the decoders
- * take about 5.5 KB, every other function well under 2 KB.
+ * most any one call may use, in bytes, for the default build and for a
+ * build configured with RUKOT_SMALL_STACK (.ci/stack measures every
+ * exported function on a painted stack and holds it to this table):
+ *
+ *   function                 default  small-stack
+ *   ruksRSEncode_8u            10240         1024
+ *   ruksRSDecodeBM_8u           6656         1024
+ *   ruksRSDecodeEE_8u           6656         1024
+ *   any other function          1024         1024
+ *
+ * Measured with g++ on x86-64: 9464, 6032 and 6064 bytes by default; 280,
+ * 808 and 872 with RUKOT_SMALL_STACK; at most 792 for every other function.
+ * The small-stack build runs the plain routines alone and keeps the
+ * decoders' larger working arrays in the scratch buffer, so there, and only
+ * there, the decoder buffer queries report 2(n - k) + 1 (Berlekamp-Massey)
+ * and 5(n - k) + 4 (Euclidean) bytes more than the sizes given below.
  *
  * Conventions
  * -----------
@@ -34,12 +48,51 @@
  * code below). Arguments come as: values worked on, places receiving
  * results, the record worked in; initialisation functions take their
  * parameters first and the record last. Checks run in a fixed order: every
- * required pointer against null, then every record's tag, then values, as
- * listed for each function. The first failing check decides the status, and
- * a call that fails a check writes nothing at all.
+ * required pointer against null, then every record the call reads (its tag
+ * and header integers, below), then values, as listed for each function.
+ * The first failing check decides the status, and a call that fails a check
+ * writes nothing at all.
  *
  * A field element is a byte below the field's order 2^m. Element arguments
  * are 32-bit integers of which only the low byte counts (0x103 is 3).
+ *
+ * Records in caller memory
+ * ------------------------
+ * Every record lies open to the caller, so each call checks, in constant
+ * time and before it reads anything through it, every record it reads
+ * (including the field behind a polynomial or codec), in argument order:
+ *   field        tag; m in 1 .. 8; order = 2^m.
+ *   polynomial   tag; capacity >= 1; 0 <= stored degree < capacity; a
+ *                field reference that is not null, to a field that passes.
+ *   encoder      tag; n in 2 .. 255, k in 1 .. n - 1; its field passes and
+ *                n < its order; the embedded generator record has its tag,
+ *                capacity n - k + 1 and stored degree n - k.
+ *   decoder      tag; n and k as for the encoder; its field passes and
+ *                n < its order; the first root lies in 1 .. order - 1.
+ * A record that fails any of these is refused with StatusContextMismatch,
+ * exactly as a wrong tag is, and nothing is written. So a field rebuilt
+ * smaller under a live codec whose n no longer fits makes every call on
+ * that codec fail this way. Where a function's statuses below name a
+ * record's tag, they mean this whole check of the record.
+ *
+ * Bytes that may hold anything: coefficient and symbol bytes that are not
+ * field elements, alpha, the generating polynomial bits, the bytes of the
+ * two tables, the generator's coefficients. Every table index is reduced
+ * into the table, so such bytes never lead a call outside the records,
+ * tables and arrays it was given, and every call still ends; they only
+ * garble results (a wrong value, or StatusOk or StatusDecodeFailure where
+ * the intact record gives the other). Never read
+ * at all: the table offsets @20 and @24, the bytes @17 .. 19 of a field,
+ * the field reference of an encoder's generator record, and the roots after
+ * the first (the decoders rebuild them from the first root and alpha on
+ * every call).
+ *
+ * Not checkable, so trusted: that every pointer, a record's field reference
+ * included, names a live record of its kind; that a polynomial's capacity
+ * is no more than the slots its block has (a larger one lets a result be
+ * written past the block); that a codec's scratch buffer has the size its
+ * query reports for the record as it stands at the call; that no record
+ * was moved by copying its bytes.
  */
 #ifndef RUKOT_H
 #define RUKOT_H
@@ -69,7 +122,7 @@ enum {
   StatusNullPointer = -8,      /* a required pointer is null */
   StatusDivisionByZero = -10,  /* division by the zero element */
   StatusNoRoom = -11,          /* a result polynomial has too few slots */
-  StatusContextMismatch = -17, /* a record lacks the tag of its kind */
+  StatusContextMismatch = -17, /* a record fails its tag or header check */
   StatusNegativeShift = -32    /* a shift count is negative */
 };
 
@@ -250,7 +303,8 @@ RUKOT_API int32_t ruksPolyGFSetDegree_8u(int32_t degree, PolyGF_8u* poly);
 RUKOT_API int32_t ruksPolyGFCopy_8u(const PolyGF_8u* src, PolyGF_8u* dst);
 
 /* result = a + b = a - b. result may be a or b. The result keeps its own
- * field; no field is read. ruksPolyGFSub_8u is the same entry point.
+ * field; no field's arithmetic is used. ruksPolyGFSub_8u is the same entry
+ * point.
  * Statuses: StatusNullPointer (result, a or b null), StatusContextMismatch
  * (a's, b's, result's tag), StatusNoRoom (max of the stored degrees not
  * below result's capacity), StatusOk. */
@@ -404,7 +458,8 @@ RUKOT_API int32_t ruksRSDecodeInit_8u(int32_t n, int32_t k, const GFContext_8u* 
                                       RSDecodeContext_8u* context);
 
 /* Report the decoders' scratch buffer sizes: 4n - 3k + 3 bytes for
- * Berlekamp-Massey, 6n - 5k + 5 for the Euclidean decoder.
+ * Berlekamp-Massey, 6n - 5k + 5 for the Euclidean decoder (more in a
+ * small-stack build, see Stack above).
  * Statuses: StatusNullPointer (context or size null),
  * StatusContextMismatch, StatusOk. */
 RUKOT_API int32_t ruksRSDecodeBMGetBufferSize_8u(const RSDecodeContext_8u* context, int32_t* size);
@@ -412,7 +467,11 @@ RUKOT_API int32_t ruksRSDecodeEEGetBufferSize_8u(const RSDecodeContext_8u* conte
 
 /* Correct a received word in place, with an optional list of erased
  * positions (0 .. n - 1, any order). Every word within 2*errors + erasures
- * <= n - k is corrected. A word that cannot be corrected, or whose
+ * <= n - k is corrected, the erasures at distinct positions. A list that
+ * names a position twice is accepted but makes a word that is not already a
+ * codeword fail with StatusDecodeFailure, left unchanged, even where the
+ * same list with each position once would correct it: callers that merge
+ * lists pass each position once. A word that cannot be corrected, or whose
  * correction would not be a codeword, is reported as StatusDecodeFailure
  * and left exactly as passed. The codeword may start at the buffer's
  * address.

@@ -9,7 +9,7 @@ namespace {
 int32_t gfCheckElements(const uint8_t* result, const GFContext_8u* field,
                         std::initializer_list<int32_t> elements) {
   if (result == nullptr || field == nullptr) return StatusNullPointer;
-  if (!hasTag(field)) return StatusContextMismatch;
+  if (!gfIsIntact(field)) return StatusContextMismatch;
   for (int32_t element : elements) {
     if (lowByte(element) >= field->order) return StatusOutOfRange;
   }

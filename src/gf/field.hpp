@@ -7,6 +7,14 @@
 
 #include "frame/record.hpp"
 
+// Whether a field record may be read through: its tag, m in 1 .. 8 and
+// order = 2^m, the integers that bound every table index. The record lives
+// in caller memory, so every entry asks this before it touches a table.
+inline bool gfIsIntact(const GFContext_8u* field) {
+  return hasTag(field) && field->degree >= 1 && field->degree <= 8 &&
+         field->order == uint32_t{1} << field->degree;
+}
+
 inline const uint8_t* gfExpTable(const GFContext_8u* field) { return inlineData(field, kGFHeaderSize); }
 inline const uint8_t* gfLogTable(const GFContext_8u* field) {
   return inlineData(field, kGFHeaderSize + field->order);
@@ -14,8 +22,10 @@ inline const uint8_t* gfLogTable(const GFContext_8u* field) {
 
 // Element arithmetic by the tables. Operands are masked to the field's low m
 // bits first: callers may store any byte in a coefficient slot, and such a
-// byte must never index past the 2^m entries of a table. For true elements
-// the mask changes nothing.
+// byte must never index past the 2^m entries of a table. Logarithms are
+// masked too, since the tables sit in caller memory as well: with both
+// logarithms at most 2^m - 1, one subtraction keeps a sum within the table.
+// For true elements and intact tables the masks change nothing.
 inline uint32_t gfElementMask(const GFContext_8u* field) { return field->order - 1; }
 
 inline uint8_t gfMul(const GFContext_8u* field, uint32_t a, uint32_t b) {
@@ -24,7 +34,7 @@ inline uint8_t gfMul(const GFContext_8u* field, uint32_t a, uint32_t b) {
   b &= mask;
   if (a == 0 || b == 0) return 0;
   const uint8_t* log = gfLogTable(field);
-  uint32_t s = uint32_t{log[a]} + log[b];
+  uint32_t s = (log[a] & mask) + (log[b] & mask);
   if (s > mask) s -= mask;
   return gfExpTable(field)[s];
 }
@@ -36,7 +46,7 @@ inline uint8_t gfDiv(const GFContext_8u* field, uint32_t a, uint32_t b) {
   b &= mask;
   if (a == 0 || b == 0) return 0;
   const uint8_t* log = gfLogTable(field);
-  uint32_t s = mask + log[a] - log[b];
+  uint32_t s = mask + (log[a] & mask) - (log[b] & mask);
   if (s > mask) s -= mask;
   return gfExpTable(field)[s];
 }
@@ -46,7 +56,7 @@ inline uint8_t gfInv(const GFContext_8u* field, uint32_t a) {
   const uint32_t mask = gfElementMask(field);
   a &= mask;
   if (a == 0) return 0;
-  return gfExpTable(field)[mask - gfLogTable(field)[a]];
+  return gfExpTable(field)[mask - (gfLogTable(field)[a] & mask)];
 }
 
 // The least non-negative residue of value modulo 2^m - 1, by folding with

@@ -61,7 +61,7 @@ uint8_t polyValue(const PolyView& p, uint32_t x) {
 
 extern "C" RUKOT_API int32_t ruksPolyGFAdd_8u(const PolyGF_8u* a, const PolyGF_8u* b, PolyGF_8u* result) {
   if (result == nullptr || a == nullptr || b == nullptr) return StatusNullPointer;
-  if (!hasTag(a) || !hasTag(b) || !hasTag(result)) return StatusContextMismatch;
+  if (!polyIsIntact(a) || !polyIsIntact(b) || !polyIsIntact(result)) return StatusContextMismatch;
   if (std::max(a->degree, b->degree) >= result->capacity) return StatusNoRoom;
   PolyView sum = polyViewOf(result);
   polyAdd(polyViewOf(a), polyViewOf(b), sum);
@@ -75,7 +75,7 @@ extern "C" RUKOT_API int32_t ruksPolyGFSub_8u(const PolyGF_8u* a, const PolyGF_8
 
 extern "C" RUKOT_API int32_t ruksPolyGFShlC_8u(const PolyGF_8u* src, int32_t k, PolyGF_8u* result) {
   if (result == nullptr || src == nullptr) return StatusNullPointer;
-  if (!hasTag(src) || !hasTag(result)) return StatusContextMismatch;
+  if (!polyIsIntact(src) || !polyIsIntact(result)) return StatusContextMismatch;
   if (k < 0) return StatusNegativeShift;
   // In 64 bits, so that a degree beyond the 32-bit range also counts as no room.
   if (int64_t{src->degree} + k >= result->capacity) return StatusNoRoom;
@@ -87,7 +87,7 @@ extern "C" RUKOT_API int32_t ruksPolyGFShlC_8u(const PolyGF_8u* src, int32_t k, 
 
 extern "C" RUKOT_API int32_t ruksPolyGFShrC_8u(const PolyGF_8u* src, int32_t k, PolyGF_8u* result) {
   if (result == nullptr || src == nullptr) return StatusNullPointer;
-  if (!hasTag(src) || !hasTag(result)) return StatusContextMismatch;
+  if (!polyIsIntact(src) || !polyIsIntact(result)) return StatusContextMismatch;
   if (k < 0) return StatusNegativeShift;
   if (src->degree - k >= result->capacity) return StatusNoRoom;
   PolyView shifted = polyViewOf(result);
@@ -98,7 +98,7 @@ extern "C" RUKOT_API int32_t ruksPolyGFShrC_8u(const PolyGF_8u* src, int32_t k, 
 
 extern "C" RUKOT_API int32_t ruksPolyGFDerive_8u(const PolyGF_8u* src, PolyGF_8u* result) {
   if (result == nullptr || src == nullptr) return StatusNullPointer;
-  if (!hasTag(src) || !hasTag(result)) return StatusContextMismatch;
+  if (!polyIsIntact(src) || !polyIsIntact(result)) return StatusContextMismatch;
   // The derivative has degree at most d - 1, so d slots are enough.
   if (src->degree > result->capacity) return StatusNoRoom;
   PolyView derivative = polyViewOf(result);
@@ -109,7 +109,7 @@ extern "C" RUKOT_API int32_t ruksPolyGFDerive_8u(const PolyGF_8u* src, PolyGF_8u
 
 extern "C" RUKOT_API int32_t ruksPolyGFValue_8u(const PolyGF_8u* poly, int32_t x, uint8_t* value) {
   if (value == nullptr || poly == nullptr) return StatusNullPointer;
-  if (!hasTag(poly)) return StatusContextMismatch;
+  if (!polyIsIntact(poly)) return StatusContextMismatch;
   const PolyView p = polyViewOf(poly);
   if (lowByte(x) >= p.field->order) return StatusOutOfRange;
   *value = polyValue(p, lowByte(x));

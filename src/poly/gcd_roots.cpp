@@ -60,7 +60,7 @@ PolyView normalisedViewOf(const PolyGF_8u* poly) {
 
 extern "C" RUKOT_API int32_t ruksPolyGFGCD_8u(const PolyGF_8u* a, const PolyGF_8u* b, PolyGF_8u* result) {
   if (a == nullptr || b == nullptr || result == nullptr) return StatusNullPointer;
-  if (!hasTag(a) || !hasTag(b) || !hasTag(result)) return StatusContextMismatch;
+  if (!polyIsIntact(a) || !polyIsIntact(b) || !polyIsIntact(result)) return StatusContextMismatch;
   if (std::min(a->degree, b->degree) >= result->capacity) return StatusNoRoom;
   const PolyView first = normalisedViewOf(a);
   const PolyView second = normalisedViewOf(b);
@@ -77,7 +77,7 @@ extern "C" RUKOT_API int32_t ruksPolyGFGCD_8u(const PolyGF_8u* a, const PolyGF_8
 
 extern "C" RUKOT_API int32_t ruksPolyGFRoots_8u(const PolyGF_8u* poly, uint8_t* roots, int32_t* count) {
   if (roots == nullptr || count == nullptr || poly == nullptr) return StatusNullPointer;
-  if (!hasTag(poly)) return StatusContextMismatch;
+  if (!polyIsIntact(poly)) return StatusContextMismatch;
   *count = polyRoots(polyViewOf(poly), roots);
   return StatusOk;
 }

@@ -61,7 +61,7 @@ int32_t polyIrreducible(const PolyView& f, int32_t* result) {
 
 extern "C" RUKOT_API int32_t ruksPolyGFIrreducible_8u(const PolyGF_8u* poly, int32_t* result) {
   if (poly == nullptr || result == nullptr) return StatusNullPointer;
-  if (!hasTag(poly)) return StatusContextMismatch;
+  if (!polyIsIntact(poly)) return StatusContextMismatch;
   const PolyView f = polyViewOf(poly);
   if (!polyIsBinary(f)) return StatusBadArgument;
   return polyIrreducible(f, result);

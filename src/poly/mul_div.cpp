@@ -82,7 +82,7 @@ void polyDivide(const PolyView& a, const PolyView& b, PolyView* q, PolyView& r) 
 
 extern "C" RUKOT_API int32_t ruksPolyGFMul_8u(const PolyGF_8u* a, const PolyGF_8u* b, PolyGF_8u* product) {
   if (product == nullptr || a == nullptr || b == nullptr) return StatusNullPointer;
-  if (!hasTag(a) || !hasTag(b) || !hasTag(product)) return StatusContextMismatch;
+  if (!polyIsIntact(a) || !polyIsIntact(b) || !polyIsIntact(product)) return StatusContextMismatch;
   // The product is cleared before the factors are read.
   if (product == a || product == b) return StatusBadArgument;
   if (int64_t{a->degree} + b->degree >= product->capacity) return StatusNoRoom;
@@ -97,7 +97,8 @@ extern "C" RUKOT_API int32_t ruksPolyGFDiv_8u(const PolyGF_8u* dividend, const P
   if (dividend == nullptr || divisor == nullptr || quotient == nullptr || remainder == nullptr) {
     return StatusNullPointer;
   }
-  if (!hasTag(dividend) || !hasTag(divisor) || !hasTag(quotient) || !hasTag(remainder)) {
+  if (!polyIsIntact(dividend) || !polyIsIntact(divisor) || !polyIsIntact(quotient) ||
+      !polyIsIntact(remainder)) {
     return StatusContextMismatch;
   }
   // The window overwrites the remainder while the operands are still read.
@@ -119,7 +120,8 @@ extern "C" RUKOT_API int32_t ruksPolyGFDiv_8u(const PolyGF_8u* dividend, const P
 extern "C" RUKOT_API int32_t ruksPolyGFMod_8u(const PolyGF_8u* dividend, const PolyGF_8u* divisor,
                                               PolyGF_8u* remainder) {
   if (remainder == nullptr || dividend == nullptr || divisor == nullptr) return StatusNullPointer;
-  if (!hasTag(dividend) || !hasTag(divisor) || !hasTag(remainder)) return StatusContextMismatch;
+  if (!polyIsIntact(dividend) || !polyIsIntact(divisor) || !polyIsIntact(remainder))
+    return StatusContextMismatch;
   if (isOperand(remainder, dividend, divisor)) return StatusBadArgument;
   const PolyView b = normalisedViewOf(divisor);
   if (b.degree >= remainder->capacity) return StatusNoRoom;

@@ -56,7 +56,7 @@ extern "C" RUKOT_API int32_t ruksPolyGFInit_8u(const GFContext_8u* field, int32_
                                                PolyGF_8u* poly) {
   if (field == nullptr || poly == nullptr) return StatusNullPointer;
   if (!isMaxDegree(maxDegree)) return StatusBadArgument;
-  if (!hasTag(field)) return StatusContextMismatch;
+  if (!gfIsIntact(field)) return StatusContextMismatch;
   polyInitRecord(field, maxDegree, poly);
   return StatusOk;
 }
@@ -64,7 +64,7 @@ extern "C" RUKOT_API int32_t ruksPolyGFInit_8u(const GFContext_8u* field, int32_
 extern "C" RUKOT_API int32_t ruksPolyGFGetRef_8u(uint8_t** coeffs, int32_t* degree,
                                                  const GFContext_8u** field, PolyGF_8u* poly) {
   if (poly == nullptr) return StatusNullPointer;
-  if (!hasTag(poly)) return StatusContextMismatch;
+  if (!polyIsIntact(poly)) return StatusContextMismatch;
   if (coeffs != nullptr) *coeffs = polyCoeffs(poly);
   if (degree != nullptr) *degree = poly->degree;
   if (field != nullptr) *field = loadFieldRef(poly->fieldRef);
@@ -73,7 +73,7 @@ extern "C" RUKOT_API int32_t ruksPolyGFGetRef_8u(uint8_t** coeffs, int32_t* degr
 
 extern "C" RUKOT_API int32_t ruksPolyGFSetCoeffs_8u(const uint8_t* coeffs, int32_t degree, PolyGF_8u* poly) {
   if (coeffs == nullptr || poly == nullptr) return StatusNullPointer;
-  if (!hasTag(poly)) return StatusContextMismatch;
+  if (!polyIsIntact(poly)) return StatusContextMismatch;
   if (!fitsCapacity(poly, degree)) return StatusBadArgument;
   const uint32_t order = loadFieldRef(poly->fieldRef)->order;
   for (int32_t i = 0; i <= degree; ++i) {
@@ -86,7 +86,7 @@ extern "C" RUKOT_API int32_t ruksPolyGFSetCoeffs_8u(const uint8_t* coeffs, int32
 
 extern "C" RUKOT_API int32_t ruksPolyGFSetDegree_8u(int32_t degree, PolyGF_8u* poly) {
   if (poly == nullptr) return StatusNullPointer;
-  if (!hasTag(poly)) return StatusContextMismatch;
+  if (!polyIsIntact(poly)) return StatusContextMismatch;
   if (!fitsCapacity(poly, degree)) return StatusBadArgument;
   // Growing adds zero top coefficients, so the value does not change.
   if (degree > poly->degree) {
@@ -98,7 +98,7 @@ extern "C" RUKOT_API int32_t ruksPolyGFSetDegree_8u(int32_t degree, PolyGF_8u* p
 
 extern "C" RUKOT_API int32_t ruksPolyGFCopy_8u(const PolyGF_8u* src, PolyGF_8u* dst) {
   if (src == nullptr || dst == nullptr) return StatusNullPointer;
-  if (!hasTag(src) || !hasTag(dst)) return StatusContextMismatch;
+  if (!polyIsIntact(src) || !polyIsIntact(dst)) return StatusContextMismatch;
   const PolyView from = polyViewOf(src);
   if (polyNormalisedDegree(from.coeffs, from.degree) >= dst->capacity) return StatusNoRoom;
   PolyView to = polyViewOf(dst);

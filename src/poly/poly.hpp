@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "frame/record.hpp"
+#include "gf/field.hpp"
 
 struct PolyView {
   uint8_t* coeffs;
@@ -19,6 +20,14 @@ struct PolyView {
 
 inline uint8_t* polyCoeffs(PolyGF_8u* poly) { return inlineData(poly, kPolyHeaderSize); }
 inline const uint8_t* polyCoeffs(const PolyGF_8u* poly) { return inlineData(poly, kPolyHeaderSize); }
+
+// Whether a polynomial record may be read through: its tag, capacity >= 1,
+// 0 <= degree < capacity, and a field reference to an intact field.
+inline bool polyIsIntact(const PolyGF_8u* poly) {
+  if (!hasTag(poly) || poly->capacity < 1 || poly->degree < 0 || poly->degree >= poly->capacity) return false;
+  const GFContext_8u* field = loadFieldRef(poly->fieldRef);
+  return field != nullptr && gfIsIntact(field);
+}
 
 // Makes a record the zero polynomial over field with maxDegree + 1 slots.
 void polyInitRecord(const GFContext_8u* field, int32_t maxDegree, PolyGF_8u* poly);

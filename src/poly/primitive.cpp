@@ -84,7 +84,7 @@ int32_t polyPrimitive(const PolyView& f, int32_t irreducibleKnown, int32_t* resu
 extern "C" RUKOT_API int32_t ruksPolyGFPrimitive_8u(const PolyGF_8u* poly, int32_t irreducibleKnown,
                                                     int32_t* result) {
   if (poly == nullptr || result == nullptr) return StatusNullPointer;
-  if (!hasTag(poly)) return StatusContextMismatch;
+  if (!polyIsIntact(poly)) return StatusContextMismatch;
   const PolyView f = polyViewOf(poly);
   // Beyond degree 32 the group order 2^n - 1 no longer fits the exponents
   // and prime factor rows the test works with, and its answers would be

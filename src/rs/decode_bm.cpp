@@ -79,8 +79,13 @@ bool rsDecodeBMPlain(const int32_t* erasures, int32_t erasureCount, uint8_t* cod
     return true;
   }
   // The exponents found overwrite S, and the final check needs it.
-  std::array<uint8_t, kLocalCapacity> syndromes{};
-  std::copy(s.coeffs, s.coeffs + regionSize, syndromes.begin());
+#ifdef RUKOT_SMALL_STACK
+  uint8_t* syndromes = rsSmallStackSyndromes(buffer, rsBMLayoutSize(n, decoder.dataLength), parityCount);
+#else
+  std::array<uint8_t, kLocalCapacity> syndromeStorage{};
+  uint8_t* syndromes = syndromeStorage.data();
+#endif
+  std::copy(s.coeffs, s.coeffs + regionSize, syndromes);
 
   PolyView w = {s.coeffs + regionSize, regionSize, 0, field};
   PolyView lambda = {w.coeffs + regionSize, regionSize, 0, field};
@@ -94,7 +99,7 @@ bool rsDecodeBMPlain(const int32_t* erasures, int32_t erasureCount, uint8_t* cod
   bool corrected = false;
   if (found == lambda.degree) {
     polyDerive(lambda, lambda);
-    corrected = rsCorrectWord(word, lambda, w, positions, found, erasureCount, syndromes.data(), decoder);
+    corrected = rsCorrectWord(word, lambda, w, positions, found, erasureCount, syndromes, decoder);
   }
   if (!corrected) {
     rsRestoreWord(word, codeword);
@@ -140,8 +145,17 @@ extern "C" RUKOT_API int32_t ruksRSDecodeBM_8u(const int32_t* erasures, int32_t 
   const int32_t status = rsCheckDecodeArguments(erasures, erasureCount, codeword, context, buffer);
   if (status != StatusOk) return status;
   const int32_t inUse = rsErasuresInUse(erasures, erasureCount);
-  const RSDecoder decoder = rsDecoderOf(context);
+#ifdef RUKOT_SMALL_STACK
+  // The plain routines alone, their working arrays in the buffer.
+  uint8_t* roots = rsSmallStackRoots(buffer, rsBMLayoutSize(context->codeLength, context->dataLength));
+  return rsDecodeBMPlain(erasures, inUse, codeword, rsDecoderWithRoots(context, roots), buffer)
+             ? StatusOk
+             : StatusDecodeFailure;
+#else
+  std::array<uint8_t, kRsMaxParity> roots;
+  const RSDecoder decoder = rsDecoderWithRoots(context, roots.data());
   return rsDecodeBMOn(rsDecoderKernel(decoder), erasures, inUse, codeword, decoder, buffer)
              ? StatusOk
              : StatusDecodeFailure;
+#endif
 }

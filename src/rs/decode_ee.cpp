@@ -56,8 +56,13 @@ bool rsDecodeEEPlain(const int32_t* erasures, int32_t erasureCount, uint8_t* cod
     return true;
   }
   // S turns into T and then working storage, and the final check needs it.
-  std::array<uint8_t, kLocalCapacity> syndromes{};
-  std::copy(s.coeffs, s.coeffs + parityCount + 1, syndromes.begin());
+#ifdef RUKOT_SMALL_STACK
+  uint8_t* syndromes = rsSmallStackSyndromes(buffer, rsEELayoutSize(n, decoder.dataLength), parityCount);
+#else
+  std::array<uint8_t, kLocalCapacity> syndromeStorage{};
+  uint8_t* syndromes = syndromeStorage.data();
+#endif
+  std::copy(s.coeffs, s.coeffs + parityCount + 1, syndromes);
 
   PolyView omega = {s.coeffs + s.capacity, parityCount + 1, 0, field};
   PolyView lambda = {omega.coeffs + omega.capacity, parityCount + 1, 0, field};
@@ -66,7 +71,12 @@ bool rsDecodeEEPlain(const int32_t* erasures, int32_t erasureCount, uint8_t* cod
   polySetZero(lambda);
   rsSetMonomial(m, parityCount + 1);
   if (erasureCount > 0) rsModifySyndromes(s, erasures, erasureCount, decoder);
+#ifdef RUKOT_SMALL_STACK
+  uint8_t* bezout = rsSmallStackBezout(buffer, rsEELayoutSize(n, decoder.dataLength), parityCount);
+  rsEuclidIn_8u(lambda, omega, s, m, (erasureCount + parityCount) / 2, bezout, parityCount + 1);
+#else
   rsEuclid_8u(lambda, omega, s, m, (erasureCount + parityCount) / 2);
+#endif
 
   uint8_t* positions = s.coeffs;
   const int32_t found = rsChienSearch_8u(positions, lambda);
@@ -77,7 +87,7 @@ bool rsDecodeEEPlain(const int32_t* erasures, int32_t erasureCount, uint8_t* cod
   rsAppendErasures(positions + found, erasures, erasureCount, n);
   rsMulErasureFactors_8u(lambda, erasures, erasureCount, decoder);
   polyDerive(lambda, lambda);
-  if (!rsCorrectWord(word, lambda, omega, positions, found + erasureCount, erasureCount, syndromes.data(),
+  if (!rsCorrectWord(word, lambda, omega, positions, found + erasureCount, erasureCount, syndromes,
                      decoder)) {
     rsRestoreWord(word, codeword);
     return false;
@@ -87,11 +97,18 @@ bool rsDecodeEEPlain(const int32_t* erasures, int32_t erasureCount, uint8_t* cod
 }
 
 void rsEuclid_8u(PolyView& lambda, PolyView& omega, PolyView& t, PolyView& m, int32_t threshold) {
+  std::array<uint8_t, 3 * kLocalCapacity> bezout;
+  rsEuclidIn_8u(lambda, omega, t, m, threshold, bezout.data(), kLocalCapacity);
+}
+
+void rsEuclidIn_8u(PolyView& lambda, PolyView& omega, PolyView& t, PolyView& m, int32_t threshold,
+                   uint8_t* bezout, int32_t regionSize) {
   const GFContext_8u* field = t.field;
-  std::array<std::array<uint8_t, kLocalCapacity>, 3> bezout{};
-  PolyView tPrevious = {bezout[0].data(), kLocalCapacity, 0, field};
-  PolyView tCurrent = {bezout[1].data(), kLocalCapacity, 0, field};
-  PolyView tNext = {bezout[2].data(), kLocalCapacity, 0, field};
+  PolyView tPrevious = {bezout, regionSize, 0, field};
+  PolyView tCurrent = {bezout + regionSize, regionSize, 0, field};
+  PolyView tNext = {bezout + 2 * regionSize, regionSize, 0, field};
+  polySetZero(tPrevious);
+  polySetZero(tNext);
   tCurrent.coeffs[0] = 1;
 
   // The first remainder goes to omega's storage, the next to m's, then to
@@ -122,8 +139,17 @@ extern "C" RUKOT_API int32_t ruksRSDecodeEE_8u(const int32_t* erasures, int32_t 
   const int32_t status = rsCheckDecodeArguments(erasures, erasureCount, codeword, context, buffer);
   if (status != StatusOk) return status;
   const int32_t inUse = rsErasuresInUse(erasures, erasureCount);
-  const RSDecoder decoder = rsDecoderOf(context);
+#ifdef RUKOT_SMALL_STACK
+  // The plain routines alone, their working arrays in the buffer.
+  uint8_t* roots = rsSmallStackRoots(buffer, rsEELayoutSize(context->codeLength, context->dataLength));
+  return rsDecodeEEPlain(erasures, inUse, codeword, rsDecoderWithRoots(context, roots), buffer)
+             ? StatusOk
+             : StatusDecodeFailure;
+#else
+  std::array<uint8_t, kRsMaxParity> roots;
+  const RSDecoder decoder = rsDecoderWithRoots(context, roots.data());
   return rsDecodeEEOn(rsDecoderKernel(decoder), erasures, inUse, codeword, decoder, buffer)
              ? StatusOk
              : StatusDecodeFailure;
+#endif
 }

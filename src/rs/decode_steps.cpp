@@ -23,22 +23,22 @@ uint8_t rsPowerOfLocator(const GFContext_8u* field, uint32_t e, uint32_t t) {
 
 // The error pattern's syndromes sum_j Y_j X_j^(b+i-1) must equal the
 // received word's S_i for i = 1 .. n - k: then the corrected word has every
-// syndrome zero, so it is a codeword.
+// syndrome zero, so it is a codeword. The pattern's syndromes are added into
+// the received ones, which must come to zero; that uses the copy up.
 bool rsValuesMatchSyndromes(const uint8_t* values, const uint8_t* positions, int32_t count,
-                            const uint8_t* syndromes, const RSDecoder& decoder) {
+                            uint8_t* syndromes, const RSDecoder& decoder) {
   const GFContext_8u* field = decoder.field;
   const int32_t parityCount = rsParityCount(decoder);
-  std::array<uint8_t, 256> pattern{};
   const uint32_t b = rsFirstRootLog(decoder);
   for (int32_t j = 0; j < count; ++j) {
     const uint8_t x = gfExpTable(field)[positions[j]];
     uint8_t term = gfMul(field, values[j], rsPowerOfLocator(field, positions[j], b));
     for (int32_t i = 1; i <= parityCount; ++i) {
-      pattern[static_cast<std::size_t>(i)] ^= term;
+      syndromes[i] ^= term;
       term = gfMul(field, term, x);
     }
   }
-  return std::equal(syndromes + 1, syndromes + parityCount + 1, pattern.begin() + 1);
+  return std::all_of(syndromes + 1, syndromes + parityCount + 1, [](uint8_t s) { return s == 0; });
 }
 
 }  // namespace
@@ -129,7 +129,7 @@ int32_t rsForney_8u(uint8_t* values, const PolyView& derivative, const PolyView&
 }
 
 bool rsCorrectWord(PolyView& word, const PolyView& derivative, const PolyView& evaluator,
-                   const uint8_t* positions, int32_t count, int32_t erasureCount, const uint8_t* syndromes,
+                   const uint8_t* positions, int32_t count, int32_t erasureCount, uint8_t* syndromes,
                    const RSDecoder& decoder) {
   if (!rsErrataFitCode(positions, count, erasureCount, decoder)) return false;
   // Within the capability there are at most n - k errata.

@@ -8,8 +8,13 @@
 namespace {
 
 // Room for every working polynomial when all n - k symbols are erased.
-int32_t rsBMBufferSize(int32_t n, int32_t k) { return 4 * n - 3 * k + 3; }
-int32_t rsEEBufferSize(int32_t n, int32_t k) { return 6 * n - 5 * k + 5; }
+#ifdef RUKOT_SMALL_STACK
+int32_t rsBMBufferSize(int32_t n, int32_t k) { return rsBMLayoutSize(n, k) + rsSmallStackBMBytes(n, k); }
+int32_t rsEEBufferSize(int32_t n, int32_t k) { return rsEELayoutSize(n, k) + rsSmallStackEEBytes(n, k); }
+#else
+int32_t rsBMBufferSize(int32_t n, int32_t k) { return rsBMLayoutSize(n, k); }
+int32_t rsEEBufferSize(int32_t n, int32_t k) { return rsEELayoutSize(n, k); }
+#endif
 
 void rsFillRoots(uint8_t* roots, uint8_t root, int32_t count, const GFContext_8u* field) {
   roots[0] = root;
@@ -17,6 +22,23 @@ void rsFillRoots(uint8_t* roots, uint8_t root, int32_t count, const GFContext_8u
 }
 
 }  // namespace
+
+bool rsDecoderIsIntact(const RSDecodeContext_8u* context) {
+  if (!hasTag(context) || !rsIsCodeShape(context->codeLength, context->dataLength)) return false;
+  const GFContext_8u* field = loadFieldRef(context->fieldRef);
+  if (field == nullptr || !gfIsIntact(field) || static_cast<uint32_t>(context->codeLength) >= field->order) {
+    return false;
+  }
+  const uint8_t firstRoot = inlineData(context, kRSHeaderSize)[0];
+  return firstRoot != 0 && firstRoot < field->order;
+}
+
+RSDecoder rsDecoderWithRoots(const RSDecodeContext_8u* context, uint8_t* roots) {
+  RSDecoder decoder = rsDecoderOf(context);
+  rsFillRoots(roots, decoder.roots[0], rsParityCount(decoder), decoder.field);
+  decoder.roots = roots;
+  return decoder;
+}
 
 bool rsAreElements(const uint8_t* symbols, int32_t count, const GFContext_8u* field) {
   // The order is a power of two, so an element has no bit at m or above. In
@@ -39,7 +61,7 @@ bool rsCheckErasures_8u(const int32_t* erasures, int32_t erasureCount, int32_t n
 int32_t rsCheckDecodeArguments(const int32_t* erasures, int32_t erasureCount, const uint8_t* codeword,
                                const RSDecodeContext_8u* context, const uint8_t* buffer) {
   if (codeword == nullptr || context == nullptr || buffer == nullptr) return StatusNullPointer;
-  if (!hasTag(context)) return StatusContextMismatch;
+  if (!rsDecoderIsIntact(context)) return StatusContextMismatch;
   const RSDecoder decoder = rsDecoderOf(context);
   if (!rsCheckErasures_8u(erasures, erasureCount, decoder.codeLength, rsParityCount(decoder))) {
     return StatusBadArgument;
@@ -58,7 +80,7 @@ extern "C" RUKOT_API int32_t ruksRSDecodeGetSize_8u(int32_t n, int32_t k, int32_
 extern "C" RUKOT_API int32_t ruksRSDecodeInit_8u(int32_t n, int32_t k, const GFContext_8u* field,
                                                  int32_t root, RSDecodeContext_8u* context) {
   if (field == nullptr || context == nullptr) return StatusNullPointer;
-  if (!hasTag(field)) return StatusContextMismatch;
+  if (!gfIsIntact(field)) return StatusContextMismatch;
   if (!rsIsCodeShape(n, k) || static_cast<uint32_t>(n) >= field->order) return StatusOutOfRange;
   const uint32_t r = lowByte(root);
   if (r == 0 || r >= field->order) return StatusBadArgument;
@@ -74,7 +96,7 @@ extern "C" RUKOT_API int32_t ruksRSDecodeInit_8u(int32_t n, int32_t k, const GFC
 extern "C" RUKOT_API int32_t ruksRSDecodeBMGetBufferSize_8u(const RSDecodeContext_8u* context,
                                                             int32_t* size) {
   if (context == nullptr || size == nullptr) return StatusNullPointer;
-  if (!hasTag(context)) return StatusContextMismatch;
+  if (!rsDecoderIsIntact(context)) return StatusContextMismatch;
   *size = rsBMBufferSize(context->codeLength, context->dataLength);
   return StatusOk;
 }
@@ -82,7 +104,7 @@ extern "C" RUKOT_API int32_t ruksRSDecodeBMGetBufferSize_8u(const RSDecodeContex
 extern "C" RUKOT_API int32_t ruksRSDecodeEEGetBufferSize_8u(const RSDecodeContext_8u* context,
                                                             int32_t* size) {
   if (context == nullptr || size == nullptr) return StatusNullPointer;
-  if (!hasTag(context)) return StatusContextMismatch;
+  if (!rsDecoderIsIntact(context)) return StatusContextMismatch;
   *size = rsEEBufferSize(context->codeLength, context->dataLength);
   return StatusOk;
 }

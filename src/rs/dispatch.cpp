@@ -25,7 +25,10 @@ bool rsGeneratorIsIntact(const uint8_t* g, int32_t parityCount, const GFContext_
   const uint8_t first = decoder.roots[0];
   if (first == 0 || first >= field->order) return false;
   const int32_t groupOrder = static_cast<int32_t>(field->order) - 1;
+  // The tables sit in caller memory: a logarithm outside the cycle would
+  // make the runs below start past the table.
   const int32_t b = gfLogTable(field)[first];
+  if (b >= groupOrder) return false;
   const int32_t count = rsParityCount(decoder);
   const int32_t untilWrap = std::min(count, groupOrder - b);
   const uint8_t* exp = gfExpTable(field);

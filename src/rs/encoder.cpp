@@ -54,6 +54,18 @@ void rsEncodePlain(const uint8_t* message, uint8_t* codeword, const RSEncodeCont
 
 bool rsIsCodeShape(int32_t n, int32_t k) { return n >= 2 && n <= 255 && k >= 1 && k < n; }
 
+bool rsEncoderIsIntact(const RSEncodeContext_8u* context) {
+  const int32_t n = context->codeLength;
+  const int32_t k = context->dataLength;
+  if (!hasTag(context) || !rsIsCodeShape(n, k)) return false;
+  const GFContext_8u* field = loadFieldRef(context->fieldRef);
+  if (field == nullptr || !gfIsIntact(field) || static_cast<uint32_t>(n) >= field->order) return false;
+  // Only the generator's own header restates how many coefficients the
+  // record holds, so a changed n or k shows as a disagreement with it.
+  const PolyGF_8u* generator = rsGeneratorRecord(context);
+  return hasTag(generator) && generator->capacity == n - k + 1 && generator->degree == n - k;
+}
+
 void rsBuildGenerator_8u(PolyView& g, uint8_t root, int32_t count) {
   const GFContext_8u* field = g.field;
   g.coeffs[0] = root;
@@ -84,7 +96,7 @@ extern "C" RUKOT_API int32_t ruksRSEncodeGetSize_8u(int32_t n, int32_t k, int32_
 extern "C" RUKOT_API int32_t ruksRSEncodeInit_8u(int32_t n, int32_t k, const GFContext_8u* field,
                                                  int32_t root, RSEncodeContext_8u* context) {
   if (field == nullptr || context == nullptr) return StatusNullPointer;
-  if (!hasTag(field)) return StatusContextMismatch;
+  if (!gfIsIntact(field)) return StatusContextMismatch;
   if (!rsIsCodeShape(n, k) || static_cast<uint32_t>(n) >= field->order) return StatusOutOfRange;
   const uint32_t r = lowByte(root);
   if (r == 0 || r >= field->order) return StatusBadArgument;
@@ -103,7 +115,7 @@ extern "C" RUKOT_API int32_t ruksRSEncodeInit_8u(int32_t n, int32_t k, const GFC
 
 extern "C" RUKOT_API int32_t ruksRSEncodeGetBufferSize_8u(const RSEncodeContext_8u* context, int32_t* size) {
   if (context == nullptr || size == nullptr) return StatusNullPointer;
-  if (!hasTag(context)) return StatusContextMismatch;
+  if (!rsEncoderIsIntact(context)) return StatusContextMismatch;
   *size = 2 * context->codeLength - context->dataLength;
   return StatusOk;
 }
@@ -113,10 +125,15 @@ extern "C" RUKOT_API int32_t ruksRSEncode_8u(const uint8_t* message, uint8_t* co
   if (message == nullptr || codeword == nullptr || context == nullptr || buffer == nullptr) {
     return StatusNullPointer;
   }
-  if (!hasTag(context)) return StatusContextMismatch;
+  if (!rsEncoderIsIntact(context)) return StatusContextMismatch;
   if (!rsAreElements(message, context->dataLength, loadFieldRef(context->fieldRef))) {
     return StatusOutOfRange;
   }
+#ifdef RUKOT_SMALL_STACK
+  // The plain routine alone: the kernels build their tables on the stack.
+  rsEncodePlain(message, codeword, context, buffer);
+#else
   rsEncodeOn(rsEncoderKernel(context), message, codeword, context, buffer);
+#endif
   return StatusOk;
 }

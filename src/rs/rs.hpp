@@ -40,6 +40,37 @@ inline int32_t rsParityCount(const RSDecoder& decoder) { return decoder.codeLeng
 // Every code length from 2 to 255 and message length from 1 to n - 1.
 bool rsIsCodeShape(int32_t n, int32_t k);
 
+// Whether a codec record may be read through: its tag, n and k a code shape
+// with n below its field's order, an intact field, and what bounds the rest
+// of the record: the encoder's generator record with capacity n - k + 1 and
+// degree n - k, the decoder's first root a nonzero element.
+bool rsEncoderIsIntact(const RSEncodeContext_8u* context);
+bool rsDecoderIsIntact(const RSDecodeContext_8u* context);
+
+// The scratch each decoder's documented buffer layout takes.
+inline int32_t rsBMLayoutSize(int32_t n, int32_t k) { return 4 * n - 3 * k + 3; }
+inline int32_t rsEELayoutSize(int32_t n, int32_t k) { return 6 * n - 5 * k + 5; }
+
+// Where the small-stack build keeps what other builds keep on the stack:
+// past the layout, the roots (n - k bytes), a copy of the syndromes (n - k
+// + 1 bytes) and, for the Euclidean decoder, three Bezout coefficients of
+// n - k + 1 bytes each.
+inline int32_t rsSmallStackBMBytes(int32_t n, int32_t k) { return 2 * (n - k) + 1; }
+inline int32_t rsSmallStackEEBytes(int32_t n, int32_t k) { return 5 * (n - k) + 4; }
+inline uint8_t* rsSmallStackRoots(uint8_t* buffer, int32_t layoutSize) { return buffer + layoutSize; }
+inline uint8_t* rsSmallStackSyndromes(uint8_t* buffer, int32_t layoutSize, int32_t parityCount) {
+  return buffer + layoutSize + parityCount;
+}
+inline uint8_t* rsSmallStackBezout(uint8_t* buffer, int32_t layoutSize, int32_t parityCount) {
+  return buffer + layoutSize + 2 * parityCount + 1;
+}
+
+// The decoder a call works with: n, k and the field from the record, and the
+// roots root * alpha^i rebuilt from its first root into roots (n - k
+// bytes). Nothing past the first root is read from the record: its n and k
+// sit in caller memory, and the record's true size is not known.
+RSDecoder rsDecoderWithRoots(const RSDecodeContext_8u* context, uint8_t* roots);
+
 // g(x) = (x + r)(x + r*alpha)...(x + r*alpha^(count-1)) into g, which has
 // room for count + 1 coefficients; count >= 1.
 void rsBuildGenerator_8u(PolyView& g, uint8_t root, int32_t count);
@@ -99,10 +130,11 @@ bool rsErrataFitCode(const uint8_t* positions, int32_t count, int32_t erasureCou
 // locator's derivative and the evaluator: it refuses exponents outside the
 // word, more errata than 2*errors + erasures <= n - k allows, a vanishing
 // derivative and any correction that would not leave a codeword (its
-// values must reproduce the received syndromes, kept in syndromes[1 .. n-k]).
-// Only a correction that passes everything is added into R.
+// values must reproduce the received syndromes, a copy in syndromes[1 ..
+// n-k] that the check uses up). Only a correction that passes everything is
+// added into R.
 bool rsCorrectWord(PolyView& word, const PolyView& derivative, const PolyView& evaluator,
-                   const uint8_t* positions, int32_t count, int32_t erasureCount, const uint8_t* syndromes,
+                   const uint8_t* positions, int32_t count, int32_t erasureCount, uint8_t* syndromes,
                    const RSDecoder& decoder);
 
 // On entry lambda holds the erasure locator (1 without erasures), w has
@@ -114,6 +146,10 @@ void rsBerlekampMassey_8u(PolyView& lambda, PolyView& w, const PolyView& s, cons
 // remainder's degree is at most threshold, then lambda = t_i and omega = r_i
 // with t_i * t = r_i mod x^(n-k+1). t's and m's storage is used up.
 void rsEuclid_8u(PolyView& lambda, PolyView& omega, PolyView& t, PolyView& m, int32_t threshold);
+// The same with the Bezout coefficients in bezout, three regions of
+// regionSize >= n - k + 1 bytes.
+void rsEuclidIn_8u(PolyView& lambda, PolyView& omega, PolyView& t, PolyView& m, int32_t threshold,
+                   uint8_t* bezout, int32_t regionSize);
 
 // The plain codec, kept simple as the reference every fast path must match:
 // the encoder after its entry checks, and each decoder with the erasures in

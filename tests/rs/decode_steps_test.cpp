@@ -155,8 +155,9 @@ TEST_F(WorkedCode, CorrectionIsRefusedUnlessEveryCheckPasses) {
     const PolyView derivative = region(48, 5, c.derivative);
     const PolyView omega = region(32, 5, {1, 13});
     const int32_t count = static_cast<int32_t>(c.positions.size());
+    Bytes syndromesCopy = c.syndromes;
     EXPECT_EQ(rsCorrectWord(r, derivative, omega, c.positions.data(), count, c.erasureCount,
-                            c.syndromes.data(), decoder),
+                            syndromesCopy.data(), decoder),
               c.accepted);
     Bytes expected(15, 0);
     if (!c.accepted) expected[11] = 5;
@@ -176,7 +177,7 @@ TEST(RSCorrectWord, RefusesExponentsOutsideAShortenedWord) {
   const PolyView derivative = {derivativeCoeffs, 1, 0, field.get()};
   const PolyView omega = {omegaCoeffs, 2, 1, field.get()};
   const uint8_t positions[1] = {11};
-  const uint8_t syndromes[5] = {1, 3, 1, 14, 11};
+  uint8_t syndromes[5] = {1, 3, 1, 14, 11};
   EXPECT_FALSE(rsCorrectWord(r, derivative, omega, positions, 1, 0, syndromes, decoder));
   EXPECT_EQ(word, Bytes(10, 0));
 }

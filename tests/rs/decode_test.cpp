@@ -11,6 +11,7 @@
 
 #include "rs/codec_support.hpp"
 #include "support/canary.hpp"
+#include "support/kernels.hpp"
 
 namespace {
 
@@ -376,6 +377,41 @@ TEST_F(SmallCode, CleanWordIgnoresItsErasureList) {
     const Outcome outcome = decodeCopy(algorithm, repeated, sent, c.decoder.get());
     EXPECT_EQ(outcome.status, StatusOk);
     EXPECT_EQ(outcome.word, sent);
+  }
+}
+
+// A list that names a position twice makes a word fail that the same list
+// with each position once corrects, on every kernel: the C functions keep
+// that outcome, word unchanged, and the header says so.
+TEST(RSDecode, RepeatedErasurePositionsFailWhereDistinctOnesCorrect) {
+  Owned<GFContext_8u> field = makeField(0x11D);
+  const Codec c{field.get(), {8, 0x11D}, 255, 239, 2};
+  std::mt19937 rng(kSeed + 11);
+  struct Case {
+    const char* what;
+    Positions repeated;
+    Positions distinct;
+    int32_t errorAt;
+  };
+  const Case cases[] = {{"{3, 3}, an error at 5", {3, 3}, {3}, 5},
+                        {"{3, 3}, an error at 3", {3, 3}, {3}, 3},
+                        {"{3, 9, 3}, an error at 9", {3, 9, 3}, {3, 9}, 9}};
+  const Bytes sent = c.randomCodeword(rng);
+  for (const Case& k : cases) {
+    Bytes received = sent;
+    received[static_cast<std::size_t>(k.errorAt)] ^= 0x5A;
+    for (RsKernel kernel : kernels::available()) {
+      const kernels::Forced forced(kernel);
+      for (Algorithm algorithm : kAlgorithms) {
+        SCOPED_TRACE(std::string(k.what) + ", " + nameOf(algorithm) + ", " + kernels::nameOf(kernel));
+        const Outcome twice = decodeCopy(algorithm, k.repeated, received, c.decoder.get());
+        EXPECT_EQ(twice.status, StatusDecodeFailure);
+        EXPECT_EQ(twice.word, received);
+        const Outcome once = decodeCopy(algorithm, k.distinct, received, c.decoder.get());
+        EXPECT_EQ(once.status, StatusOk);
+        EXPECT_EQ(once.word, sent);
+      }
+    }
   }
 }
 

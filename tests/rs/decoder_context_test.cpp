@@ -91,14 +91,24 @@ TEST(RSDecodeInit, ChecksInOrderAndWritesNothingOnFailure) {
   codec::expectInitRefuses<RSDecodeContext_8u>(ruksRSDecodeInit_8u, cases, 48);
 }
 
+// The small-stack build adds 2(n - k) + 1 bytes for Berlekamp-Massey and
+// 5(n - k) + 4 for the Euclidean decoder.
+#ifdef RUKOT_SMALL_STACK
+constexpr int32_t kBMExtra[] = {65, 9};
+constexpr int32_t kEEExtra[] = {164, 24};
+#else
+constexpr int32_t kBMExtra[] = {0, 0};
+constexpr int32_t kEEExtra[] = {0, 0};
+#endif
+
 TEST(RSDecodeBufferSizes, ReportBothDecodersNeeds) {
   Owned<GFContext_8u> field = makeField(0x11D);
   Owned<RSDecodeContext_8u> decoder = codec::makeDecoder(field.get(), 255, 223, 2);
-  EXPECT_EQ(codec::bmBufferSize(decoder.get()), 354);
-  EXPECT_EQ(codec::eeBufferSize(decoder.get()), 420);
+  EXPECT_EQ(codec::bmBufferSize(decoder.get()), 354 + kBMExtra[0]);
+  EXPECT_EQ(codec::eeBufferSize(decoder.get()), 420 + kEEExtra[0]);
   Owned<RSDecodeContext_8u> small = codec::makeDecoder(field.get(), 7, 3, 1);
-  EXPECT_EQ(codec::bmBufferSize(small.get()), 22);
-  EXPECT_EQ(codec::eeBufferSize(small.get()), 32);
+  EXPECT_EQ(codec::bmBufferSize(small.get()), 22 + kBMExtra[1]);
+  EXPECT_EQ(codec::eeBufferSize(small.get()), 32 + kEEExtra[1]);
 }
 
 TEST(RSDecodeBufferSizes, CheckInOrderAndWriteNothingOnFailure) {

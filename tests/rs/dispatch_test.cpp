@@ -118,9 +118,12 @@ struct DecodeRun {
 
 DecodeRun decodeIn(Algorithm algorithm, bool shared, const std::vector<int32_t>& erasures,
                    const Bytes& received, const RSDecodeContext_8u* context, bool plain, RsKernel kernel) {
-  const RSDecoder decoder = rsDecoderOf(context);
+  // The exported calls rebuild the roots from the record's first one.
+  uint8_t roots[kRsMaxParity];
+  const RSDecoder decoder = rsDecoderWithRoots(context, roots);
   const int32_t n = decoder.codeLength;
-  const auto size = static_cast<std::size_t>(6 * n - 5 * decoder.dataLength + 5);
+  // The larger of the two decoders' scratch sizes, as queried.
+  const auto size = static_cast<std::size_t>(codec::eeBufferSize(context));
   codec::Guarded buffer = codec::guarded(size, 0x77);
   codec::Guarded separate = codec::guarded(received);
   uint8_t* word = separate.data();
@@ -250,14 +253,14 @@ TEST_P(FastCodec, DecodesCodesWithManyParitySymbols) {
 }
 
 // A root table a caller has overwritten decodes as the plain decoders have
-// it.
+// it: from its first root, the later ones never read.
 TEST_P(FastCodec, ChangedRootsDecodeAsThePlainDecoders) {
   const RsKernel kernel = GetParam();
   std::mt19937 rng(0x5EED05);
   const auto field = makeField(0x25, 5);
   const auto encoder = codec::makeEncoder(field.get(), 31, 23, 2);
   const Bytes sent = codec::encode(encoder.get(), codec::randomSymbols(rng, 23, 32), 31);
-  for (const auto& [index, value] : {std::pair{0, 0}, std::pair{3, 0}, std::pair{5, 9}, std::pair{0, 0x1F}}) {
+  for (const auto& [index, value] : {std::pair{3, 0}, std::pair{5, 9}, std::pair{0, 0x1F}, std::pair{0, 7}}) {
     const auto decoder = codec::makeDecoder(field.get(), 31, 23, 2);
     reinterpret_cast<uint8_t*>(decoder.get())[20 + index] = static_cast<uint8_t>(value);
     for (int32_t errors : {0, 2, 4}) {

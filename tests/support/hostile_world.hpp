@@ -225,7 +225,9 @@ inline World makeWorld() {
   set(Item::ReceivedBad, guardedBlock(kN));
   std::memcpy(w.address(Item::ReceivedBad), w.address(Item::Received), kN);
   w.as<uint8_t>(Item::ReceivedBad)[9] = 16;
-  set(Item::DecodeBuffer, guardedBlock(6 * kN - 5 * kK + 5));
+  // The larger of the decoders' scratch sizes, which the build may enlarge.
+  ruksRSDecodeEEGetBufferSize_8u(w.as<RSDecodeContext_8u>(Item::Decoder), &size);
+  set(Item::DecodeBuffer, guardedBlock(static_cast<std::size_t>(size)));
   set(Item::ListGood, positionsBlock({1, 2, 3, 4, 5}));
   set(Item::ListOutside, positionsBlock({1, 15}));
   set(Item::ListNegative, positionsBlock({-1, 2}));

@@ -34,7 +34,7 @@ uint8_t sixteenthPower(uint32_t r, const GFContext_8u* field) {
   const int32_t m = field->degree;
   const uint32_t log = gfLogTable(field)[r];
   const int32_t turn = 4 % m;
-  const uint32_t turned = turn == 0 ? log : ((log << turn) | (log >> (m - turn))) & mask;
+  const uint32_t turned = (turn == 0 ? log : (log << turn) | (log >> (m - turn))) & mask;
   return gfExpTable(field)[turned];
 }
 
@@ -278,6 +278,11 @@ void rsEuclidAvx2(const uint8_t* t, int32_t parityCount, int32_t threshold, cons
       addScaled(spare, divisor - (i - divisorDegree), by, vectors);
       addScaled(tNext, tCurrent - (i - divisorDegree), by, vectors);
     }
+    // Each digit cancels its coefficient only if the tables and the
+    // generating polynomial agree; both sit in caller memory, so the
+    // remainder is cut below the divisor's degree, which also bounds the
+    // loop.
+    std::memset(spare + divisorDegree, 0, used - static_cast<std::size_t>(divisorDegree));
     std::swap(dividend, divisor);
     std::swap(divisor, spare);
     std::swap(tPrevious, tCurrent);
