@@ -26,6 +26,21 @@ class FastCodec : public ::testing::TestWithParam<RsKernel> {};
 INSTANTIATE_TEST_SUITE_P(Available, FastCodec, ::testing::ValuesIn(kernels::fast()),
                          [](const auto& info) { return kernels::nameOf(info.param); });
 
+// aarch64 processors all have NEON, so a build with its kernels always
+// reaches them; x86 builds ask the processor.
+TEST(Dispatch, WidestKernelIsTheWidestTheBuildAndProcessorHave) {
+#ifdef RUKOT_NEON_KERNELS
+  EXPECT_TRUE(rsKernelAvailable(RsKernel::Neon));
+  EXPECT_EQ(rsWidestKernel(), RsKernel::Neon);
+#else
+  EXPECT_FALSE(rsKernelAvailable(RsKernel::Neon));
+  const RsKernel expected = rsKernelAvailable(RsKernel::Avx2)    ? RsKernel::Avx2
+                            : rsKernelAvailable(RsKernel::Ssse3) ? RsKernel::Ssse3
+                                                                 : RsKernel::Portable;
+  EXPECT_EQ(rsWidestKernel(), expected);
+#endif
+}
+
 // Where the arrays of one call lie: apart, or starting at the same address.
 enum class Layout { Separate, CodewordOnMessage, CodewordOnBuffer, MessageOnBuffer, AllOnBuffer };
 constexpr Layout kEncodeLayouts[] = {Layout::Separate, Layout::CodewordOnMessage, Layout::CodewordOnBuffer,
