@@ -148,22 +148,33 @@ void productTruncated(const uint8_t* a, int32_t degree, const uint8_t* b, int32_
 
 // ---- Berlekamp-Massey -----------------------------------------------------
 
-// The iteration with lambda, b and the shifted discrepancy rows in
-// kVectors registers each. d holds the coefficients from r + 1 up of lambda
-// t, e those of b t: the discrepancy is always d's first byte, and each
-// round moves d down by one where b moves up. Every update is computed and
-// selected, so the rounds take no data-dependent branch.
-template <int32_t kVectors>
+// 1 / a for a != 0, without a branch; some element for a = 0, whose
+// logarithm entry keeps the index inside the table.
+uint8_t inverseUnlessZero(const GFContext_8u* field, uint32_t a) {
+  const uint32_t mask = gfElementMask(field);
+  return gfExpTable(field)[(mask - gfLogTable(field)[a]) & mask];
+}
+
+// The iteration with lambda and b in kVectors registers each and the
+// shifted discrepancy rows in kRows: d holds the coefficients from r + 1 up
+// of lambda t, e those of b t, so the discrepancy is always d's first byte,
+// and each round moves d down by one where b moves up. Of t only the
+// parityCount - erasureCount coefficients after erasureCount matter, so d
+// and e may take fewer vectors than lambda and b. Every update is computed
+// and selected, so the rounds take no data-dependent branch.
+template <int32_t kVectors, int32_t kRows>
 void iterateBerlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount,
                             const GFContext_8u* field, const ProductRows& rows, uint8_t* sigma) {
   alignas(kWidth) static constexpr uint8_t kOne[kWidth] = {1};
   Vector l[kVectors];
   Vector b[kVectors];
-  Vector d[kVectors];
-  Vector e[kVectors];
+  Vector d[kRows];
+  Vector e[kRows];
   for (int32_t v = 0; v < kVectors; ++v) {
     l[v] = zero();
     b[v] = zero();
+  }
+  for (int32_t v = 0; v < kRows; ++v) {
     d[v] = loadVector(t + erasureCount + 1 + v * kWidth);
     e[v] = loadVector(t + erasureCount + v * kWidth);
   }
@@ -175,25 +186,40 @@ void iterateBerlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t pari
   int32_t p = -1;
   for (int32_t r = erasureCount; r < parityCount; ++r) {
     const uint32_t delta = firstByte(d[0]);
-    const bool lengthens = delta != 0 && length < r - p;
+    const bool lengthens = (delta != 0) & (length < r - p);
     const Product by = productBy(rows, delta);
-    const Product byInverse = productBy(rows, gfInv(field, delta));
+    const Product byInverse = productBy(rows, inverseUnlessZero(field, delta));
     const Vector swap = splat(lengthens ? 0xFFu : 0u);
     for (int32_t v = 0; v < kVectors; ++v) {
       const Vector nextL = l[v] ^ times(b[v], by);
-      const Vector nextD = d[v] ^ times(e[v], by);
       b[v] = select(swap, times(l[v], byInverse), b[v]);
-      e[v] = select(swap, times(d[v], byInverse), e[v]);
       l[v] = nextL;
+    }
+    for (int32_t v = 0; v < kRows; ++v) {
+      const Vector nextD = d[v] ^ times(e[v], by);
+      e[v] = select(swap, times(d[v], byInverse), e[v]);
       d[v] = nextD;
     }
     const int32_t newLength = r - p;
     p = lengthens ? r - length : p;
     length = lengthens ? newLength : length;
     for (int32_t v = kVectors - 1; v >= 0; --v) b[v] = shiftUpOne(b[v], v > 0 ? b[v - 1] : zero());
-    for (int32_t v = 0; v < kVectors; ++v) d[v] = shiftDown<1>(d[v], v + 1 < kVectors ? d[v + 1] : zero());
+    for (int32_t v = 0; v < kRows; ++v) d[v] = shiftDown<1>(d[v], v + 1 < kRows ? d[v + 1] : zero());
   }
   for (int32_t v = 0; v < kVectors; ++v) storeVector(sigma + v * kWidth, l[v]);
+}
+
+// The iteration for a power of two of vectors, with d and e in as many or,
+// where the discrepancies fit, in half as many.
+template <int32_t kVectors>
+void iterateBerlekampMasseyOn(int32_t rowVectors, const uint8_t* t, int32_t erasureCount, int32_t parityCount,
+                              const GFContext_8u* field, const ProductRows& rows, uint8_t* sigma) {
+  if constexpr (kVectors > 1) {
+    if (rowVectors <= kVectors / 2) {
+      return iterateBerlekampMassey<kVectors, kVectors / 2>(t, erasureCount, parityCount, field, rows, sigma);
+    }
+  }
+  iterateBerlekampMassey<kVectors, kVectors>(t, erasureCount, parityCount, field, rows, sigma);
 }
 
 // ---- Root search ----------------------------------------------------------
@@ -201,7 +227,7 @@ void iterateBerlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t pari
 // The terms of a block of the locator's coefficients are built at once and
 // then run over every block of points; the values stay in registers over a
 // block of terms.
-constexpr int32_t kTermBlock = 32;
+constexpr int32_t kTermBlock = 16;
 constexpr int32_t kPointBlocks = 256 / kWidth;
 // Point blocks whose values are kept in registers at once.
 constexpr int32_t kValueRegisters = 8;
@@ -415,12 +441,19 @@ void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount
   uint8_t* tPadded = padded + used;
   std::memset(padded, 0, static_cast<std::size_t>(2 * used + vectors * kWidth));
   std::memcpy(tPadded, t, static_cast<std::size_t>(parityCount) + 1);
-  if (vectors == 1) iterateBerlekampMassey<1>(tPadded, erasureCount, parityCount, field, rows, sigma);
-  if (vectors == 2) iterateBerlekampMassey<2>(tPadded, erasureCount, parityCount, field, rows, sigma);
-  if (vectors == 4) iterateBerlekampMassey<4>(tPadded, erasureCount, parityCount, field, rows, sigma);
-  if (vectors == 8) iterateBerlekampMassey<8>(tPadded, erasureCount, parityCount, field, rows, sigma);
+  const int32_t rowVectors = vectorsFor(parityCount - erasureCount);
+  if (vectors == 1)
+    iterateBerlekampMasseyOn<1>(rowVectors, tPadded, erasureCount, parityCount, field, rows, sigma);
+  if (vectors == 2)
+    iterateBerlekampMasseyOn<2>(rowVectors, tPadded, erasureCount, parityCount, field, rows, sigma);
+  if (vectors == 4)
+    iterateBerlekampMasseyOn<4>(rowVectors, tPadded, erasureCount, parityCount, field, rows, sigma);
+  if (vectors == 8)
+    iterateBerlekampMasseyOn<8>(rowVectors, tPadded, erasureCount, parityCount, field, rows, sigma);
   if constexpr (kMaxVectors == 16) {
-    if (vectors == 16) iterateBerlekampMassey<16>(tPadded, erasureCount, parityCount, field, rows, sigma);
+    if (vectors == 16) {
+      iterateBerlekampMasseyOn<16>(rowVectors, tPadded, erasureCount, parityCount, field, rows, sigma);
+    }
   }
   clearAbove(sigma, parityCount + 1, used);
   productTruncated(sigma, degreeOf(sigma, parityCount + 1), tPadded, parityCount, rows, omega);
