@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,7 +38,8 @@ struct VectorKernels {
                           uint8_t*, uint8_t*);
   void (*euclid)(const uint8_t*, int32_t, int32_t, const GFContext_8u*, const RsProductRows&, uint8_t*,
                  uint8_t*);
-  int32_t (*rootSearch)(const uint8_t*, int32_t, const GFContext_8u*, const RsProductRows&, uint8_t*);
+  int32_t (*rootSearch)(const uint8_t*, int32_t, int32_t, const GFContext_8u*, const RsProductRows&,
+                        uint8_t*);
   int32_t (*degreeOf)(const uint8_t*, int32_t);
   void (*valuesAt)(const uint8_t*, int32_t, const uint8_t*, int32_t, const GFContext_8u*, uint8_t*);
 };
@@ -256,7 +258,9 @@ TEST_P(DecodeKernels, EuclidMatchesThePlainIteration) {
 }
 
 // Locators of every degree up to the largest parity count, split into
-// distinct factors, and random ones that need not split.
+// distinct factors, and random ones that need not split, searched over
+// whole and shortened words: the kernel finds the plain search's roots that
+// lie inside the word.
 TEST_P(DecodeKernels, RootSearchMatchesThePlainSearchAtEveryDegree) {
   forEveryField(0xA5, [this](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
     const uint32_t order = 1u << fieldCase.m;
@@ -276,16 +280,19 @@ TEST_P(DecodeKernels, RootSearchMatchesThePlainSearchAtEveryDegree) {
           locator[static_cast<std::size_t>(degree)] = static_cast<uint8_t>(1 + rng() % groupOrder);
         }
         const int32_t d = normalisedDegree(locator);
+        const int32_t n =
+            degree % 3 == 0 ? groupOrder : std::uniform_int_distribution<int32_t>(1, groupOrder)(rng);
         std::array<uint8_t, kRsPolyBytes> plainPositions{};
-        std::array<uint8_t, kRsPolyBytes> fastPositions{};
         const int32_t plainFound =
             rsChienSearch_8u(plainPositions.data(), {locator.data(), kRsPolyBytes, d, field});
-        const int32_t fastFound = k.rootSearch(locator.data(), d, field, rows, fastPositions.data());
-        SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", degree " + std::to_string(d) +
-                     (splits ? ", split" : ", random"));
-        ASSERT_EQ(fastFound, plainFound);
-        EXPECT_EQ(valueOf(fastPositions.data(), fastFound - 1),
-                  valueOf(plainPositions.data(), plainFound - 1));
+        Bytes inside;
+        std::copy_if(plainPositions.begin(), plainPositions.begin() + plainFound, std::back_inserter(inside),
+                     [n](uint8_t e) { return e < n; });
+        std::array<uint8_t, kRsPolyBytes> fastPositions{};
+        const int32_t fastFound = k.rootSearch(locator.data(), d, n, field, rows, fastPositions.data());
+        SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", degree " + std::to_string(d) + ", n " +
+                     std::to_string(n) + (splits ? ", split" : ", random"));
+        EXPECT_EQ(Bytes(fastPositions.begin(), fastPositions.begin() + fastFound), inside);
       }
     }
   });

@@ -251,15 +251,31 @@ void addTermsOverBlocks(Vector* terms, const Product* advance, int32_t termCount
 
 void addTerms(Vector* terms, const Product* advance, int32_t termCount, int32_t blocks, Vector* values) {
   for (int32_t first = 0; first < blocks; first += kValueRegisters) {
-    const int32_t here = std::min(kValueRegisters, blocks - first);
-    if (here == 1) {
-      addTermsOverBlocks<1>(terms, advance, termCount, values + first);
-    } else if (here == 2) {
-      addTermsOverBlocks<2>(terms, advance, termCount, values + first);
-    } else if (here <= 4) {
-      addTermsOverBlocks<4>(terms, advance, termCount, values + first);
-    } else {
-      addTermsOverBlocks<kValueRegisters>(terms, advance, termCount, values + first);
+    Vector* group = values + first;
+    switch (std::min(kValueRegisters, blocks - first)) {
+      case 1:
+        addTermsOverBlocks<1>(terms, advance, termCount, group);
+        break;
+      case 2:
+        addTermsOverBlocks<2>(terms, advance, termCount, group);
+        break;
+      case 3:
+        addTermsOverBlocks<3>(terms, advance, termCount, group);
+        break;
+      case 4:
+        addTermsOverBlocks<4>(terms, advance, termCount, group);
+        break;
+      case 5:
+        addTermsOverBlocks<5>(terms, advance, termCount, group);
+        break;
+      case 6:
+        addTermsOverBlocks<6>(terms, advance, termCount, group);
+        break;
+      case 7:
+        addTermsOverBlocks<7>(terms, advance, termCount, group);
+        break;
+      default:
+        addTermsOverBlocks<kValueRegisters>(terms, advance, termCount, group);
     }
   }
 }
@@ -283,22 +299,24 @@ int32_t degreeIn(const uint8_t* p, const RSDecoder& decoder) {
   return degreeOf(p, rsParityCount(decoder) + 1);
 }
 
-// values of a and b at the same points, the two Horner chains interleaved.
-void valuesOfPairAt(const uint8_t* a, int32_t degreeA, const uint8_t* b, int32_t degreeB,
-                    const uint8_t* points, int32_t count, const GFContext_8u* field, uint8_t* valuesA,
-                    uint8_t* valuesB) {
+// a at pointsA and b at pointsB, the two Horner chains interleaved.
+void valuesOfPairAt(const uint8_t* a, int32_t degreeA, const uint8_t* pointsA, const uint8_t* b,
+                    int32_t degreeB, const uint8_t* pointsB, int32_t count, const GFContext_8u* field,
+                    uint8_t* valuesA, uint8_t* valuesB) {
   const TimesY y = timesYOf(field);
   const int32_t top = std::max(degreeA, degreeB);
   for (int32_t base = 0; base < count; base += kWidth) {
     const int32_t here = std::min(kWidth, count - base);
-    alignas(kWidth) uint8_t x[kWidth] = {};
-    std::memcpy(x, points + base, static_cast<std::size_t>(here));
-    const LaneMultiples by = laneMultiplesOf(loadVector(x), y);
+    alignas(kWidth) uint8_t x[2][kWidth] = {};
+    std::memcpy(x[0], pointsA + base, static_cast<std::size_t>(here));
+    std::memcpy(x[1], pointsB + base, static_cast<std::size_t>(here));
+    const LaneMultiples byA = laneMultiplesOf(loadVector(x[0]), y);
+    const LaneMultiples byB = laneMultiplesOf(loadVector(x[1]), y);
     Vector va = zero();
     Vector vb = zero();
     for (int32_t j = top; j >= 0; --j) {
-      va = timesLanes(va, by) ^ splat(j <= degreeA ? a[j] : 0u);
-      vb = timesLanes(vb, by) ^ splat(j <= degreeB ? b[j] : 0u);
+      if (j <= degreeA) va = timesLanes(va, byA) ^ splat(a[j]);
+      if (j <= degreeB) vb = timesLanes(vb, byB) ^ splat(b[j]);
     }
     alignas(kWidth) uint8_t out[kWidth];
     storeVector(out, va);
@@ -333,16 +351,24 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
   const int32_t evaluatorDegree = degreeIn(c.evaluator, decoder);
   if (evaluatorDegree > locatorDegree) return false;
 
-  alignas(kWidth) uint8_t derivative[kRsPolyBytes];
-  std::memset(derivative, 0, static_cast<std::size_t>(locatorDegree + 1));
-  for (int32_t j = 0; j + 1 <= locatorDegree; j += 2) derivative[j] = c.locator[j + 1];
+  // In characteristic 2 the derivative keeps the odd terms only: L'(x) =
+  // D(x^2) with D_i = L_(2i+1), half as long a chain at the squared points.
+  alignas(kWidth) uint8_t oddTerms[kRsPolyBytes];
+  const int32_t oddDegree = std::max((locatorDegree - 1) / 2, 0);
+  oddTerms[0] = 0;
+  for (int32_t i = 0; 2 * i + 1 <= locatorDegree; ++i) oddTerms[i] = c.locator[2 * i + 1];
   const uint32_t groupOrder = field->order - 1;
   uint8_t inverses[kRsPolyBytes];
-  for (int32_t j = 0; j < c.count; ++j) inverses[j] = gfExpTable(field)[groupOrder - c.positions[j]];
+  uint8_t squares[kRsPolyBytes];
+  for (int32_t j = 0; j < c.count; ++j) {
+    const uint32_t e = groupOrder - c.positions[j];
+    inverses[j] = gfExpTable(field)[e];
+    squares[j] = gfExpTable(field)[2 * e >= groupOrder ? 2 * e - groupOrder : 2 * e];
+  }
   uint8_t deltas[kRsPolyBytes];
   uint8_t omegas[kRsPolyBytes];
-  valuesOfPairAt(derivative, std::max(locatorDegree - 1, 0), c.evaluator, evaluatorDegree, inverses, c.count,
-                 field, deltas, omegas);
+  valuesOfPairAt(oddTerms, oddDegree, squares, c.evaluator, evaluatorDegree, inverses, c.count, field, deltas,
+                 omegas);
   if (std::any_of(deltas, deltas + c.count, [](uint8_t delta) { return delta == 0; })) return false;
 
   // Y = X^(2-b) W(X^-1) / L'(X^-1), as the plain error-value step has it.
@@ -364,7 +390,7 @@ bool correctErrata(uint8_t* sigma, const uint8_t* omega, const int32_t* erasures
   const int32_t n = decoder.codeLength;
   uint8_t positions[kRsPolyBytes];
   const int32_t degree = degreeIn(sigma, decoder);
-  const int32_t found = rootSearch(sigma, degree, decoder.field, rows, positions);
+  const int32_t found = rootSearch(sigma, degree, n, decoder.field, rows, positions);
   if (found != degree) return false;
   for (int32_t l = 0; l < erasureCount; ++l) positions[found + l] = static_cast<uint8_t>(n - 1 - erasures[l]);
   mulErasureFactors(sigma, rsParityCount(decoder), erasures, erasureCount, n, decoder.field, rows);
@@ -462,62 +488,63 @@ void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount
 void euclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFContext_8u* field,
             const RsProductRows& rows, uint8_t* lambda, uint8_t* omega) {
   const int32_t used = bytesInUse(parityCount);
-  const int32_t vectors = used / kWidth;
+  // t_i has degree n - k + 1 - deg r_(i-1), and every divisor's degree
+  // exceeds the threshold, so the t_i fit in fewer vectors.
+  const int32_t bezoutVectors = vectorsFor(parityCount - threshold + 1);
   // Every polynomial follows used zeros, so x^s p for s < used starts s
   // bytes before p.
-  alignas(kWidth) uint8_t remainders[3][2 * kMaxStride];
-  alignas(kWidth) uint8_t bezout[3][2 * kMaxStride];
-  for (int32_t i = 0; i < 3; ++i) {
+  alignas(kWidth) uint8_t remainders[2][2 * kMaxStride];
+  alignas(kWidth) uint8_t bezout[2][2 * kMaxStride];
+  for (int32_t i = 0; i < 2; ++i) {
     std::memset(remainders[i], 0, static_cast<std::size_t>(2 * used));
     std::memset(bezout[i], 0, static_cast<std::size_t>(2 * used));
   }
   uint8_t* dividend = remainders[0] + used;
   uint8_t* divisor = remainders[1] + used;
-  uint8_t* spare = remainders[2] + used;
   uint8_t* tPrevious = bezout[0] + used;
   uint8_t* tCurrent = bezout[1] + used;
-  uint8_t* tNext = bezout[2] + used;
   dividend[parityCount + 1] = 1;
   std::memcpy(divisor, t, static_cast<std::size_t>(parityCount) + 1);
   tCurrent[0] = 1;
   int32_t dividendDegree = parityCount + 1;
   int32_t divisorDegree = degreeOf(divisor, parityCount + 1);
   while (divisorDegree > threshold) {
-    // Long division from the top: each digit cancels the running
-    // remainder's top coefficient; t_(i+1) = t_(i-1) + q t_i gathers the
-    // same digits.
-    std::memcpy(spare, dividend, static_cast<std::size_t>(used));
-    std::memcpy(tNext, tPrevious, static_cast<std::size_t>(used));
+    // Long division from the top, in place: each digit cancels the running
+    // remainder's top coefficient, and t_(i+1) = t_(i-1) + q t_i gathers
+    // the same digits over t_(i-1). The used-up dividend then holds the
+    // remainder, the next divisor.
+    const int32_t remainderVectors = vectorsFor(dividendDegree + 1);
     const uint8_t leadInverse = gfInv(field, divisor[divisorDegree]);
     for (int32_t i = dividendDegree; i >= divisorDegree; --i) {
-      const uint8_t digit = gfMul(field, spare[i], leadInverse);
+      const uint8_t digit = gfMul(field, dividend[i], leadInverse);
       if (digit == 0) continue;
       const Product by = productBy(rows, digit);
-      addScaled(spare, divisor - (i - divisorDegree), by, vectors);
-      addScaled(tNext, tCurrent - (i - divisorDegree), by, vectors);
+      addScaled(dividend, divisor - (i - divisorDegree), by, remainderVectors);
+      addScaled(tPrevious, tCurrent - (i - divisorDegree), by, bezoutVectors);
     }
     std::swap(dividend, divisor);
-    std::swap(divisor, spare);
     std::swap(tPrevious, tCurrent);
-    std::swap(tCurrent, tNext);
     dividendDegree = divisorDegree;
-    divisorDegree = degreeOf(divisor, parityCount + 1);
+    divisorDegree = degreeOf(divisor, dividendDegree);
   }
   std::memcpy(omega, divisor, static_cast<std::size_t>(used));
   std::memcpy(lambda, tCurrent, static_cast<std::size_t>(used));
 }
 
-int32_t rootSearch(const uint8_t* locator, int32_t degree, const GFContext_8u* field,
+int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFContext_8u* field,
                    const RsProductRows& rows, uint8_t* positions) {
   if (degree == 0) return 0;
   const TimesY y = timesYOf(field);
   const int32_t groupOrder = static_cast<int32_t>(field->order) - 1;
-  const int32_t blocks = vectorsFor(groupOrder);
-  // Lane l of point block g holds alpha^(1 + g kWidth + l); term j of the
-  // locator there is L_j alpha^(j(1 + g kWidth + l)), and the next block
-  // multiplies it by alpha^(kWidth j).
+  // alpha^i is a root exactly when alpha^-i = alpha^(q-1-i) is a locator,
+  // so the positions below n are the points from alpha^(q-n) on.
+  const int32_t firstPoint = groupOrder + 1 - n;
+  const int32_t blocks = vectorsFor(n);
+  // Lane l of point block g holds alpha^(firstPoint + g kWidth + l); term j
+  // of the locator there is L_j alpha^(j(firstPoint + g kWidth + l)), and
+  // the next block multiplies it by alpha^(kWidth j).
   alignas(kWidth) uint8_t firstPoints[kWidth] = {};
-  for (int32_t l = 0; l < std::min(kWidth, groupOrder); ++l) firstPoints[l] = gfExpTable(field)[1 + l];
+  for (int32_t l = 0; l < std::min(kWidth, n); ++l) firstPoints[l] = gfExpTable(field)[firstPoint + l];
   const LaneMultiples step = laneMultiplesOf(loadVector(firstPoints), y);
   Vector values[kPointBlocks];
   for (Vector& value : values) value = zero();
@@ -535,15 +562,13 @@ int32_t rootSearch(const uint8_t* locator, int32_t degree, const GFContext_8u* f
     }
     addTerms(terms, advance, termCount, blocks, values);
   }
-  // alpha^i is a root exactly when alpha^-i = alpha^(q-1-i) is a locator.
   int32_t found = 0;
   for (int32_t g = 0; g < blocks && found < degree; ++g) {
-    const int32_t first = 1 + g * kWidth;
-    const int32_t valid = std::min(kWidth, groupOrder + 1 - first);
+    const int32_t valid = std::min(kWidth, n - g * kWidth);
     uint32_t roots = zeroBytes(values[g]);
     if (valid < kWidth) roots &= (uint32_t{1} << valid) - 1;
     for (; roots != 0 && found < degree; roots &= roots - 1) {
-      positions[found++] = static_cast<uint8_t>(groupOrder - first - std::countr_zero(roots));
+      positions[found++] = static_cast<uint8_t>(n - 1 - g * kWidth - std::countr_zero(roots));
     }
   }
   return found;

@@ -28,8 +28,10 @@ void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount
 // What rsEuclid_8u computes, for parityCount <= kRsMaxParity.
 void euclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFContext_8u* field,
             const RsProductRows& rows, uint8_t* lambda, uint8_t* omega);
-// What rsChienSearch_8u finds, for any degree up to kRsMaxParity.
-int32_t rootSearch(const uint8_t* locator, int32_t degree, const GFContext_8u* field,
+// What rsChienSearch_8u finds among the positions below n (a word's
+// length, at most 2^m - 1), for any degree up to kRsMaxParity: a decoder
+// refuses roots outside its word either way.
+int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFContext_8u* field,
                    const RsProductRows& rows, uint8_t* positions);
 // The degree of a polynomial whose coefficients above limit are 0.
 int32_t degreeOf(const uint8_t* p, int32_t limit);
