@@ -146,7 +146,8 @@ TEST_P(DecodeKernels, SyndromesAreTheWordsValuesAtConsecutiveRoots) {
     const codec::Code code{field, fieldCase, 0, 0, 0};
     for (int32_t trial = 0; trial < 30; ++trial) {
       const auto n = std::uniform_int_distribution<int32_t>(1, 255)(rng);
-      const auto count = std::uniform_int_distribution<int32_t>(1, kRsMaxParity)(rng);
+      // The first trials take the few-root path, one to five roots.
+      const auto count = trial < 5 ? trial + 1 : std::uniform_int_distribution<int32_t>(1, kRsMaxParity)(rng);
       const Bytes word = codec::randomSymbols(rng, static_cast<std::size_t>(n), code.order());
       const uint8_t alpha = code.alpha();
       Bytes roots{static_cast<uint8_t>(1 + rng() % (code.order() - 1))};

@@ -35,18 +35,20 @@ constexpr int32_t roundedVectors(int32_t vectors) {
 
 // ---- Syndromes ----------------------------------------------------------
 
-// r^16: sixteen times the logarithm, modulo 2^m - 1, is the logarithm
-// turned left by 4 within its m bits.
-uint8_t sixteenthPower(uint32_t r, const GFContext_8u* field) {
+// r^(2^k): 2^k times the logarithm, modulo 2^m - 1, is the logarithm
+// turned left by k within its m bits.
+uint8_t powerOfTwoPower(uint32_t r, int32_t k, const GFContext_8u* field) {
   const uint32_t mask = field->order - 1;
   r &= mask;
   if (r == 0) return 0;
   const int32_t m = field->degree;
   const uint32_t log = gfLogTable(field)[r];
-  const int32_t turn = 4 % m;
+  const int32_t turn = k % m;
   const uint32_t turned = turn == 0 ? log : ((log << turn) | (log >> (m - turn))) & mask;
   return gfExpTable(field)[turned];
 }
+
+uint8_t sixteenthPower(uint32_t r, const GFContext_8u* field) { return powerOfTwoPower(r, 4, field); }
 
 // The lookup tables of c times a, from those of c: every entry times a.
 Product advanced(const Product& tables, const Product& byA) {
@@ -115,6 +117,32 @@ void chunkSums(const uint8_t* head, const uint8_t* rest, int32_t chunks, Product
       }
     }
     for (int32_t q = 0; q < kGroup; ++q) sums[p + q] = acc[q];
+  }
+}
+
+// Up to kGroup syndromes, each in a vector of its own: lane l gathers the
+// chunks' symbols at offset l as in chunkSums; then the lanes are folded in
+// halves, the lower half weighted by r^8, r^4, r^2 and r in turn, which
+// leaves sum_l lane_l r^(15-l) in lane 0 without the transposition.
+void fewSyndromes(const uint8_t* head, const uint8_t* rest, int32_t chunks, const uint8_t* roots,
+                  int32_t count, const GFContext_8u* field, const ProductRows& rows, uint8_t* out) {
+  Product by[kGroup];
+  Vector acc[kGroup];
+  for (int32_t q = 0; q < kGroup; ++q) {
+    by[q] = productBy(rows, q < count ? sixteenthPower(roots[q], field) : 0u);
+    acc[q] = broadcast16(head);
+  }
+  for (int32_t c = 1; c < chunks; ++c) {
+    const Vector chunk = broadcast16(rest + (c - 1) * kChunk);
+    for (int32_t q = 0; q < kGroup; ++q) acc[q] = times(acc[q], by[q]) ^ chunk;
+  }
+  for (int32_t q = 0; q < count; ++q) {
+    Vector v = acc[q];
+    v = times(v, productBy(rows, powerOfTwoPower(roots[q], 3, field))) ^ shiftDown<8>(v, zero());
+    v = times(v, productBy(rows, powerOfTwoPower(roots[q], 2, field))) ^ shiftDown<4>(v, zero());
+    v = times(v, productBy(rows, powerOfTwoPower(roots[q], 1, field))) ^ shiftDown<2>(v, zero());
+    v = times(v, productBy(rows, roots[q])) ^ shiftDown<1>(v, zero());
+    out[q] = static_cast<uint8_t>(firstByte(v));
   }
 }
 
@@ -413,13 +441,14 @@ int32_t degreeOf(const uint8_t* p, int32_t limit) {
 
 void syndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t count, const GFContext_8u* field,
                const RsProductRows& rows, uint8_t* out) {
-  const TimesY y = timesYOf(field);
-  const Product step = productBy(rows, gfExpTable(field)[16 % (field->order - 1)]);
   // Leading zeros make the first chunk whole.
   const int32_t chunks = (n + kChunk - 1) / kChunk;
   const int32_t first = n - (chunks - 1) * kChunk;
   alignas(kChunk) uint8_t head[kChunk] = {};
   std::memcpy(head + kChunk - first, word, static_cast<std::size_t>(first));
+  if (count <= kGroup) return fewSyndromes(head, word + first, chunks, roots, count, field, rows, out);
+  const TimesY y = timesYOf(field);
+  const Product step = productBy(rows, gfExpTable(field)[16 % (field->order - 1)]);
   for (int32_t base = 0; base < count; base += kWidth) {
     const int32_t here = std::min(kWidth, count - base);
     alignas(kWidth) uint8_t points[kWidth] = {};
