@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "rs/codec_support.hpp"
+#include "rs/kernels/kernels.hpp"
 #include "support/kernels.hpp"
 
 namespace {
