@@ -26,7 +26,7 @@
  *
  * Stack: the codecs build their lookup tables per call on the stack. The
  * largest use of any call is ruksRSEncode_8u, about 9.5 KB; the decoders
- * take about 5.5 KB, every other function well under 2 KB.
+ * take at most 6 KB on every kernel, every other function well under 2 KB.
  *
  * Conventions
  * -----------

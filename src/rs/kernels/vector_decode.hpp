@@ -327,7 +327,9 @@ int32_t degreeIn(const uint8_t* p, const RSDecoder& decoder) {
   return degreeOf(p, rsParityCount(decoder) + 1);
 }
 
-// a at pointsA and b at pointsB, the two Horner chains interleaved.
+// a at pointsA and b at pointsB, the two Horner chains interleaved. Each
+// block's points are read before its values are written, so the values may
+// replace the points.
 void valuesOfPairAt(const uint8_t* a, int32_t degreeA, const uint8_t* pointsA, const uint8_t* b,
                     int32_t degreeB, const uint8_t* pointsB, int32_t count, const GFContext_8u* field,
                     uint8_t* valuesA, uint8_t* valuesB) {
@@ -386,16 +388,15 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
   oddTerms[0] = 0;
   for (int32_t i = 0; 2 * i + 1 <= locatorDegree; ++i) oddTerms[i] = c.locator[2 * i + 1];
   const uint32_t groupOrder = field->order - 1;
-  uint8_t inverses[kRsPolyBytes];
-  uint8_t squares[kRsPolyBytes];
-  for (int32_t j = 0; j < c.count; ++j) {
-    const uint32_t e = groupOrder - c.positions[j];
-    inverses[j] = gfExpTable(field)[e];
-    squares[j] = gfExpTable(field)[2 * e >= groupOrder ? 2 * e - groupOrder : 2 * e];
-  }
+  // The points X^-1 and X^-2, then in their place L'(X^-1) and W(X^-1).
   uint8_t deltas[kRsPolyBytes];
   uint8_t omegas[kRsPolyBytes];
-  valuesOfPairAt(oddTerms, oddDegree, squares, c.evaluator, evaluatorDegree, inverses, c.count, field, deltas,
+  for (int32_t j = 0; j < c.count; ++j) {
+    const uint32_t e = groupOrder - c.positions[j];
+    omegas[j] = gfExpTable(field)[e];
+    deltas[j] = gfExpTable(field)[2 * e >= groupOrder ? 2 * e - groupOrder : 2 * e];
+  }
+  valuesOfPairAt(oddTerms, oddDegree, deltas, c.evaluator, evaluatorDegree, omegas, c.count, field, deltas,
                  omegas);
   if (std::any_of(deltas, deltas + c.count, [](uint8_t delta) { return delta == 0; })) return false;
 
