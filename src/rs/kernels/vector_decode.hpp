@@ -317,9 +317,7 @@ bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, const Produc
   std::memset(s, 0, static_cast<std::size_t>(bytesInUse(parityCount)));
   s[0] = 1;
   syndromes(codeword, decoder.codeLength, decoder.roots, parityCount, decoder.field, rows, s + 1);
-  uint8_t seen = 0;
-  for (int32_t i = 1; i <= parityCount; ++i) seen = static_cast<uint8_t>(seen | s[i]);
-  return seen == 0;
+  return degreeOf(s, parityCount) == 0;
 }
 
 // Every polynomial of the decoders has degree n - k + 1 at most.
@@ -354,6 +352,15 @@ void valuesOfPairAt(const uint8_t* a, int32_t degreeA, const uint8_t* pointsA, c
     storeVector(out, vb);
     std::memcpy(valuesB + base, out, static_cast<std::size_t>(here));
   }
+}
+
+// x mod 2^m - 1 for x below 2^(2m+1), folding with 2^m = 1: no division.
+uint32_t reducedModOrder(uint32_t x, const GFContext_8u* field) {
+  const int32_t m = field->degree;
+  const uint32_t mask = field->order - 1;
+  x = (x & mask) + (x >> m);
+  x = (x & mask) + (x >> m);
+  return x >= mask ? x - mask : x;
 }
 
 // The errata found and what the error values need.
@@ -400,13 +407,14 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
                  omegas);
   if (std::any_of(deltas, deltas + c.count, [](uint8_t delta) { return delta == 0; })) return false;
 
-  // Y = X^(2-b) W(X^-1) / L'(X^-1), as the plain error-value step has it.
-  const uint32_t t =
-      gfReduceModOrder(uint64_t{groupOrder} + 2 - gfLogTable(field)[decoder.roots[0]], field->degree);
+  // Y = X^(2-b) W(X^-1) / L'(X^-1), as the plain error-value step has it,
+  // added up in logarithms: e (2 - b) + log W - log L'.
+  const uint8_t* log = gfLogTable(field);
+  const uint32_t t = reducedModOrder(groupOrder + 2 - log[decoder.roots[0]], field);
   for (int32_t j = 0; j < c.count; ++j) {
     const uint32_t e = c.positions[j];
-    const uint8_t scale = t == 0 ? 1 : gfExpTable(field)[gfReduceModOrder(uint64_t{e} * t, field->degree)];
-    codeword[n - 1 - e] ^= gfDiv(field, gfMul(field, scale, omegas[j]), deltas[j]);
+    const uint32_t sum = reducedModOrder(e * t + log[omegas[j]] + (groupOrder - log[deltas[j]]), field);
+    if (omegas[j] != 0) codeword[n - 1 - e] ^= gfExpTable(field)[sum];
   }
   return true;
 }
