@@ -33,19 +33,26 @@ constexpr int32_t roundedVectors(int32_t vectors) {
   return rounded;
 }
 
+// x mod 2^m - 1 for x below 2^(2m+1), folding with 2^m = 1: no division.
+uint32_t reducedModOrder(uint32_t x, const GFContext_8u* field) {
+  const int32_t m = field->degree;
+  const uint32_t mask = field->order - 1;
+  x = (x & mask) + (x >> m);
+  x = (x & mask) + (x >> m);
+  return x >= mask ? x - mask : x;
+}
+
 // ---- Syndromes ----------------------------------------------------------
 
-// r^(2^k): 2^k times the logarithm, modulo 2^m - 1, is the logarithm
-// turned left by k within its m bits.
+// r^(2^k): 2^k times the logarithm, folded modulo 2^m - 1 (2^m = 1
+// there), without a division.
 uint8_t powerOfTwoPower(uint32_t r, int32_t k, const GFContext_8u* field) {
   const uint32_t mask = field->order - 1;
   r &= mask;
   if (r == 0) return 0;
-  const int32_t m = field->degree;
-  const uint32_t log = gfLogTable(field)[r];
-  const int32_t turn = k % m;
-  const uint32_t turned = turn == 0 ? log : ((log << turn) | (log >> (m - turn))) & mask;
-  return gfExpTable(field)[turned];
+  uint32_t log = uint32_t{gfLogTable(field)[r]} << k;
+  while (log > mask) log = (log & mask) + (log >> field->degree);
+  return gfExpTable(field)[log == mask ? 0 : log];
 }
 
 uint8_t sixteenthPower(uint32_t r, const GFContext_8u* field) { return powerOfTwoPower(r, 4, field); }
@@ -354,15 +361,6 @@ void valuesOfPairAt(const uint8_t* a, int32_t degreeA, const uint8_t* pointsA, c
   }
 }
 
-// x mod 2^m - 1 for x below 2^(2m+1), folding with 2^m = 1: no division.
-uint32_t reducedModOrder(uint32_t x, const GFContext_8u* field) {
-  const int32_t m = field->degree;
-  const uint32_t mask = field->order - 1;
-  x = (x & mask) + (x >> m);
-  x = (x & mask) + (x >> m);
-  return x >= mask ? x - mask : x;
-}
-
 // The errata found and what the error values need.
 struct Correction {
   const uint8_t* positions;
@@ -572,8 +570,18 @@ void euclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFCo
 int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFContext_8u* field,
                    const RsProductRows& rows, uint8_t* positions) {
   if (degree == 0) return 0;
-  const TimesY y = timesYOf(field);
   const int32_t groupOrder = static_cast<int32_t>(field->order) - 1;
+  if (degree == 1) {
+    // L_0 + L_1 x vanishes at L_0 / L_1 alone, whose locator has the
+    // exponent log L_1 - log L_0; no point when L_0 = 0.
+    if (locator[0] == 0) return 0;
+    const uint8_t* log = gfLogTable(field);
+    const uint32_t e = reducedModOrder(log[locator[1]] + (groupOrder - log[locator[0]]), field);
+    if (static_cast<int32_t>(e) >= n) return 0;
+    positions[0] = static_cast<uint8_t>(e);
+    return 1;
+  }
+  const TimesY y = timesYOf(field);
   // alpha^i is a root exactly when alpha^-i = alpha^(q-1-i) is a locator,
   // so the positions below n are the points from alpha^(q-n) on.
   const int32_t firstPoint = groupOrder + 1 - n;
