@@ -74,10 +74,15 @@ bool rsKernelAvailable(RsKernel kernel) {
 #ifdef RUKOT_SSSE3_KERNELS
   if (kernel == RsKernel::Ssse3) return __builtin_cpu_supports("ssse3");
 #endif
+#ifdef RUKOT_NEON_KERNELS
+  // Every aarch64 processor has NEON.
+  if (kernel == RsKernel::Neon) return true;
+#endif
   return kernel == RsKernel::Plain || kernel == RsKernel::Portable;
 }
 
 RsKernel rsWidestKernel() {
+  if (rsKernelAvailable(RsKernel::Neon)) return RsKernel::Neon;
   if (rsKernelAvailable(RsKernel::Avx2)) return RsKernel::Avx2;
   if (rsKernelAvailable(RsKernel::Ssse3)) return RsKernel::Ssse3;
   return RsKernel::Portable;
@@ -90,6 +95,9 @@ void rsParityOf(const uint8_t* symbols, int32_t length, const uint8_t* generator
 #endif
 #ifdef RUKOT_SSSE3_KERNELS
   if (kernel == RsKernel::Ssse3) return rsParitySsse3(symbols, length, generator, parityCount, field, parity);
+#endif
+#ifdef RUKOT_NEON_KERNELS
+  if (kernel == RsKernel::Neon) return rsParityNeon(symbols, length, generator, parityCount, field, parity);
 #endif
   rsParityPortable(symbols, length, generator, parityCount, field, parity);
 }
@@ -111,23 +119,35 @@ void rsEncodeOn(RsKernel kernel, const uint8_t* message, uint8_t* codeword, cons
   std::memcpy(codeword + k, parity, static_cast<std::size_t>(parityCount));
 }
 
-// Without the AVX2 kernels every decoder call takes the plain path.
-bool rsDecodeBMOn([[maybe_unused]] RsKernel kernel, const int32_t* erasures, int32_t erasureCount,
-                  uint8_t* codeword, const RSDecoder& decoder, uint8_t* buffer) {
+// The portable kernel's decoders are the plain ones.
+bool rsDecodeBMOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                  const RSDecoder& decoder, uint8_t* buffer) {
+  if (kernel != RsKernel::Plain && kernel != RsKernel::Portable && rsRootsAreIntact(decoder)) {
 #ifdef RUKOT_AVX2_KERNELS
-  if (kernel == RsKernel::Avx2 && rsRootsAreIntact(decoder)) {
-    return rsDecodeBMAvx2(erasures, erasureCount, codeword, decoder);
-  }
+    if (kernel == RsKernel::Avx2) return avx2::decodeBM(erasures, erasureCount, codeword, decoder);
 #endif
+#ifdef RUKOT_SSSE3_KERNELS
+    if (kernel == RsKernel::Ssse3) return ssse3::decodeBM(erasures, erasureCount, codeword, decoder);
+#endif
+#ifdef RUKOT_NEON_KERNELS
+    if (kernel == RsKernel::Neon) return neon::decodeBM(erasures, erasureCount, codeword, decoder);
+#endif
+  }
   return rsDecodeBMPlain(erasures, erasureCount, codeword, decoder, buffer);
 }
 
-bool rsDecodeEEOn([[maybe_unused]] RsKernel kernel, const int32_t* erasures, int32_t erasureCount,
-                  uint8_t* codeword, const RSDecoder& decoder, uint8_t* buffer) {
+bool rsDecodeEEOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                  const RSDecoder& decoder, uint8_t* buffer) {
+  if (kernel != RsKernel::Plain && kernel != RsKernel::Portable && rsRootsAreIntact(decoder)) {
 #ifdef RUKOT_AVX2_KERNELS
-  if (kernel == RsKernel::Avx2 && rsRootsAreIntact(decoder)) {
-    return rsDecodeEEAvx2(erasures, erasureCount, codeword, decoder);
-  }
+    if (kernel == RsKernel::Avx2) return avx2::decodeEE(erasures, erasureCount, codeword, decoder);
 #endif
+#ifdef RUKOT_SSSE3_KERNELS
+    if (kernel == RsKernel::Ssse3) return ssse3::decodeEE(erasures, erasureCount, codeword, decoder);
+#endif
+#ifdef RUKOT_NEON_KERNELS
+    if (kernel == RsKernel::Neon) return neon::decodeEE(erasures, erasureCount, codeword, decoder);
+#endif
+  }
   return rsDecodeEEPlain(erasures, erasureCount, codeword, decoder, buffer);
 }

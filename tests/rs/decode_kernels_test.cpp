@@ -1,10 +1,12 @@
-// The AVX2 decoding kernels one by one against the plain steps they stand
-// in for, on random polynomials over every field: the same syndromes,
-// erasure products, locators, evaluators, roots and values.
+// The vector decoding kernels of every instruction set this machine runs,
+// one by one against the plain steps they stand in for, on random
+// polynomials over every field: the same syndromes, erasure products,
+// locators, evaluators, roots and values.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,8 +15,9 @@
 #include "rs/codec_support.hpp"
 #include "rs/kernels/kernels.hpp"
 #include "rs/rs.hpp"
+#include "support/kernels.hpp"
 
-#ifdef RUKOT_AVX2_KERNELS
+#if defined(RUKOT_AVX2_KERNELS) || defined(RUKOT_SSSE3_KERNELS) || defined(RUKOT_NEON_KERNELS)
 
 namespace {
 
@@ -24,18 +27,69 @@ using codec::kFields;
 
 using Poly = std::array<uint8_t, kRsPolyBytes>;
 
-class Avx2DecodeKernels : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!rsKernelAvailable(RsKernel::Avx2)) GTEST_SKIP() << "no AVX2 on this machine";
+// One instruction set's decoding kernels.
+struct VectorKernels {
+  void (*productRows)(const GFContext_8u*, RsProductRows&);
+  void (*syndromes)(const uint8_t*, int32_t, const uint8_t*, int32_t, const GFContext_8u*,
+                    const RsProductRows&, uint8_t*);
+  void (*mulErasureFactors)(uint8_t*, int32_t, const int32_t*, int32_t, int32_t, const GFContext_8u*,
+                            const RsProductRows&);
+  void (*berlekampMassey)(const uint8_t*, int32_t, int32_t, const GFContext_8u*, const RsProductRows&,
+                          uint8_t*, uint8_t*);
+  void (*euclid)(const uint8_t*, int32_t, int32_t, const GFContext_8u*, const RsProductRows&, uint8_t*,
+                 uint8_t*);
+  int32_t (*rootSearch)(const uint8_t*, int32_t, int32_t, const GFContext_8u*, const RsProductRows&,
+                        uint8_t*);
+  int32_t (*degreeOf)(const uint8_t*, int32_t);
+  void (*valuesAt)(const uint8_t*, int32_t, const uint8_t*, int32_t, const GFContext_8u*, uint8_t*);
+};
+
+#define RUKOT_KERNELS_OF(space)                                                                 \
+  VectorKernels {                                                                               \
+    &space::productRows, &space::syndromes, &space::mulErasureFactors, &space::berlekampMassey, \
+        &space::euclid, &space::rootSearch, &space::degreeOf, &space::valuesAt                  \
   }
 
-  static RsProductRows rowsOf(const GFContext_8u* field) {
+VectorKernels kernelsOf(RsKernel kernel) {
+  switch (kernel) {
+#ifdef RUKOT_AVX2_KERNELS
+    case RsKernel::Avx2:
+      return RUKOT_KERNELS_OF(avx2);
+#endif
+#ifdef RUKOT_SSSE3_KERNELS
+    case RsKernel::Ssse3:
+      return RUKOT_KERNELS_OF(ssse3);
+#endif
+#ifdef RUKOT_NEON_KERNELS
+    case RsKernel::Neon:
+      return RUKOT_KERNELS_OF(neon);
+#endif
+    default:
+      return {};
+  }
+}
+
+// The vector kernels this build has and this processor runs.
+std::vector<RsKernel> vectorKernels() {
+  std::vector<RsKernel> found = kernels::fast();
+  std::erase(found, RsKernel::Portable);
+  return found;
+}
+
+class DecodeKernels : public ::testing::TestWithParam<RsKernel> {
+ protected:
+  const VectorKernels k = kernelsOf(GetParam());
+
+  RsProductRows rowsOf(const GFContext_8u* field) const {
     RsProductRows rows;
-    rsProductRowsAvx2(field, rows);
+    k.productRows(field, rows);
     return rows;
   }
 };
+
+INSTANTIATE_TEST_SUITE_P(Available, DecodeKernels, ::testing::ValuesIn(vectorKernels()),
+                         [](const auto& info) { return kernels::nameOf(info.param); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DecodeKernels);
 
 Bytes valueOf(const uint8_t* coeffs, int32_t degree) { return Bytes(coeffs, coeffs + degree + 1); }
 Bytes valueOf(const PolyView& p) { return valueOf(p.coeffs, p.degree); }
@@ -87,18 +141,19 @@ void expectSameLocatorAndEvaluator(const Poly& fastLambda, const Poly& fastOmega
   EXPECT_EQ(valueOf(fastOmega.data(), normalisedDegree(fastOmega)), valueOf(omega));
 }
 
-TEST_F(Avx2DecodeKernels, SyndromesAreTheWordsValuesAtConsecutiveRoots) {
-  forEveryField(0xA1, [](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
+TEST_P(DecodeKernels, SyndromesAreTheWordsValuesAtConsecutiveRoots) {
+  forEveryField(0xA1, [this](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
     const codec::Code code{field, fieldCase, 0, 0, 0};
     for (int32_t trial = 0; trial < 30; ++trial) {
       const auto n = std::uniform_int_distribution<int32_t>(1, 255)(rng);
-      const auto count = std::uniform_int_distribution<int32_t>(1, kRsMaxParity)(rng);
+      // The first trials take the few-root path, one to five roots.
+      const auto count = trial < 5 ? trial + 1 : std::uniform_int_distribution<int32_t>(1, kRsMaxParity)(rng);
       const Bytes word = codec::randomSymbols(rng, static_cast<std::size_t>(n), code.order());
       const uint8_t alpha = code.alpha();
       Bytes roots{static_cast<uint8_t>(1 + rng() % (code.order() - 1))};
       while (roots.size() < static_cast<std::size_t>(count)) roots.push_back(code.mul(roots.back(), alpha));
       codec::Guarded syndromes = codec::guarded(static_cast<std::size_t>(count), 0xEE);
-      rsSyndromesAvx2(word.data(), n, roots.data(), count, field, rowsOf(field), syndromes.data());
+      k.syndromes(word.data(), n, roots.data(), count, field, rowsOf(field), syndromes.data());
       Bytes expected;
       for (uint8_t root : roots) expected.push_back(code.valueAt(word, root));
       SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", n = " + std::to_string(n) + ", " +
@@ -109,7 +164,7 @@ TEST_F(Avx2DecodeKernels, SyndromesAreTheWordsValuesAtConsecutiveRoots) {
   });
 }
 
-TEST_F(Avx2DecodeKernels, ErasureFactorsMatchThePlainStep) {
+TEST_P(DecodeKernels, ErasureFactorsMatchThePlainStep) {
   std::mt19937 rng(0xA2);
   for (const FieldCase& fieldCase : kFields) {
     const auto field = makeField(fieldCase.polyBits, fieldCase.m);
@@ -127,21 +182,25 @@ TEST_F(Avx2DecodeKernels, ErasureFactorsMatchThePlainStep) {
     rsMulErasureFactors_8u(plain, erasures.data(), count, shape);
     plain.degree = std::min(plain.degree, parityCount);
     polyNormalise(plain);
-    rsMulErasureFactorsAvx2(fast.data(), parityCount, erasures.data(), count, n, field.get(),
-                            rowsOf(field.get()));
+    k.mulErasureFactors(fast.data(), parityCount, erasures.data(), count, n, field.get(),
+                        rowsOf(field.get()));
     EXPECT_EQ(valueOf(fast.data(), normalisedDegree(fast)), valueOf(plain)) << "m = " << fieldCase.m;
   }
 }
 
 // Syndromes of no particular word and any erasure locator: the iteration
-// runs its whole course either way.
-TEST_F(Avx2DecodeKernels, BerlekampMasseyMatchesThePlainIteration) {
-  forEveryField(0xA3, [](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
+// runs its whole course either way. The kernel finds the errors' locator
+// from the syndromes with the erasures' factors; times the erasure locator
+// it is the plain iteration's errata locator.
+TEST_P(DecodeKernels, BerlekampMasseyMatchesThePlainIteration) {
+  forEveryField(0xA3, [this](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
     const uint32_t order = 1u << fieldCase.m;
     for (int32_t trial = 0; trial < 20; ++trial) {
       const auto [parityCount, erasureCount] = randomParityShape(rng, order);
       const auto n = static_cast<int32_t>(order) - 1;
-      const std::vector<int32_t> erasures = codec::randomPositions(rng, n, erasureCount);
+      std::vector<int32_t> erasures = codec::randomPositions(rng, n, erasureCount);
+      // A repeated erasure gives the locator a double root.
+      if (trial % 5 == 4 && erasureCount >= 2) erasures[1] = erasures[0];
       Poly s = randomPoly(rng, parityCount, order);
       s[0] = 1;
       const RSDecoder shape = {field, n, n - parityCount, nullptr};
@@ -154,21 +213,26 @@ TEST_F(Avx2DecodeKernels, BerlekampMasseyMatchesThePlainIteration) {
       rsMulErasureFactors_8u(lambda, erasures.data(), erasureCount, shape);
       rsBerlekampMassey_8u(lambda, w, plainS, shape);
 
-      Poly fastLambda{1};
-      Poly fastOmega{};
       const RsProductRows rows = rowsOf(field);
-      rsMulErasureFactorsAvx2(fastLambda.data(), parityCount, erasures.data(), erasureCount, n, field, rows);
-      rsBerlekampMasseyAvx2(fastLambda.data(), erasureCount, s.data(), parityCount, field, rows,
-                            fastOmega.data());
+      Poly t = s;
+      k.mulErasureFactors(t.data(), parityCount, erasures.data(), erasureCount, n, field, rows);
+      Poly sigma{};
+      Poly fastOmega{};
+      k.berlekampMassey(t.data(), erasureCount, parityCount, field, rows, sigma.data(), fastOmega.data());
+      std::array<uint8_t, 2 * kRsPolyBytes> errata{};
+      std::copy(sigma.begin(), sigma.end(), errata.begin());
+      PolyView fastLambda = {errata.data(), 2 * kRsPolyBytes, normalisedDegree(sigma), field};
+      rsMulErasureFactors_8u(fastLambda, erasures.data(), erasureCount, shape);
       SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", n - k = " + std::to_string(parityCount) + ", " +
                    std::to_string(erasureCount) + " erasures");
-      expectSameLocatorAndEvaluator(fastLambda, fastOmega, lambda, w);
+      EXPECT_EQ(valueOf(fastLambda), valueOf(lambda));
+      EXPECT_EQ(valueOf(fastOmega.data(), normalisedDegree(fastOmega)), valueOf(w));
     }
   });
 }
 
-TEST_F(Avx2DecodeKernels, EuclidMatchesThePlainIteration) {
-  forEveryField(0xA4, [](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
+TEST_P(DecodeKernels, EuclidMatchesThePlainIteration) {
+  forEveryField(0xA4, [this](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
     const uint32_t order = 1u << fieldCase.m;
     for (int32_t trial = 0; trial < 20; ++trial) {
       const auto [parityCount, erasureCount] = randomParityShape(rng, order);
@@ -186,8 +250,7 @@ TEST_F(Avx2DecodeKernels, EuclidMatchesThePlainIteration) {
 
       Poly fastLambda{};
       Poly fastOmega{};
-      rsEuclidAvx2(t.data(), parityCount, threshold, field, rowsOf(field), fastLambda.data(),
-                   fastOmega.data());
+      k.euclid(t.data(), parityCount, threshold, field, rowsOf(field), fastLambda.data(), fastOmega.data());
       SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", n - k = " + std::to_string(parityCount) +
                    ", threshold " + std::to_string(threshold));
       expectSameLocatorAndEvaluator(fastLambda, fastOmega, lambda, omega);
@@ -195,40 +258,48 @@ TEST_F(Avx2DecodeKernels, EuclidMatchesThePlainIteration) {
   });
 }
 
-// Locators that split into distinct factors and random ones that need not,
-// up to the largest degree the vector search takes.
-TEST_F(Avx2DecodeKernels, RootSearchMatchesThePlainSearch) {
-  forEveryField(0xA5, [](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
+// Locators of every degree up to the largest parity count, split into
+// distinct factors, and random ones that need not split, searched over
+// whole and shortened words: the kernel finds the plain search's roots that
+// lie inside the word.
+TEST_P(DecodeKernels, RootSearchMatchesThePlainSearchAtEveryDegree) {
+  forEveryField(0xA5, [this](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
     const uint32_t order = 1u << fieldCase.m;
     const auto groupOrder = static_cast<int32_t>(order) - 1;
-    for (int32_t trial = 0; trial < 40; ++trial) {
-      const int32_t degree =
-          std::uniform_int_distribution<int32_t>(0, std::min(kRsChienMaxDegree, groupOrder))(rng);
-      Poly locator{1};
-      if (trial % 2 == 0) {
-        for (int32_t e : codec::randomPositions(rng, groupOrder, degree)) {
-          const int32_t factor[1] = {groupOrder - 1 - e};
-          PolyView view = {locator.data(), kRsPolyBytes, normalisedDegree(locator), field};
-          rsMulErasureFactors_8u(view, factor, 1, {field, groupOrder, 1, nullptr});
+    const RsProductRows rows = rowsOf(field);
+    for (int32_t degree = 0; degree <= std::min(kRsMaxParity, groupOrder); ++degree) {
+      for (bool splits : {true, false}) {
+        Poly locator{1};
+        if (splits) {
+          for (int32_t e : codec::randomPositions(rng, groupOrder, degree)) {
+            const int32_t factor[1] = {groupOrder - 1 - e};
+            PolyView view = {locator.data(), kRsPolyBytes, normalisedDegree(locator), field};
+            rsMulErasureFactors_8u(view, factor, 1, {field, groupOrder, 1, nullptr});
+          }
+        } else {
+          locator = randomPoly(rng, degree, order);
+          locator[static_cast<std::size_t>(degree)] = static_cast<uint8_t>(1 + rng() % groupOrder);
         }
-      } else {
-        locator = randomPoly(rng, degree, order);
-        locator[static_cast<std::size_t>(degree)] = static_cast<uint8_t>(1 + rng() % groupOrder);
+        const int32_t d = normalisedDegree(locator);
+        const int32_t n =
+            degree % 3 == 0 ? groupOrder : std::uniform_int_distribution<int32_t>(1, groupOrder)(rng);
+        std::array<uint8_t, kRsPolyBytes> plainPositions{};
+        const int32_t plainFound =
+            rsChienSearch_8u(plainPositions.data(), {locator.data(), kRsPolyBytes, d, field});
+        Bytes inside;
+        std::copy_if(plainPositions.begin(), plainPositions.begin() + plainFound, std::back_inserter(inside),
+                     [n](uint8_t e) { return e < n; });
+        std::array<uint8_t, kRsPolyBytes> fastPositions{};
+        const int32_t fastFound = k.rootSearch(locator.data(), d, n, field, rows, fastPositions.data());
+        SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", degree " + std::to_string(d) + ", n " +
+                     std::to_string(n) + (splits ? ", split" : ", random"));
+        EXPECT_EQ(Bytes(fastPositions.begin(), fastPositions.begin() + fastFound), inside);
       }
-      const int32_t d = normalisedDegree(locator);
-      std::array<uint8_t, kRsPolyBytes> plainPositions{};
-      std::array<uint8_t, kRsPolyBytes> fastPositions{};
-      const int32_t plainFound =
-          rsChienSearch_8u(plainPositions.data(), {locator.data(), kRsPolyBytes, d, field});
-      const int32_t fastFound = rsChienAvx2(locator.data(), d, field, rowsOf(field), fastPositions.data());
-      SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", degree " + std::to_string(d));
-      ASSERT_EQ(fastFound, plainFound);
-      EXPECT_EQ(valueOf(fastPositions.data(), fastFound - 1), valueOf(plainPositions.data(), plainFound - 1));
     }
   });
 }
 
-TEST_F(Avx2DecodeKernels, ValuesMatchHornersRule) {
+TEST_P(DecodeKernels, ValuesMatchHornersRule) {
   std::mt19937 rng(0xA6);
   for (const FieldCase& fieldCase : kFields) {
     const auto field = makeField(fieldCase.polyBits, fieldCase.m);
@@ -239,7 +310,7 @@ TEST_F(Avx2DecodeKernels, ValuesMatchHornersRule) {
       Poly p = randomPoly(rng, degree, order);
       const Bytes points = codec::randomSymbols(rng, static_cast<std::size_t>(count), order);
       codec::Guarded values = codec::guarded(static_cast<std::size_t>(count), 0xEE);
-      rsValuesAtAvx2(p.data(), degree, points.data(), count, field.get(), values.data());
+      k.valuesAt(p.data(), degree, points.data(), count, field.get(), values.data());
       Bytes expected;
       for (uint8_t x : points)
         expected.push_back(polyValue({p.data(), kRsPolyBytes, degree, field.get()}, x));
@@ -249,13 +320,13 @@ TEST_F(Avx2DecodeKernels, ValuesMatchHornersRule) {
   }
 }
 
-TEST_F(Avx2DecodeKernels, DegreeIsTheTopNonzeroCoefficient) {
+TEST_P(DecodeKernels, DegreeIsTheTopNonzeroCoefficient) {
   for (int32_t degree : {0, 1, 31, 32, 33, 200, 255}) {
     Poly p{};
     p[static_cast<std::size_t>(degree)] = 9;
-    EXPECT_EQ(rsDegreeAvx2(p.data(), 255), degree);
+    EXPECT_EQ(k.degreeOf(p.data(), 255), degree);
   }
-  EXPECT_EQ(rsDegreeAvx2(Poly{}.data(), 255), 0);
+  EXPECT_EQ(k.degreeOf(Poly{}.data(), 255), 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "rs/codec_support.hpp"
+#include "rs/kernels/kernels.hpp"
 #include "support/kernels.hpp"
 
 namespace {
@@ -25,6 +26,21 @@ class FastCodec : public ::testing::TestWithParam<RsKernel> {};
 
 INSTANTIATE_TEST_SUITE_P(Available, FastCodec, ::testing::ValuesIn(kernels::fast()),
                          [](const auto& info) { return kernels::nameOf(info.param); });
+
+// aarch64 processors all have NEON, so a build with its kernels always
+// reaches them; x86 builds ask the processor.
+TEST(Dispatch, WidestKernelIsTheWidestTheBuildAndProcessorHave) {
+#ifdef RUKOT_NEON_KERNELS
+  EXPECT_TRUE(rsKernelAvailable(RsKernel::Neon));
+  EXPECT_EQ(rsWidestKernel(), RsKernel::Neon);
+#else
+  EXPECT_FALSE(rsKernelAvailable(RsKernel::Neon));
+  const RsKernel expected = rsKernelAvailable(RsKernel::Avx2)    ? RsKernel::Avx2
+                            : rsKernelAvailable(RsKernel::Ssse3) ? RsKernel::Ssse3
+                                                                 : RsKernel::Portable;
+  EXPECT_EQ(rsWidestKernel(), expected);
+#endif
+}
 
 // Where the arrays of one call lie: apart, or starting at the same address.
 enum class Layout { Separate, CodewordOnMessage, CodewordOnBuffer, MessageOnBuffer, AllOnBuffer };
@@ -225,8 +241,8 @@ TEST_P(FastCodec, DecodesTheLargeCodeAsThePlainDecoders) {
   }
 }
 
-// Codes with many parity symbols reach locators beyond the vector root
-// search and polynomials of several vectors.
+// Codes with many parity symbols reach locators of several blocks of terms
+// in the vector root search and polynomials of several vectors.
 TEST_P(FastCodec, DecodesCodesWithManyParitySymbols) {
   const RsKernel kernel = GetParam();
   std::mt19937 rng(0x5EED04);
@@ -248,6 +264,36 @@ TEST_P(FastCodec, DecodesCodesWithManyParitySymbols) {
       SCOPED_TRACE("n = " + std::to_string(n) + ", k = " + std::to_string(k) + ", " +
                    std::to_string(errorCount) + " errors");
       expectSameDecoding(erasures, received, decoder.get(), kernel);
+    }
+  }
+}
+
+// The benchmark's codes in each of its scenarios, and past them: t errors,
+// 2t erasures, t/2 errors with t erasures, then one more error. Large
+// errata locators take the root search over several blocks of terms.
+TEST_P(FastCodec, DecodesTheBenchmarkScenariosAsThePlainDecoders) {
+  const RsKernel kernel = GetParam();
+  std::mt19937 rng(0x5EED06);
+  const auto field = makeField(0x11D, 8);
+  for (const auto& [n, k] : {std::pair{255, 251}, std::pair{255, 191}, std::pair{255, 127},
+                             std::pair{204, 188}, std::pair{64, 32}}) {
+    const auto encoder = codec::makeEncoder(field.get(), n, k, 2);
+    const auto decoder = codec::makeDecoder(field.get(), n, k, 2);
+    const Bytes sent =
+        codec::encode(encoder.get(), codec::randomSymbols(rng, static_cast<std::size_t>(k), 256), n);
+    const int32_t t = (n - k) / 2;
+    for (const auto& [errors, erasureCount] : {std::pair{t, 0}, std::pair{0, 2 * t}, std::pair{t / 2, t},
+                                               std::pair{t + 1, 0}, std::pair{t / 2 + 1, t}}) {
+      for (int32_t trial = 0; trial < 3; ++trial) {
+        std::vector<int32_t> positions = codec::randomPositions(rng, n, errors + erasureCount);
+        Bytes received = sent;
+        codec::addErrors(rng, received, {positions.begin(), positions.begin() + errors}, 256);
+        const std::vector<int32_t> erasures(positions.begin() + errors, positions.end());
+        codec::eraseSymbols(rng, received, erasures, 256);
+        SCOPED_TRACE("n = " + std::to_string(n) + ", k = " + std::to_string(k) + ", " +
+                     std::to_string(errors) + " errors, " + std::to_string(erasureCount) + " erasures");
+        expectSameDecoding(erasures, received, decoder.get(), kernel);
+      }
     }
   }
 }

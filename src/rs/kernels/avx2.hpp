@@ -1,7 +1,6 @@
-// The AVX2 building blocks the kernels share: 32-byte vectors, products by
-// y, nibble tables, and products by a variable element through in-lane
-// shuffles. Included only by the AVX2 kernel files, and compiled for AVX2
-// like them.
+// The AVX2 primitives of the vector kernels: 32-byte vectors in two 16-byte
+// lanes, which the in-lane shuffle and unpack instructions treat apart.
+// Included only by the AVX2 kernel files, and compiled for AVX2 like them.
 #pragma once
 
 #include "rs/kernels/kernels.hpp"
@@ -14,14 +13,14 @@
 #include <bit>
 #include <cstring>
 
+#include "gf/field.hpp"
+
 RUKOT_TARGET_BEGIN(RUKOT_AVX2_FEATURES)
 
 namespace avx2 {
 
 using Vector = __m256i;
 inline constexpr int32_t kWidth = 32;
-inline constexpr int32_t kMaxStride = rsRoundUp(kRsMaxParity, kWidth);
-inline constexpr int32_t kMaxVectors = kMaxStride / kWidth;
 
 inline Vector loadVector(const uint8_t* bytes) {
   return _mm256_loadu_si256(reinterpret_cast<const Vector*>(bytes));
@@ -31,104 +30,57 @@ inline void storeVector(uint8_t* bytes, Vector v) {
 }
 inline Vector splat(uint32_t byte) { return _mm256_set1_epi8(static_cast<char>(byte)); }
 inline Vector zero() { return _mm256_setzero_si256(); }
-
-// 16 bytes, repeated in both halves: the in-lane shuffle's table.
-inline Vector bothHalves(const uint8_t* bytes) {
+inline Vector bitAnd(Vector a, Vector b) { return _mm256_and_si256(a, b); }
+inline Vector doubled(Vector v) { return _mm256_add_epi8(v, v); }
+inline Vector equalBytes(Vector a, Vector b) { return _mm256_cmpeq_epi8(a, b); }
+inline Vector signBytes(Vector v) { return _mm256_cmpgt_epi8(zero(), v); }
+inline Vector broadcast16(const uint8_t* bytes) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
 }
-
-// What multiplying by y needs: the bit that overflows (bit m - 1) and the
-// generating polynomial that cancels it.
-struct TimesY {
-  Vector topBit;
-  Vector poly;
-};
-
-inline TimesY timesYOf(const GFContext_8u* field) {
-  return {splat(field->order >> 1), splat(field->polyBits & 0xFFu)};
-}
-
-inline Vector timesY(Vector v, const TimesY& y) {
-  const Vector carry = _mm256_cmpeq_epi8(_mm256_and_si256(v, y.topBit), y.topBit);
-  return _mm256_add_epi8(v, v) ^ _mm256_and_si256(carry, y.poly);
-}
-
-// Entry v of a table is the sum of the rows of v's set bits. In Gray code
-// order each entry is the one before it plus one row, so a single sum is
-// live.
-inline void storeNibbleTable(uint8_t* table, const Vector rows[4]) {
-  Vector entry = zero();
-  storeVector(table, entry);
-  for (uint32_t i = 1; i < 16; ++i) {
-    entry = entry ^ rows[std::countr_zero(i)];
-    storeVector(table + (i ^ (i >> 1)) * kWidth, entry);
-  }
-}
-
-// ---- Products by a variable element -------------------------------------
-
-// The shuffle tables of c are row c & 15 of the product rows' low half
-// plus row c >> 4 of their high half.
-using ProductRows = RsProductRows;
-
-inline void buildProductRows(const GFContext_8u* field, ProductRows& rows) {
-  const TimesY y = timesYOf(field);
-  const Vector nibbles = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4,
-                                          5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  Vector raised = nibbles;
-  for (int32_t b = 0; b < 4; ++b) raised = timesY(raised, y);
-  Vector basis[8];
-  basis[0] = _mm256_permute2x128_si256(nibbles, raised, 0x30);
-  for (int32_t b = 1; b < 8; ++b) basis[b] = timesY(basis[b - 1], y);
-  storeNibbleTable(rows.low[0], basis);
-  storeNibbleTable(rows.high[0], basis + 4);
-}
-
-struct Product {
-  Vector low;
-  Vector high;
-};
-
-inline Product productBy(const ProductRows& rows, uint32_t c) {
-  const uint8_t* a = rows.low[c & 15u];
-  const uint8_t* b = rows.high[c >> 4];
-  return {bothHalves(a) ^ bothHalves(b), bothHalves(a + 16) ^ bothHalves(b + 16)};
-}
-
-inline Vector times(Vector v, const Product& by) {
-  const Vector mask = splat(15);
-  const Vector low = _mm256_and_si256(v, mask);
-  const Vector high = _mm256_and_si256(_mm256_srli_epi16(v, 4), mask);
-  return _mm256_shuffle_epi8(by.low, low) ^ _mm256_shuffle_epi8(by.high, high);
-}
+inline Vector lookup(Vector table, Vector indices) { return _mm256_shuffle_epi8(table, indices); }
+inline Vector highNibbles(Vector v) { return _mm256_and_si256(_mm256_srli_epi16(v, 4), splat(15)); }
 
 // The vector moved one byte towards its end, previous's last byte coming in.
 inline Vector shiftUpOne(Vector v, Vector previous) {
   return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(previous, v, 0x21), 15);
 }
 
-// Products of every lane by a constant of its own: bit k of a lane picks
-// that lane's constant times y^k. Seven doublings bring each bit in turn to
-// the sign, which the comparison turns into a mask.
-struct LaneMultiples {
-  Vector byBit[8];
-};
-
-inline LaneMultiples laneMultiplesOf(Vector constants, const TimesY& y) {
-  LaneMultiples multiples;
-  multiples.byBit[0] = constants;
-  for (int32_t k = 1; k < 8; ++k) multiples.byBit[k] = timesY(multiples.byBit[k - 1], y);
-  return multiples;
+// The vector moved kStep bytes towards its start, next's first bytes coming
+// in at the end.
+template <int kStep>
+Vector shiftDown(Vector v, Vector next) {
+  return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, next, 0x21), v, kStep);
 }
 
-inline Vector timesLanes(Vector v, const LaneMultiples& by) {
-  Vector product = zero();
-  for (int32_t k = 7; k >= 0; --k) {
-    product = product ^ _mm256_and_si256(_mm256_cmpgt_epi8(zero(), v), by.byBit[k]);
-    v = _mm256_add_epi8(v, v);
-  }
-  return product;
+// Bit i set where byte i is 0.
+inline uint32_t zeroBytes(Vector v) {
+  return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, zero())));
 }
+inline uint32_t firstByte(Vector v) {
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(v))) & 0xFFu;
+}
+
+// Lane h of the result from parts[h].
+inline Vector joinParts(const Vector parts[2]) { return _mm256_blend_epi32(parts[0], parts[1], 0xF0); }
+
+// Within each lane, the low (or high) halves of a and b interleaved in units
+// of kBits.
+template <int kBits>
+Vector interleaveLow(Vector a, Vector b) {
+  if constexpr (kBits == 8) return _mm256_unpacklo_epi8(a, b);
+  if constexpr (kBits == 16) return _mm256_unpacklo_epi16(a, b);
+  if constexpr (kBits == 32) return _mm256_unpacklo_epi32(a, b);
+  if constexpr (kBits == 64) return _mm256_unpacklo_epi64(a, b);
+}
+template <int kBits>
+Vector interleaveHigh(Vector a, Vector b) {
+  if constexpr (kBits == 8) return _mm256_unpackhi_epi8(a, b);
+  if constexpr (kBits == 16) return _mm256_unpackhi_epi16(a, b);
+  if constexpr (kBits == 32) return _mm256_unpackhi_epi32(a, b);
+  if constexpr (kBits == 64) return _mm256_unpackhi_epi64(a, b);
+}
+
+#include "rs/kernels/vector_ops.hpp"
 
 }  // namespace avx2
 

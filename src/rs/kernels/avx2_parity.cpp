@@ -13,13 +13,6 @@ namespace {
 
 using namespace avx2;
 
-// The register moved kStep bytes towards its top, next's first bytes
-// coming in at the bottom.
-template <int kStep>
-Vector shiftDown(Vector v, Vector next) {
-  return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, next, 0x21), v, kStep);
-}
-
 uint64_t lowEightBytes(Vector v) {
   return static_cast<uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(v)));
 }

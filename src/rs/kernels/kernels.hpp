@@ -50,10 +50,6 @@ void rsParityPortable(const uint8_t* symbols, int32_t length, const uint8_t* gen
 // The decoding kernels take polynomials as ascending coefficients in
 // kRsPolyBytes bytes, zero above their degree.
 inline constexpr int32_t kRsPolyBytes = 256;
-// The root search keeps one vector per term of the locator; larger
-// locators, which only codes with many parity symbols reach, take the plain
-// search.
-inline constexpr int32_t kRsChienMaxDegree = 32;
 
 // Products by any element through its 4-bit halves: row a of low holds
 // a * v for v = 0 .. 15, then a * (v y^4); row a of high the same for a y^4.
@@ -71,36 +67,27 @@ void rsParitySsse3(const uint8_t* symbols, int32_t length, const uint8_t* genera
 #ifdef RUKOT_AVX2_KERNELS
 void rsParityAvx2(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
                   const GFContext_8u* field, uint8_t* parity);
+#endif
 
-void rsProductRowsAvx2(const GFContext_8u* field, RsProductRows& rows);
-// syndromes[i] = R(roots[i]) for i < count, R(x) = word[0] x^(n-1) + ... +
-// word[n-1]; every byte an element of field, and the roots consecutive
-// powers of alpha, roots[i] = roots[0] * alpha^i, as a decoder holds them.
-void rsSyndromesAvx2(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t count,
-                     const GFContext_8u* field, const RsProductRows& rows, uint8_t* syndromes);
-// poly times (1 + X_p x) for every listed position p, X_p = alpha^(n-1-p),
-// keeping the coefficients up to limit.
-void rsMulErasureFactorsAvx2(uint8_t* poly, int32_t limit, const int32_t* erasures, int32_t erasureCount,
-                             int32_t n, const GFContext_8u* field, const RsProductRows& rows);
-// rsBerlekampMasseyAvx2 and rsEuclidAvx2 compute what rsBerlekampMassey_8u
-// and rsEuclid_8u compute, for parityCount + 2 <= kRsPolyBytes.
-void rsBerlekampMasseyAvx2(uint8_t* lambda, int32_t erasureCount, const uint8_t* syndromes,
-                           int32_t parityCount, const GFContext_8u* field, const RsProductRows& rows,
-                           uint8_t* omega);
-void rsEuclidAvx2(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFContext_8u* field,
-                  const RsProductRows& rows, uint8_t* lambda, uint8_t* omega);
-// What rsChienSearch_8u finds, for degree <= kRsChienMaxDegree.
-int32_t rsChienAvx2(const uint8_t* locator, int32_t degree, const GFContext_8u* field,
-                    const RsProductRows& rows, uint8_t* positions);
-// The degree of a polynomial whose coefficients above limit are 0.
-int32_t rsDegreeAvx2(const uint8_t* p, int32_t limit);
-// values[j] = poly(points[j]) for j < count.
-void rsValuesAtAvx2(const uint8_t* poly, int32_t degree, const uint8_t* points, int32_t count,
-                    const GFContext_8u* field, uint8_t* values);
-// The decoders on these kernels, for decoders whose roots are as built;
-// each returns whether the word was accepted, as the plain decoders do.
-bool rsDecodeBMAvx2(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                    const RSDecoder& decoder);
-bool rsDecodeEEAvx2(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                    const RSDecoder& decoder);
+#ifdef RUKOT_NEON_KERNELS
+void rsParityNeon(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
+                  const GFContext_8u* field, uint8_t* parity);
+#endif
+
+// The decoding kernels of each vector width, one namespace per instruction
+// set.
+#ifdef RUKOT_AVX2_KERNELS
+namespace avx2 {
+#include "rs/kernels/vector_entries.hpp"
+}  // namespace avx2
+#endif
+#ifdef RUKOT_SSSE3_KERNELS
+namespace ssse3 {
+#include "rs/kernels/vector_entries.hpp"
+}  // namespace ssse3
+#endif
+#ifdef RUKOT_NEON_KERNELS
+namespace neon {
+#include "rs/kernels/vector_entries.hpp"
+}  // namespace neon
 #endif

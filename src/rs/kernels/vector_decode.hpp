@@ -1,0 +1,673 @@
+// The decoding kernels and the decoders on them, written once for any
+// vector width: syndromes, erasure factors, the Berlekamp-Massey and
+// Euclidean iterations, the root search and polynomial values at many
+// points. An instruction set's decoding file includes this inside its
+// namespace and target region, after its header (vector_ops.hpp and the
+// primitives shiftUpOne, shiftDown, zeroBytes, firstByte, joinParts,
+// interleaveLow and interleaveHigh) and <algorithm>, so that every function
+// here is compiled for that set. It defines what vector_entries.hpp
+// declares.
+//
+// The decoders give exactly the plain decoders' results. They never write
+// the scratch buffer: syndromes, locators and positions live on the stack,
+// and the codeword changes only once the whole correction has passed every
+// check. No include guard: each decoding file takes its own copy.
+
+namespace {
+
+constexpr int32_t kChunk = 16;
+constexpr int32_t kParts = kWidth / 16;
+// Bit i for every byte i of a vector.
+constexpr uint32_t kAllBytes = kWidth == 32 ? 0xFFFFFFFFu : (uint32_t{1} << kWidth) - 1;
+
+int32_t vectorsFor(int32_t bytes) { return (bytes + kWidth - 1) / kWidth; }
+
+// The bytes a kernel works on for a code with parityCount parity symbols.
+int32_t bytesInUse(int32_t parityCount) { return vectorsFor(parityCount + 2) * kWidth; }
+
+// The register loops below are instantiated for these vector counts: the
+// power of two at least vectors, up to kMaxVectors.
+constexpr int32_t roundedVectors(int32_t vectors) {
+  int32_t rounded = 1;
+  while (rounded < vectors && rounded < kMaxVectors) rounded *= 2;
+  return rounded;
+}
+
+// x mod 2^m - 1 for x below 2^(2m+1), folding with 2^m = 1: no division.
+uint32_t reducedModOrder(uint32_t x, const GFContext_8u* field) {
+  const int32_t m = field->degree;
+  const uint32_t mask = field->order - 1;
+  x = (x & mask) + (x >> m);
+  x = (x & mask) + (x >> m);
+  return x >= mask ? x - mask : x;
+}
+
+// ---- Syndromes ----------------------------------------------------------
+
+// r^(2^k): 2^k times the logarithm, folded modulo 2^m - 1 (2^m = 1
+// there), without a division.
+uint8_t powerOfTwoPower(uint32_t r, int32_t k, const GFContext_8u* field) {
+  const uint32_t mask = field->order - 1;
+  r &= mask;
+  if (r == 0) return 0;
+  uint32_t log = uint32_t{gfLogTable(field)[r]} << k;
+  while (log > mask) log = (log & mask) + (log >> field->degree);
+  return gfExpTable(field)[log == mask ? 0 : log];
+}
+
+uint8_t sixteenthPower(uint32_t r, const GFContext_8u* field) { return powerOfTwoPower(r, 4, field); }
+
+// The lookup tables of c times a, from those of c: every entry times a.
+Product advanced(const Product& tables, const Product& byA) {
+  return {times(tables.low, byA), times(tables.high, byA)};
+}
+
+// The lookup tables of elements[16 h] in 16-byte part h.
+Product productPerPart(const ProductRows& rows, const uint8_t* elements) {
+  Vector low[kParts];
+  Vector high[kParts];
+  for (int32_t h = 0; h < kParts; ++h) {
+    const Product part = productBy(rows, elements[16 * h]);
+    low[h] = part.low;
+    high[h] = part.high;
+  }
+  return {joinParts(low), joinParts(high)};
+}
+
+// Every part's 16 x 16 byte block transposed: afterwards byte r of row c is
+// what byte c of row r was. Four rounds interleave ever wider units.
+void transposeParts(Vector x[16]) {
+  Vector y[16];
+  for (int32_t k = 0; k < 8; ++k) {
+    y[2 * k] = interleaveLow<8>(x[2 * k], x[2 * k + 1]);
+    y[2 * k + 1] = interleaveHigh<8>(x[2 * k], x[2 * k + 1]);
+  }
+  Vector z[16];
+  for (int32_t j = 0; j < 4; ++j) {
+    for (int32_t h = 0; h < 2; ++h) {
+      z[4 * j + 2 * h] = interleaveLow<16>(y[4 * j + h], y[4 * j + 2 + h]);
+      z[4 * j + 2 * h + 1] = interleaveHigh<16>(y[4 * j + h], y[4 * j + 2 + h]);
+    }
+  }
+  for (int32_t j = 0; j < 2; ++j) {
+    for (int32_t s = 0; s < 4; ++s) {
+      y[8 * j + 2 * s] = interleaveLow<32>(z[8 * j + s], z[8 * j + 4 + s]);
+      y[8 * j + 2 * s + 1] = interleaveHigh<32>(z[8 * j + s], z[8 * j + 4 + s]);
+    }
+  }
+  for (int32_t t = 0; t < 8; ++t) {
+    x[2 * t] = interleaveLow<64>(y[t], y[8 + t]);
+    x[2 * t + 1] = interleaveHigh<64>(y[t], y[8 + t]);
+  }
+}
+
+// Horner over 16-symbol chunks for 16 syndromes per part: lane l of
+// sums[p] gathers the symbols at offset l of every chunk, each chunk
+// weighted by root^16 against the next. Row p of part h holds root 16 h + p
+// of the block, whose 16th power is that of row 0 times alpha^(16 p).
+constexpr int32_t kGroup = 4;
+
+void chunkSums(const uint8_t* head, const uint8_t* rest, int32_t chunks, Product tables, const Product& step,
+               int32_t rows, Vector sums[16]) {
+  for (int32_t p = 0; p < 16; p += kGroup) {
+    Product by[kGroup];
+    Vector acc[kGroup];
+    for (int32_t q = 0; q < kGroup; ++q) {
+      by[q] = tables;
+      tables = advanced(tables, step);
+      acc[q] = broadcast16(head);
+    }
+    if (p < rows) {
+      for (int32_t c = 1; c < chunks; ++c) {
+        const Vector chunk = broadcast16(rest + (c - 1) * kChunk);
+        for (int32_t q = 0; q < kGroup; ++q) acc[q] = times(acc[q], by[q]) ^ chunk;
+      }
+    }
+    for (int32_t q = 0; q < kGroup; ++q) sums[p + q] = acc[q];
+  }
+}
+
+// Up to kGroup syndromes, each in a vector of its own: lane l gathers the
+// chunks' symbols at offset l as in chunkSums; then the lanes are folded in
+// halves, the lower half weighted by r^8, r^4, r^2 and r in turn, which
+// leaves sum_l lane_l r^(15-l) in lane 0 without the transposition.
+void fewSyndromes(const uint8_t* head, const uint8_t* rest, int32_t chunks, const uint8_t* roots,
+                  int32_t count, const GFContext_8u* field, const ProductRows& rows, uint8_t* out) {
+  Product by[kGroup];
+  Vector acc[kGroup];
+  for (int32_t q = 0; q < kGroup; ++q) {
+    by[q] = productBy(rows, q < count ? sixteenthPower(roots[q], field) : 0u);
+    acc[q] = broadcast16(head);
+  }
+  for (int32_t c = 1; c < chunks; ++c) {
+    const Vector chunk = broadcast16(rest + (c - 1) * kChunk);
+    for (int32_t q = 0; q < kGroup; ++q) acc[q] = times(acc[q], by[q]) ^ chunk;
+  }
+  for (int32_t q = 0; q < count; ++q) {
+    Vector v = acc[q];
+    v = times(v, productBy(rows, powerOfTwoPower(roots[q], 3, field))) ^ shiftDown<8>(v, zero());
+    v = times(v, productBy(rows, powerOfTwoPower(roots[q], 2, field))) ^ shiftDown<4>(v, zero());
+    v = times(v, productBy(rows, powerOfTwoPower(roots[q], 1, field))) ^ shiftDown<2>(v, zero());
+    v = times(v, productBy(rows, roots[q])) ^ shiftDown<1>(v, zero());
+    out[q] = static_cast<uint8_t>(firstByte(v));
+  }
+}
+
+// ---- Polynomials in kRsPolyBytes bytes -----------------------------------
+
+void addScaled(uint8_t* target, const uint8_t* source, const Product& by, int32_t vectors) {
+  for (int32_t v = 0; v < vectors; ++v) {
+    storeVector(target + v * kWidth,
+                loadVector(target + v * kWidth) ^ times(loadVector(source + v * kWidth), by));
+  }
+}
+
+// Zeros from degree + 1 to the end of the bytes in use.
+void clearAbove(uint8_t* p, int32_t degree, int32_t used) {
+  std::memset(p + degree + 1, 0, static_cast<std::size_t>(used - degree - 1));
+}
+
+// out = a b mod x^(parityCount+1), a of degree at most degree; b follows
+// bytesInUse(parityCount) zeros in its storage, so x^j b starts j bytes
+// before it.
+void productTruncated(const uint8_t* a, int32_t degree, const uint8_t* b, int32_t parityCount,
+                      const ProductRows& rows, uint8_t* out) {
+  const int32_t used = bytesInUse(parityCount);
+  const int32_t vectors = used / kWidth;
+  std::memset(out, 0, static_cast<std::size_t>(used));
+  for (int32_t j = 0; j <= degree; ++j) {
+    if (a[j] != 0) addScaled(out, b - j, productBy(rows, a[j]), vectors);
+  }
+  clearAbove(out, parityCount, used);
+}
+
+// ---- Berlekamp-Massey -----------------------------------------------------
+
+// 1 / a for a != 0, without a branch; some element for a = 0, whose
+// logarithm entry keeps the index inside the table.
+uint8_t inverseUnlessZero(const GFContext_8u* field, uint32_t a) {
+  const uint32_t mask = gfElementMask(field);
+  return gfExpTable(field)[(mask - gfLogTable(field)[a]) & mask];
+}
+
+// The iteration with lambda and b in kVectors registers each and the
+// shifted discrepancy rows in kRows: d holds the coefficients from r + 1 up
+// of lambda t, e those of b t, so the discrepancy is always d's first byte,
+// and each round moves d down by one where b moves up. Of t only the
+// parityCount - erasureCount coefficients after erasureCount matter, so d
+// and e may take fewer vectors than lambda and b. Every update is computed
+// and selected, so the rounds take no data-dependent branch.
+template <int32_t kVectors, int32_t kRows>
+void iterateBerlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount,
+                            const GFContext_8u* field, const ProductRows& rows, uint8_t* sigma) {
+  alignas(kWidth) static constexpr uint8_t kOne[kWidth] = {1};
+  Vector l[kVectors];
+  Vector b[kVectors];
+  Vector d[kRows];
+  Vector e[kRows];
+  for (int32_t v = 0; v < kVectors; ++v) {
+    l[v] = zero();
+    b[v] = zero();
+  }
+  for (int32_t v = 0; v < kRows; ++v) {
+    d[v] = loadVector(t + erasureCount + 1 + v * kWidth);
+    e[v] = loadVector(t + erasureCount + v * kWidth);
+  }
+  // lambda = 1 and b = x.
+  l[0] = loadVector(kOne);
+  b[0] = shiftUpOne(l[0], zero());
+
+  int32_t length = erasureCount;
+  int32_t p = -1;
+  for (int32_t r = erasureCount; r < parityCount; ++r) {
+    const uint32_t delta = firstByte(d[0]);
+    const bool lengthens = (delta != 0) & (length < r - p);
+    const Product by = productBy(rows, delta);
+    const Product byInverse = productBy(rows, inverseUnlessZero(field, delta));
+    const Vector swap = splat(lengthens ? 0xFFu : 0u);
+    for (int32_t v = 0; v < kVectors; ++v) {
+      const Vector nextL = l[v] ^ times(b[v], by);
+      b[v] = select(swap, times(l[v], byInverse), b[v]);
+      l[v] = nextL;
+    }
+    for (int32_t v = 0; v < kRows; ++v) {
+      const Vector nextD = d[v] ^ times(e[v], by);
+      e[v] = select(swap, times(d[v], byInverse), e[v]);
+      d[v] = nextD;
+    }
+    const int32_t newLength = r - p;
+    p = lengthens ? r - length : p;
+    length = lengthens ? newLength : length;
+    for (int32_t v = kVectors - 1; v >= 0; --v) b[v] = shiftUpOne(b[v], v > 0 ? b[v - 1] : zero());
+    for (int32_t v = 0; v < kRows; ++v) d[v] = shiftDown<1>(d[v], v + 1 < kRows ? d[v + 1] : zero());
+  }
+  for (int32_t v = 0; v < kVectors; ++v) storeVector(sigma + v * kWidth, l[v]);
+}
+
+// The iteration for a power of two of vectors, with d and e in as many or,
+// where the discrepancies fit, in half as many.
+template <int32_t kVectors>
+void iterateBerlekampMasseyOn(int32_t rowVectors, const uint8_t* t, int32_t erasureCount, int32_t parityCount,
+                              const GFContext_8u* field, const ProductRows& rows, uint8_t* sigma) {
+  if constexpr (kVectors > 1) {
+    if (rowVectors <= kVectors / 2) {
+      return iterateBerlekampMassey<kVectors, kVectors / 2>(t, erasureCount, parityCount, field, rows, sigma);
+    }
+  }
+  iterateBerlekampMassey<kVectors, kVectors>(t, erasureCount, parityCount, field, rows, sigma);
+}
+
+// ---- Root search ----------------------------------------------------------
+
+// The terms of a block of the locator's coefficients are built at once and
+// then run over every block of points; the values stay in registers over a
+// block of terms.
+constexpr int32_t kTermBlock = 16;
+constexpr int32_t kPointBlocks = 256 / kWidth;
+// Point blocks whose values are kept in registers at once.
+constexpr int32_t kValueRegisters = 8;
+
+// values[g] += the terms' values at point block g, for every block of the
+// group of kValueRegisters from first; terms[i] moves on to the next group.
+template <int32_t kBlocks>
+void addTermsOverBlocks(Vector* terms, const Product* advance, int32_t termCount, Vector* values) {
+  Vector sums[kBlocks];
+  for (int32_t g = 0; g < kBlocks; ++g) sums[g] = values[g];
+  for (int32_t i = 0; i < termCount; ++i) {
+    Vector term = terms[i];
+    for (int32_t g = 0; g < kBlocks; ++g) {
+      sums[g] = sums[g] ^ term;
+      term = times(term, advance[i]);
+    }
+    terms[i] = term;
+  }
+  for (int32_t g = 0; g < kBlocks; ++g) values[g] = sums[g];
+}
+
+void addTerms(Vector* terms, const Product* advance, int32_t termCount, int32_t blocks, Vector* values) {
+  for (int32_t first = 0; first < blocks; first += kValueRegisters) {
+    Vector* group = values + first;
+    switch (std::min(kValueRegisters, blocks - first)) {
+      case 1:
+        addTermsOverBlocks<1>(terms, advance, termCount, group);
+        break;
+      case 2:
+        addTermsOverBlocks<2>(terms, advance, termCount, group);
+        break;
+      case 3:
+        addTermsOverBlocks<3>(terms, advance, termCount, group);
+        break;
+      case 4:
+        addTermsOverBlocks<4>(terms, advance, termCount, group);
+        break;
+      case 5:
+        addTermsOverBlocks<5>(terms, advance, termCount, group);
+        break;
+      case 6:
+        addTermsOverBlocks<6>(terms, advance, termCount, group);
+        break;
+      case 7:
+        addTermsOverBlocks<7>(terms, advance, termCount, group);
+        break;
+      default:
+        addTermsOverBlocks<kValueRegisters>(terms, advance, termCount, group);
+    }
+  }
+}
+
+// ---- The decoders' common steps -------------------------------------------
+
+// Syndromes S_1 .. S_(n-k) after the constant 1 of S, zeros after them in
+// the bytes in use; whether all are 0.
+bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, const ProductRows& rows, uint8_t* s) {
+  const int32_t parityCount = rsParityCount(decoder);
+  std::memset(s, 0, static_cast<std::size_t>(bytesInUse(parityCount)));
+  s[0] = 1;
+  syndromes(codeword, decoder.codeLength, decoder.roots, parityCount, decoder.field, rows, s + 1);
+  return degreeOf(s, parityCount) == 0;
+}
+
+// Every polynomial of the decoders has degree n - k + 1 at most.
+int32_t degreeIn(const uint8_t* p, const RSDecoder& decoder) {
+  return degreeOf(p, rsParityCount(decoder) + 1);
+}
+
+// a at pointsA and b at pointsB, the two Horner chains interleaved. Each
+// block's points are read before its values are written, so the values may
+// replace the points.
+void valuesOfPairAt(const uint8_t* a, int32_t degreeA, const uint8_t* pointsA, const uint8_t* b,
+                    int32_t degreeB, const uint8_t* pointsB, int32_t count, const GFContext_8u* field,
+                    uint8_t* valuesA, uint8_t* valuesB) {
+  const TimesY y = timesYOf(field);
+  const int32_t top = std::max(degreeA, degreeB);
+  for (int32_t base = 0; base < count; base += kWidth) {
+    const int32_t here = std::min(kWidth, count - base);
+    alignas(kWidth) uint8_t x[2][kWidth] = {};
+    std::memcpy(x[0], pointsA + base, static_cast<std::size_t>(here));
+    std::memcpy(x[1], pointsB + base, static_cast<std::size_t>(here));
+    const LaneMultiples byA = laneMultiplesOf(loadVector(x[0]), y);
+    const LaneMultiples byB = laneMultiplesOf(loadVector(x[1]), y);
+    Vector va = zero();
+    Vector vb = zero();
+    for (int32_t j = top; j >= 0; --j) {
+      if (j <= degreeA) va = timesLanes(va, byA) ^ splat(a[j]);
+      if (j <= degreeB) vb = timesLanes(vb, byB) ^ splat(b[j]);
+    }
+    alignas(kWidth) uint8_t out[kWidth];
+    storeVector(out, va);
+    std::memcpy(valuesA + base, out, static_cast<std::size_t>(here));
+    storeVector(out, vb);
+    std::memcpy(valuesB + base, out, static_cast<std::size_t>(here));
+  }
+}
+
+// The errata found and what the error values need.
+struct Correction {
+  const uint8_t* positions;
+  int32_t count;
+  int32_t erasureCount;
+  const uint8_t* locator;  // the errata locator
+  const uint8_t* evaluator;
+};
+
+// The checks of the plain path's last step, then Forney's values added in.
+// The plain path tests that the values reproduce the syndromes; for a
+// locator with deg L distinct roots, deg L <= n - k, and evaluator
+// W = S L mod x^(n-k+1), that holds exactly when deg W <= deg L: then W / L
+// splits into partial fractions over the roots, whose power series are the
+// syndromes of the values Forney's formula gives. A root listed twice makes
+// the derivative vanish there, as a double root of the plain locator leaves
+// its search short.
+bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& decoder) {
+  const GFContext_8u* field = decoder.field;
+  const int32_t n = decoder.codeLength;
+  if (!rsErrataFitCode(c.positions, c.count, c.erasureCount, decoder)) return false;
+  const int32_t locatorDegree = degreeIn(c.locator, decoder);
+  const int32_t evaluatorDegree = degreeIn(c.evaluator, decoder);
+  if (evaluatorDegree > locatorDegree) return false;
+
+  // In characteristic 2 the derivative keeps the odd terms only: L'(x) =
+  // D(x^2) with D_i = L_(2i+1), half as long a chain at the squared points.
+  alignas(kWidth) uint8_t oddTerms[kRsPolyBytes];
+  const int32_t oddDegree = std::max((locatorDegree - 1) / 2, 0);
+  oddTerms[0] = 0;
+  for (int32_t i = 0; 2 * i + 1 <= locatorDegree; ++i) oddTerms[i] = c.locator[2 * i + 1];
+  const uint32_t groupOrder = field->order - 1;
+  // The points X^-1 and X^-2, then in their place L'(X^-1) and W(X^-1).
+  uint8_t deltas[kRsPolyBytes];
+  uint8_t omegas[kRsPolyBytes];
+  for (int32_t j = 0; j < c.count; ++j) {
+    const uint32_t e = groupOrder - c.positions[j];
+    omegas[j] = gfExpTable(field)[e];
+    deltas[j] = gfExpTable(field)[2 * e >= groupOrder ? 2 * e - groupOrder : 2 * e];
+  }
+  valuesOfPairAt(oddTerms, oddDegree, deltas, c.evaluator, evaluatorDegree, omegas, c.count, field, deltas,
+                 omegas);
+  if (std::any_of(deltas, deltas + c.count, [](uint8_t delta) { return delta == 0; })) return false;
+
+  // Y = X^(2-b) W(X^-1) / L'(X^-1), as the plain error-value step has it,
+  // added up in logarithms: e (2 - b) + log W - log L'.
+  const uint8_t* log = gfLogTable(field);
+  const uint32_t t = reducedModOrder(groupOrder + 2 - log[decoder.roots[0]], field);
+  for (int32_t j = 0; j < c.count; ++j) {
+    const uint32_t e = c.positions[j];
+    const uint32_t sum = reducedModOrder(e * t + log[omegas[j]] + (groupOrder - log[deltas[j]]), field);
+    if (omegas[j] != 0) codeword[n - 1 - e] ^= gfExpTable(field)[sum];
+  }
+  return true;
+}
+
+// From the errors' locator sigma (the errata locator over Gamma) and the
+// errata evaluator: sigma's roots, then the erasures, which the errors'
+// locator leaves room for: it has at most ceil((n - k - rho) / 2) roots.
+bool correctErrata(uint8_t* sigma, const uint8_t* omega, const int32_t* erasures, int32_t erasureCount,
+                   uint8_t* codeword, const RSDecoder& decoder, const ProductRows& rows) {
+  const int32_t n = decoder.codeLength;
+  uint8_t positions[kRsPolyBytes];
+  const int32_t degree = degreeIn(sigma, decoder);
+  const int32_t found = rootSearch(sigma, degree, n, decoder.field, rows, positions);
+  if (found != degree) return false;
+  for (int32_t l = 0; l < erasureCount; ++l) positions[found + l] = static_cast<uint8_t>(n - 1 - erasures[l]);
+  mulErasureFactors(sigma, rsParityCount(decoder), erasures, erasureCount, n, decoder.field, rows);
+  return applyCorrection({positions, found + erasureCount, erasureCount, sigma, omega}, codeword, decoder);
+}
+
+}  // namespace
+
+// ---- Entry points -----------------------------------------------------------
+
+void productRows(const GFContext_8u* field, RsProductRows& rows) { buildProductRows(field, rows); }
+
+int32_t degreeOf(const uint8_t* p, int32_t limit) {
+  for (int32_t v = vectorsFor(limit + 1) - 1; v >= 0; --v) {
+    const uint32_t nonzero = ~zeroBytes(loadVector(p + v * kWidth)) & kAllBytes;
+    if (nonzero != 0) return v * kWidth + 31 - std::countl_zero(nonzero);
+  }
+  return 0;
+}
+
+void syndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t count, const GFContext_8u* field,
+               const RsProductRows& rows, uint8_t* out) {
+  // Leading zeros make the first chunk whole.
+  const int32_t chunks = (n + kChunk - 1) / kChunk;
+  const int32_t first = n - (chunks - 1) * kChunk;
+  alignas(kChunk) uint8_t head[kChunk] = {};
+  std::memcpy(head + kChunk - first, word, static_cast<std::size_t>(first));
+  if (count <= kGroup) return fewSyndromes(head, word + first, chunks, roots, count, field, rows, out);
+  const TimesY y = timesYOf(field);
+  const Product step = productBy(rows, gfExpTable(field)[16 % (field->order - 1)]);
+  for (int32_t base = 0; base < count; base += kWidth) {
+    const int32_t here = std::min(kWidth, count - base);
+    alignas(kWidth) uint8_t points[kWidth] = {};
+    std::memcpy(points, roots + base, static_cast<std::size_t>(here));
+    uint8_t sixteenths[kWidth] = {};
+    for (int32_t h = 0; h < kParts; ++h) sixteenths[16 * h] = sixteenthPower(points[16 * h], field);
+    Vector sums[16];
+    chunkSums(head, word + first, chunks, productPerPart(rows, sixteenths), step, std::min(here, 16), sums);
+    // Now byte i of sums[l] is syndrome i's sum at chunk offset l, whose
+    // symbols stand 15 - l places above the chunk's last.
+    transposeParts(sums);
+    const LaneMultiples by = laneMultiplesOf(loadVector(points), y);
+    Vector s = sums[0];
+    for (int32_t l = 1; l < 16; ++l) s = timesLanes(s, by) ^ sums[l];
+    alignas(kWidth) uint8_t values[kWidth];
+    storeVector(values, s);
+    std::memcpy(out + base, values, static_cast<std::size_t>(here));
+  }
+}
+
+void mulErasureFactors(uint8_t* poly, int32_t limit, const int32_t* erasures, int32_t erasureCount, int32_t n,
+                       const GFContext_8u* field, const RsProductRows& rows) {
+  const int32_t vectors = vectorsFor(limit + 1);
+  for (int32_t l = 0; l < erasureCount; ++l) {
+    const Product by = productBy(rows, gfExpTable(field)[n - 1 - erasures[l]]);
+    // p_i += X p_(i-1): vector v takes the top byte of vector v - 1 as it
+    // was before this factor.
+    Vector previous = zero();
+    for (int32_t v = 0; v < vectors; ++v) {
+      const Vector current = loadVector(poly + v * kWidth);
+      storeVector(poly + v * kWidth, current ^ times(shiftUpOne(current, previous), by));
+      previous = current;
+    }
+  }
+  clearAbove(poly, limit, vectors * kWidth);
+}
+
+void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount, const GFContext_8u* field,
+                     const RsProductRows& rows, uint8_t* sigma, uint8_t* omega) {
+  const int32_t used = bytesInUse(parityCount);
+  const int32_t vectors = roundedVectors(used / kWidth);
+  // t after used zeros, and zeros after it as far as the iteration's loads
+  // from coefficient erasureCount + 1 on reach.
+  alignas(kWidth) uint8_t padded[3 * kMaxStride];
+  uint8_t* tPadded = padded + used;
+  std::memset(padded, 0, static_cast<std::size_t>(2 * used + vectors * kWidth));
+  std::memcpy(tPadded, t, static_cast<std::size_t>(parityCount) + 1);
+  const int32_t rowVectors = vectorsFor(parityCount - erasureCount);
+  if (vectors == 1)
+    iterateBerlekampMasseyOn<1>(rowVectors, tPadded, erasureCount, parityCount, field, rows, sigma);
+  if (vectors == 2)
+    iterateBerlekampMasseyOn<2>(rowVectors, tPadded, erasureCount, parityCount, field, rows, sigma);
+  if (vectors == 4)
+    iterateBerlekampMasseyOn<4>(rowVectors, tPadded, erasureCount, parityCount, field, rows, sigma);
+  if (vectors == 8)
+    iterateBerlekampMasseyOn<8>(rowVectors, tPadded, erasureCount, parityCount, field, rows, sigma);
+  if constexpr (kMaxVectors == 16) {
+    if (vectors == 16) {
+      iterateBerlekampMasseyOn<16>(rowVectors, tPadded, erasureCount, parityCount, field, rows, sigma);
+    }
+  }
+  clearAbove(sigma, parityCount + 1, used);
+  productTruncated(sigma, degreeOf(sigma, parityCount + 1), tPadded, parityCount, rows, omega);
+}
+
+void euclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFContext_8u* field,
+            const RsProductRows& rows, uint8_t* lambda, uint8_t* omega) {
+  const int32_t used = bytesInUse(parityCount);
+  // t_i has degree n - k + 1 - deg r_(i-1), and every divisor's degree
+  // exceeds the threshold, so the t_i fit in fewer vectors.
+  const int32_t bezoutVectors = vectorsFor(parityCount - threshold + 1);
+  // Every polynomial follows used zeros, so x^s p for s < used starts s
+  // bytes before p.
+  alignas(kWidth) uint8_t remainders[2][2 * kMaxStride];
+  alignas(kWidth) uint8_t bezout[2][2 * kMaxStride];
+  for (int32_t i = 0; i < 2; ++i) {
+    std::memset(remainders[i], 0, static_cast<std::size_t>(2 * used));
+    std::memset(bezout[i], 0, static_cast<std::size_t>(2 * used));
+  }
+  uint8_t* dividend = remainders[0] + used;
+  uint8_t* divisor = remainders[1] + used;
+  uint8_t* tPrevious = bezout[0] + used;
+  uint8_t* tCurrent = bezout[1] + used;
+  dividend[parityCount + 1] = 1;
+  std::memcpy(divisor, t, static_cast<std::size_t>(parityCount) + 1);
+  tCurrent[0] = 1;
+  int32_t dividendDegree = parityCount + 1;
+  int32_t divisorDegree = degreeOf(divisor, parityCount + 1);
+  while (divisorDegree > threshold) {
+    // Long division from the top, in place: each digit cancels the running
+    // remainder's top coefficient, and t_(i+1) = t_(i-1) + q t_i gathers
+    // the same digits over t_(i-1). The used-up dividend then holds the
+    // remainder, the next divisor.
+    const int32_t remainderVectors = vectorsFor(dividendDegree + 1);
+    const uint8_t leadInverse = gfInv(field, divisor[divisorDegree]);
+    for (int32_t i = dividendDegree; i >= divisorDegree; --i) {
+      const uint8_t digit = gfMul(field, dividend[i], leadInverse);
+      if (digit == 0) continue;
+      const Product by = productBy(rows, digit);
+      addScaled(dividend, divisor - (i - divisorDegree), by, remainderVectors);
+      addScaled(tPrevious, tCurrent - (i - divisorDegree), by, bezoutVectors);
+    }
+    // Each digit cancels its coefficient only if the field's tables and its
+    // generating polynomial agree; both sit in caller memory, so the
+    // remainder is cut below the divisor's degree, which also bounds the
+    // loop.
+    std::memset(dividend + divisorDegree, 0, static_cast<std::size_t>(dividendDegree - divisorDegree + 1));
+    std::swap(dividend, divisor);
+    std::swap(tPrevious, tCurrent);
+    dividendDegree = divisorDegree;
+    divisorDegree = degreeOf(divisor, dividendDegree);
+  }
+  std::memcpy(omega, divisor, static_cast<std::size_t>(used));
+  std::memcpy(lambda, tCurrent, static_cast<std::size_t>(used));
+}
+
+int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFContext_8u* field,
+                   const RsProductRows& rows, uint8_t* positions) {
+  if (degree == 0) return 0;
+  const int32_t groupOrder = static_cast<int32_t>(field->order) - 1;
+  if (degree == 1) {
+    // L_0 + L_1 x vanishes at L_0 / L_1 alone, whose locator has the
+    // exponent log L_1 - log L_0; no point when L_0 = 0.
+    if (locator[0] == 0) return 0;
+    const uint8_t* log = gfLogTable(field);
+    const uint32_t e = reducedModOrder(log[locator[1]] + (groupOrder - log[locator[0]]), field);
+    if (static_cast<int32_t>(e) >= n) return 0;
+    positions[0] = static_cast<uint8_t>(e);
+    return 1;
+  }
+  const TimesY y = timesYOf(field);
+  // alpha^i is a root exactly when alpha^-i = alpha^(q-1-i) is a locator,
+  // so the positions below n are the points from alpha^(q-n) on.
+  const int32_t firstPoint = groupOrder + 1 - n;
+  const int32_t blocks = vectorsFor(n);
+  // Lane l of point block g holds alpha^(firstPoint + g kWidth + l); term j
+  // of the locator there is L_j alpha^(j(firstPoint + g kWidth + l)), and
+  // the next block multiplies it by alpha^(kWidth j).
+  alignas(kWidth) uint8_t firstPoints[kWidth] = {};
+  for (int32_t l = 0; l < std::min(kWidth, n); ++l) firstPoints[l] = gfExpTable(field)[firstPoint + l];
+  const LaneMultiples step = laneMultiplesOf(loadVector(firstPoints), y);
+  Vector values[kPointBlocks];
+  for (Vector& value : values) value = zero();
+  Vector terms[kTermBlock];
+  Product advance[kTermBlock];
+  Vector powers = splat(1);
+  for (int32_t j = 0; j <= degree;) {
+    int32_t termCount = 0;
+    for (; j <= degree && termCount < kTermBlock; ++j) {
+      if (j > 0) powers = timesLanes(powers, step);
+      if (locator[j] == 0) continue;
+      terms[termCount] = times(powers, productBy(rows, locator[j]));
+      advance[termCount] = productBy(rows, gfExpTable(field)[(kWidth * j) % groupOrder]);
+      ++termCount;
+    }
+    addTerms(terms, advance, termCount, blocks, values);
+  }
+  int32_t found = 0;
+  for (int32_t g = 0; g < blocks && found < degree; ++g) {
+    const int32_t valid = std::min(kWidth, n - g * kWidth);
+    uint32_t roots = zeroBytes(values[g]);
+    if (valid < kWidth) roots &= (uint32_t{1} << valid) - 1;
+    for (; roots != 0 && found < degree; roots &= roots - 1) {
+      positions[found++] = static_cast<uint8_t>(n - 1 - g * kWidth - std::countr_zero(roots));
+    }
+  }
+  return found;
+}
+
+void valuesAt(const uint8_t* poly, int32_t degree, const uint8_t* points, int32_t count,
+              const GFContext_8u* field, uint8_t* values) {
+  const TimesY y = timesYOf(field);
+  for (int32_t base = 0; base < count; base += kWidth) {
+    const int32_t here = std::min(kWidth, count - base);
+    alignas(kWidth) uint8_t x[kWidth] = {};
+    std::memcpy(x, points + base, static_cast<std::size_t>(here));
+    const LaneMultiples by = laneMultiplesOf(loadVector(x), y);
+    Vector v = splat(poly[degree]);
+    for (int32_t j = degree - 1; j >= 0; --j) v = timesLanes(v, by) ^ splat(poly[j]);
+    alignas(kWidth) uint8_t out[kWidth];
+    storeVector(out, v);
+    std::memcpy(values + base, out, static_cast<std::size_t>(here));
+  }
+}
+
+bool decodeBM(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder) {
+  const GFContext_8u* field = decoder.field;
+  const int32_t parityCount = rsParityCount(decoder);
+  RsProductRows rows;
+  buildProductRows(field, rows);
+  alignas(kWidth) uint8_t s[kRsPolyBytes];
+  if (wordIsClean(codeword, decoder, rows, s)) return true;
+  // T = S Gamma mod x^(n-k+1): the iteration runs from 1 on T, so it finds
+  // the errors' locator alone, whose roots are the only ones to search.
+  mulErasureFactors(s, parityCount, erasures, erasureCount, decoder.codeLength, field, rows);
+  alignas(kWidth) uint8_t sigma[kRsPolyBytes];
+  alignas(kWidth) uint8_t omega[kRsPolyBytes];
+  berlekampMassey(s, erasureCount, parityCount, field, rows, sigma, omega);
+  return correctErrata(sigma, omega, erasures, erasureCount, codeword, decoder, rows);
+}
+
+bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder) {
+  const GFContext_8u* field = decoder.field;
+  const int32_t parityCount = rsParityCount(decoder);
+  RsProductRows rows;
+  buildProductRows(field, rows);
+  alignas(kWidth) uint8_t s[kRsPolyBytes];
+  if (wordIsClean(codeword, decoder, rows, s)) return true;
+  // T = S Gamma mod x^(n-k+1): the syndromes with the erasures' factors.
+  mulErasureFactors(s, parityCount, erasures, erasureCount, decoder.codeLength, field, rows);
+  alignas(kWidth) uint8_t sigma[kRsPolyBytes];
+  alignas(kWidth) uint8_t omega[kRsPolyBytes];
+  euclid(s, parityCount, (erasureCount + parityCount) / 2, field, rows, sigma, omega);
+  return correctErrata(sigma, omega, erasures, erasureCount, codeword, decoder, rows);
+}

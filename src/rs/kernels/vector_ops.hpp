@@ -1,0 +1,115 @@
+// The vector kernels' building blocks for any vector width: products by y,
+// nibble tables, products by a variable element through 16-entry table
+// lookups, and products of every lane by a constant of its own. An
+// instruction set's header includes this inside its namespace and target
+// region, after <bit>, <cstring>, gf/field.hpp and these primitives:
+//   Vector, kWidth (16 or 32 bytes, in parts of 16),
+//   loadVector(bytes), storeVector(bytes, v), splat(byte), zero(),
+//   bitAnd(a, b), doubled(v) (every byte added to itself),
+//   equalBytes(a, b) and signBytes(v): 0xFF in the bytes where a = b, or
+//     where bit 7 is set, else 0,
+//   broadcast16(bytes): 16 bytes repeated in every 16-byte part,
+//   lookup(table, indices): in every 16-byte part, byte i is byte
+//     indices[i] of that part of table, for indices below 16,
+//   highNibbles(v): every byte shifted right by 4.
+// No include guard: each instruction set's header takes its own copy.
+
+inline constexpr int32_t kMaxStride = rsRoundUp(kRsMaxParity, kWidth);
+inline constexpr int32_t kMaxVectors = kMaxStride / kWidth;
+
+// Bytes of ifSet where mask is 0xFF, of otherwise where it is 0.
+inline Vector select(Vector mask, Vector ifSet, Vector otherwise) {
+  return otherwise ^ bitAnd(mask, ifSet ^ otherwise);
+}
+
+// What multiplying by y needs: the bit that overflows (bit m - 1) and the
+// generating polynomial that cancels it.
+struct TimesY {
+  Vector topBit;
+  Vector poly;
+};
+
+inline TimesY timesYOf(const GFContext_8u* field) {
+  return {splat(field->order >> 1), splat(field->polyBits & 0xFFu)};
+}
+
+inline Vector timesY(Vector v, const TimesY& y) {
+  const Vector carry = equalBytes(bitAnd(v, y.topBit), y.topBit);
+  return doubled(v) ^ bitAnd(carry, y.poly);
+}
+
+// Entry v of a table is the sum of the rows of v's set bits. In Gray code
+// order each entry is the one before it plus one row, so a single sum is
+// live. Entries lie stride bytes apart.
+inline void storeNibbleTable(uint8_t* table, const Vector rows[4], int32_t stride = kWidth) {
+  Vector entry = zero();
+  storeVector(table, entry);
+  for (uint32_t i = 1; i < 16; ++i) {
+    entry = entry ^ rows[std::countr_zero(i)];
+    storeVector(table + (i ^ (i >> 1)) * stride, entry);
+  }
+}
+
+// ---- Products by a variable element -------------------------------------
+
+// The lookup tables of c are row c & 15 of the product rows' low half plus
+// row c >> 4 of their high half.
+using ProductRows = RsProductRows;
+
+inline void buildProductRows(const GFContext_8u* field, ProductRows& rows) {
+  // Bytes 0-15 of row y^b hold v y^b for v = 0 .. 15, bytes 16-31 v y^(b+4).
+  alignas(32) static constexpr uint8_t kNibbles[32] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,
+                                                       0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  alignas(32) static constexpr uint8_t kUpperHalf[32] = {
+      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  const TimesY y = timesYOf(field);
+  for (int32_t part = 0; part < 32 / kWidth; ++part) {
+    const Vector nibbles = loadVector(kNibbles + part * kWidth);
+    Vector raised = nibbles;
+    for (int32_t b = 0; b < 4; ++b) raised = timesY(raised, y);
+    Vector basis[8];
+    basis[0] = select(loadVector(kUpperHalf + part * kWidth), raised, nibbles);
+    for (int32_t b = 1; b < 8; ++b) basis[b] = timesY(basis[b - 1], y);
+    storeNibbleTable(rows.low[0] + part * kWidth, basis, 32);
+    storeNibbleTable(rows.high[0] + part * kWidth, basis + 4, 32);
+  }
+}
+
+struct Product {
+  Vector low;
+  Vector high;
+};
+
+inline Product productBy(const ProductRows& rows, uint32_t c) {
+  const uint8_t* a = rows.low[c & 15u];
+  const uint8_t* b = rows.high[(c >> 4) & 15u];
+  return {broadcast16(a) ^ broadcast16(b), broadcast16(a + 16) ^ broadcast16(b + 16)};
+}
+
+inline Vector times(Vector v, const Product& by) {
+  return lookup(by.low, bitAnd(v, splat(15))) ^ lookup(by.high, highNibbles(v));
+}
+
+// Products of every lane by a constant of its own: bit k of a lane picks
+// that lane's constant times y^k. Seven doublings bring each bit in turn to
+// the sign.
+struct LaneMultiples {
+  Vector byBit[8];
+};
+
+inline LaneMultiples laneMultiplesOf(Vector constants, const TimesY& y) {
+  LaneMultiples multiples;
+  multiples.byBit[0] = constants;
+  for (int32_t k = 1; k < 8; ++k) multiples.byBit[k] = timesY(multiples.byBit[k - 1], y);
+  return multiples;
+}
+
+inline Vector timesLanes(Vector v, const LaneMultiples& by) {
+  Vector product = zero();
+  for (int32_t k = 7; k >= 0; --k) {
+    product = product ^ bitAnd(signBytes(v), by.byBit[k]);
+    v = doubled(v);
+  }
+  return product;
+}
