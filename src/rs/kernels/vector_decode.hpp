@@ -42,6 +42,13 @@ uint32_t reducedModOrder(uint32_t x, const GFContext_8u* field) {
   return x >= mask ? x - mask : x;
 }
 
+// The logarithm of a nonzero element. The masks keep bytes that are not
+// elements, and table bytes a caller changed, inside the tables.
+uint32_t logOf(const GFContext_8u* field, uint32_t a) {
+  const uint32_t mask = gfElementMask(field);
+  return gfLogTable(field)[a & mask] & mask;
+}
+
 // ---- Syndromes ----------------------------------------------------------
 
 // r^(2^k): 2^k times the logarithm, folded modulo 2^m - 1 (2^m = 1
@@ -50,7 +57,7 @@ uint8_t powerOfTwoPower(uint32_t r, int32_t k, const GFContext_8u* field) {
   const uint32_t mask = field->order - 1;
   r &= mask;
   if (r == 0) return 0;
-  uint32_t log = uint32_t{gfLogTable(field)[r]} << k;
+  uint32_t log = logOf(field, r) << k;
   while (log > mask) log = (log & mask) + (log >> field->degree);
   return gfExpTable(field)[log == mask ? 0 : log];
 }
@@ -187,7 +194,7 @@ void productTruncated(const uint8_t* a, int32_t degree, const uint8_t* b, int32_
 // logarithm entry keeps the index inside the table.
 uint8_t inverseUnlessZero(const GFContext_8u* field, uint32_t a) {
   const uint32_t mask = gfElementMask(field);
-  return gfExpTable(field)[(mask - gfLogTable(field)[a]) & mask];
+  return gfExpTable(field)[(mask - logOf(field, a)) & mask];
 }
 
 // The iteration with lambda and b in kVectors registers each and the
@@ -407,11 +414,11 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
 
   // Y = X^(2-b) W(X^-1) / L'(X^-1), as the plain error-value step has it,
   // added up in logarithms: e (2 - b) + log W - log L'.
-  const uint8_t* log = gfLogTable(field);
-  const uint32_t t = reducedModOrder(groupOrder + 2 - log[decoder.roots[0]], field);
+  const uint32_t t = reducedModOrder(groupOrder + 2 - logOf(field, decoder.roots[0]), field);
   for (int32_t j = 0; j < c.count; ++j) {
     const uint32_t e = c.positions[j];
-    const uint32_t sum = reducedModOrder(e * t + log[omegas[j]] + (groupOrder - log[deltas[j]]), field);
+    const uint32_t sum =
+        reducedModOrder(e * t + logOf(field, omegas[j]) + (groupOrder - logOf(field, deltas[j])), field);
     if (omegas[j] != 0) codeword[n - 1 - e] ^= gfExpTable(field)[sum];
   }
   return true;
@@ -580,8 +587,8 @@ int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFCo
     // L_0 + L_1 x vanishes at L_0 / L_1 alone, whose locator has the
     // exponent log L_1 - log L_0; no point when L_0 = 0.
     if (locator[0] == 0) return 0;
-    const uint8_t* log = gfLogTable(field);
-    const uint32_t e = reducedModOrder(log[locator[1]] + (groupOrder - log[locator[0]]), field);
+    const uint32_t e =
+        reducedModOrder(logOf(field, locator[1]) + (groupOrder - logOf(field, locator[0])), field);
     if (static_cast<int32_t>(e) >= n) return 0;
     positions[0] = static_cast<uint8_t>(e);
     return 1;
