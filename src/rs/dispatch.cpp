@@ -20,7 +20,7 @@ bool rsGeneratorIsIntact(const uint8_t* g, int32_t parityCount, const GFContext_
 // The roots root * alpha^i as built. expTable[j] = alpha^j, so they are the
 // table's run from the logarithm b of the first root on, taken round the
 // cycle of 2^m - 1: roots[i] = expTable[(b + i) mod (2^m - 1)].
-[[maybe_unused]] bool rsRootsAreIntact(const RSDecoder& decoder) {
+bool rsRootsAreIntact(const RSDecoder& decoder) {
   const GFContext_8u* field = decoder.field;
   const uint8_t first = decoder.roots[0];
   if (first == 0 || first >= field->order) return false;
@@ -108,23 +108,29 @@ void rsEncodeOn(RsKernel kernel, const uint8_t* message, uint8_t* codeword, cons
   std::memcpy(codeword + k, parity, static_cast<std::size_t>(parityCount));
 }
 
-// Without the AVX2 kernels every decoder call takes the plain path.
-bool rsDecodeBMOn([[maybe_unused]] RsKernel kernel, const int32_t* erasures, int32_t erasureCount,
-                  uint8_t* codeword, const RSDecoder& decoder, uint8_t* buffer) {
+// Kernels without decoders of their own take the plain path.
+bool rsDecodeBMOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                  const RSDecoder& decoder, uint8_t* buffer) {
 #ifdef RUKOT_AVX2_KERNELS
   if (kernel == RsKernel::Avx2 && rsRootsAreIntact(decoder)) {
     return rsDecodeBMAvx2(erasures, erasureCount, codeword, decoder);
   }
 #endif
+  if (kernel == RsKernel::Portable && rsRootsAreIntact(decoder)) {
+    return rsDecodeBMPortable(erasures, erasureCount, codeword, decoder);
+  }
   return rsDecodeBMPlain(erasures, erasureCount, codeword, decoder, buffer);
 }
 
-bool rsDecodeEEOn([[maybe_unused]] RsKernel kernel, const int32_t* erasures, int32_t erasureCount,
-                  uint8_t* codeword, const RSDecoder& decoder, uint8_t* buffer) {
+bool rsDecodeEEOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                  const RSDecoder& decoder, uint8_t* buffer) {
 #ifdef RUKOT_AVX2_KERNELS
   if (kernel == RsKernel::Avx2 && rsRootsAreIntact(decoder)) {
     return rsDecodeEEAvx2(erasures, erasureCount, codeword, decoder);
   }
 #endif
+  if (kernel == RsKernel::Portable && rsRootsAreIntact(decoder)) {
+    return rsDecodeEEPortable(erasures, erasureCount, codeword, decoder);
+  }
   return rsDecodeEEPlain(erasures, erasureCount, codeword, decoder, buffer);
 }

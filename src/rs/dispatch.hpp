@@ -59,8 +59,8 @@ void rsParityOf(const uint8_t* symbols, int32_t length, const uint8_t* generator
                 const GFContext_8u* field, uint8_t* parity, RsKernel kernel);
 
 // The codec on a kernel: the exported functions pass the one chosen for
-// the call, the tests each in turn. The decoders' kernels need AVX2; on the
-// others they take the plain path.
+// the call, the tests each in turn. The decoders run on the AVX2 and the
+// portable kernels; on the others they take the plain path.
 void rsEncodeOn(RsKernel kernel, const uint8_t* message, uint8_t* codeword, const RSEncodeContext_8u* context,
                 uint8_t* buffer);
 bool rsDecodeBMOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,

@@ -9,6 +9,7 @@
 
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "rs/codec_support.hpp"
@@ -245,6 +246,43 @@ TEST_P(FastCodec, DecodesCodesWithManyParitySymbols) {
       SCOPED_TRACE("n = " + std::to_string(n) + ", k = " + std::to_string(k) + ", " +
                    std::to_string(errorCount) + " errors");
       expectSameDecoding(erasures, received, decoder.get(), kernel);
+    }
+  }
+}
+
+// Every split of the capability between errors and erasures, so that the
+// errata locator takes every degree from 1 to n - k and the error locator
+// every degree up to (n - k) / 2, in a wide and a small field, one symbol
+// past the capability as well.
+TEST_P(FastCodec, DecodesEveryLocatorDegreeAsThePlainDecoders) {
+  const RsKernel kernel = GetParam();
+  std::mt19937 rng(0x5EED06);
+  for (const auto& [polyBits, m, n, k] : {std::tuple{0x11D, 8, 255, 191}, std::tuple{0x13, 4, 15, 7}}) {
+    const auto field = makeField(static_cast<uint32_t>(polyBits), m);
+    const uint32_t order = 1u << m;
+    const auto encoder = codec::makeEncoder(field.get(), n, k, 2);
+    const auto decoder = codec::makeDecoder(field.get(), n, k, 2);
+    const Bytes sent =
+        codec::encode(encoder.get(), codec::randomSymbols(rng, static_cast<std::size_t>(k), order), n);
+    const int32_t parityCount = n - k;
+    for (int32_t erasureCount = 0; erasureCount <= parityCount; ++erasureCount) {
+      for (int32_t beyond : {0, 1}) {
+        const int32_t errorCount = std::min(n - erasureCount, (parityCount - erasureCount) / 2 + beyond);
+        std::vector<int32_t> positions = codec::randomPositions(rng, n, errorCount + erasureCount);
+        Bytes received = sent;
+        codec::addErrors(rng, received, {positions.begin(), positions.begin() + errorCount}, order);
+        const std::vector<int32_t> erasures(positions.begin() + errorCount, positions.end());
+        codec::eraseSymbols(rng, received, erasures, order);
+        SCOPED_TRACE("n = " + std::to_string(n) + ", " + std::to_string(errorCount) + " errors, " +
+                     std::to_string(erasureCount) + " erasures");
+        expectSameDecoding(erasures, received, decoder.get(), kernel);
+      }
+    }
+    for (int32_t errorCount = 1; errorCount <= parityCount / 2; ++errorCount) {
+      Bytes received = sent;
+      codec::addErrors(rng, received, codec::randomPositions(rng, n, errorCount), order);
+      SCOPED_TRACE("n = " + std::to_string(n) + ", " + std::to_string(errorCount) + " errors");
+      expectSameDecoding({}, received, decoder.get(), kernel);
     }
   }
 }

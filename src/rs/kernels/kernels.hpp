@@ -47,6 +47,13 @@ inline constexpr int32_t rsRoundUp(int32_t value, int32_t width) {
 void rsParityPortable(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
                       const GFContext_8u* field, uint8_t* parity);
 
+// The decoders in portable code, for decoders whose roots are as built;
+// each returns whether the word was accepted, as the plain decoders do.
+bool rsDecodeBMPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                        const RSDecoder& decoder);
+bool rsDecodeEEPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                        const RSDecoder& decoder);
+
 // The decoding kernels take polynomials as ascending coefficients in
 // kRsPolyBytes bytes, zero above their degree.
 inline constexpr int32_t kRsPolyBytes = 256;
