@@ -23,9 +23,12 @@
 // The parity register runs step symbols per iteration. Their sum is folded
 // in through one table per 4-bit half of each symbol: entry v of table q is
 // the register's change when half q holds v and the others are 0. The tables
-// are built per call, so their size is bounded and small messages take
-// smaller steps.
-inline constexpr int32_t kRsTableBudget = 8192;
+// are built per call, sized to the parity count rounded up to the kernel's
+// width: their size is bounded, and small messages take smaller steps. The
+// bound keeps the full step up to 64 parity symbols; beyond, each iteration
+// has enough table reads over its several vectors that half the step costs
+// little.
+inline constexpr int32_t kRsTableBudget = 16384;
 inline constexpr int32_t kRsMaxStep = 8;
 
 // stride: bytes per table entry, the parity count rounded up to the kernel's
