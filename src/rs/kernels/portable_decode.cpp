@@ -23,19 +23,40 @@
 namespace {
 
 // Room for every polynomial of a code with n <= 255: degrees stay at most
-// n - k + 1.
+// n - k + 1. Only the slots a code uses are cleared, n - k + 2 of them:
+// small codes should not pay for the largest.
 constexpr int32_t kSlots = 258;
 
-// The tables of a field and the order q - 1 of its group, which every
-// logarithm is taken modulo.
+std::size_t usedSlots(int32_t parityCount) { return static_cast<std::size_t>(parityCount) + 2; }
+
+// The field's tables laid out per call so that a product takes neither a
+// test nor a reduction: log[0] is 2(q - 1), and exp holds alpha^j for j
+// below 2(q - 1), then zeros, so exp[log a + log b] is a b for every a, b
+// and exp[log a + l] is a alpha^l for l below q - 1.
 struct LogField {
-  const uint8_t* exp;
-  const uint8_t* log;
   uint32_t groupOrder;
+  int32_t degree;
+  uint16_t log[256];
+  uint8_t exp[2 * 255 + 512];
 };
 
-LogField logFieldOf(const GFContext_8u* field) {
-  return {gfExpTable(field), gfLogTable(field), field->order - 1};
+void buildLogField(const GFContext_8u* field, LogField& f) {
+  const uint32_t groupOrder = field->order - 1;
+  const uint8_t* exp = gfExpTable(field);
+  const uint8_t* log = gfLogTable(field);
+  f.groupOrder = groupOrder;
+  f.degree = field->degree;
+  f.log[0] = static_cast<uint16_t>(2 * groupOrder);
+  for (uint32_t a = 1; a <= groupOrder; ++a) f.log[a] = log[a];
+  std::memcpy(f.exp, exp, groupOrder);
+  std::memcpy(f.exp + groupOrder, exp, groupOrder);
+  // Sizes known here are cleared by a few stores rather than a string
+  // instruction, whose start-up small fields would notice.
+  if (groupOrder < 16) {
+    std::memset(f.exp + 2 * groupOrder, 0, 32);
+  } else {
+    std::memset(f.exp + 2 * groupOrder, 0, 512);
+  }
 }
 
 // a + b modulo q - 1 for logarithms a, b below q - 1.
@@ -44,11 +65,20 @@ uint32_t addLogs(uint32_t a, uint32_t b, uint32_t groupOrder) {
   return sum >= groupOrder ? sum - groupOrder : sum;
 }
 
-uint8_t mulByLog(const LogField& f, uint8_t a, uint32_t logB) {
-  return a == 0 ? 0 : f.exp[addLogs(f.log[a], logB, f.groupOrder)];
+// -a modulo q - 1 for a logarithm a below q - 1; none of these steps
+// divides, since a division costs more than a small code's whole step.
+uint32_t negatedLog(uint32_t a, uint32_t groupOrder) { return a == 0 ? 0 : groupOrder - a; }
+
+// j modulo q - 1 for 0 <= j <= q - 1.
+uint32_t logOfPower(int32_t j, uint32_t groupOrder) {
+  const auto power = static_cast<uint32_t>(j);
+  return power >= groupOrder ? power - groupOrder : power;
 }
 
-uint8_t mul(const LogField& f, uint8_t a, uint8_t b) { return b == 0 ? 0 : mulByLog(f, a, f.log[b]); }
+// a alpha^logB for logB below q - 1.
+uint8_t mulByLog(const LogField& f, uint8_t a, uint32_t logB) { return f.exp[f.log[a] + logB]; }
+
+uint8_t mul(const LogField& f, uint8_t a, uint8_t b) { return f.exp[f.log[a] + f.log[b]]; }
 
 // The degree of p[0 .. top], 0 for the zero polynomial.
 int32_t degreeOf(const uint8_t* p, int32_t top) {
@@ -65,23 +95,35 @@ uint8_t valueAt(const LogField& f, const uint8_t* p, int32_t degree, uint32_t lo
 
 // ---- Syndromes ----------------------------------------------------------
 
+// sum over e of c_e alpha^(l e), c_e = alpha^logs[e]: four interleaved
+// runs, so that the exponents' additions do not wait on one another.
+uint8_t sumOfPowers(const uint16_t* logs, int32_t length, uint32_t l, const LogField& f) {
+  const uint32_t groupOrder = f.groupOrder;
+  uint32_t at[4] = {0};
+  for (int32_t j = 1; j < 4; ++j) at[j] = addLogs(at[j - 1], l, groupOrder);
+  const uint32_t stride = addLogs(at[3], l, groupOrder);
+  uint8_t sums[4] = {};
+  int32_t e = 0;
+  for (; e + 4 <= length; e += 4) {
+    for (int32_t j = 0; j < 4; ++j) {
+      sums[j] ^= f.exp[logs[e + j] + at[j]];
+      at[j] = addLogs(at[j], stride, groupOrder);
+    }
+  }
+  for (int32_t j = 0; e + j < length; ++j) sums[j] ^= f.exp[logs[e + j] + at[j]];
+  return static_cast<uint8_t>(sums[0] ^ sums[1] ^ sums[2] ^ sums[3]);
+}
+
 // s[i] = W(alpha^(b+i-1)) for i = 1 .. count, W(x) = word[0] x^(length-1) +
-// ... + word[length-1]. Summed symbol by symbol: the symbol at exponent e
-// adds c alpha^((b+i-1) e), whose logarithm grows by e from one i to the
-// next, so the terms do not wait on one another as Horner's steps would.
+// ... + word[length-1], the symbols' logarithms looked up once for all.
 void syndromesOf(const uint8_t* word, int32_t length, uint32_t b, int32_t count, const LogField& f,
                  uint8_t* s) {
-  std::memset(s + 1, 0, static_cast<std::size_t>(count));
-  uint32_t firstStep = 0;  // b * e modulo q - 1
-  for (int32_t e = 0; e < length; ++e, firstStep = addLogs(firstStep, b, f.groupOrder)) {
-    const uint8_t c = word[length - 1 - e];
-    if (c == 0) continue;
-    const auto step = static_cast<uint32_t>(e) % f.groupOrder;
-    uint32_t at = addLogs(f.log[c], firstStep, f.groupOrder);
-    for (int32_t i = 1; i <= count; ++i) {
-      s[i] ^= f.exp[at];
-      at = addLogs(at, step, f.groupOrder);
-    }
+  uint16_t logs[255];
+  for (int32_t e = 0; e < length; ++e) logs[e] = f.log[word[length - 1 - e]];
+  const uint32_t one = f.groupOrder > 1 ? 1 : 0;
+  uint32_t l = b;
+  for (int32_t i = 1; i <= count; ++i, l = addLogs(l, one, f.groupOrder)) {
+    s[i] = sumOfPowers(logs, length, l, f);
   }
 }
 
@@ -91,7 +133,7 @@ void generatorOf(uint32_t b, int32_t count, const LogField& f, uint8_t* g) {
   std::memset(g, 0, static_cast<std::size_t>(count) + 1);
   g[0] = 1;
   uint32_t logRoot = b;
-  for (int32_t d = 0; d < count; ++d, logRoot = addLogs(logRoot, 1 % f.groupOrder, f.groupOrder)) {
+  for (int32_t d = 0; d < count; ++d, logRoot = addLogs(logRoot, logOfPower(1, f.groupOrder), f.groupOrder)) {
     g[d + 1] = g[d];
     for (int32_t j = d; j >= 1; --j) g[j] = static_cast<uint8_t>(g[j - 1] ^ mulByLog(f, g[j], logRoot));
     g[0] = mulByLog(f, g[0], logRoot);
@@ -153,9 +195,11 @@ int32_t mulErasureFactors(uint8_t* p, int32_t degree, int32_t limit, const int32
 // T_0 .. T_(n-k), lambda receives the error locator.
 void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount, const LogField& f,
                      uint8_t* lambda) {
-  uint8_t b[kSlots] = {0, 1};
+  uint8_t b[kSlots];
   uint8_t next[kSlots];
-  std::memset(lambda, 0, kSlots);
+  std::memset(b, 0, usedSlots(parityCount));
+  b[1] = 1;
+  std::memset(lambda, 0, usedSlots(parityCount));
   lambda[0] = 1;
   int32_t lambdaDegree = 0;
   int32_t bDegree = 1;
@@ -172,7 +216,7 @@ void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount
       if (length < r - p) {
         const int32_t newLength = r - p;
         p = r - length;
-        const uint32_t logInverse = (f.groupOrder - logDelta) % f.groupOrder;
+        const uint32_t logInverse = negatedLog(logDelta, f.groupOrder);
         for (int32_t i = 0; i <= lambdaDegree; ++i) b[i] = mulByLog(f, lambda[i], logInverse);
         std::memset(b + lambdaDegree + 1, 0, static_cast<std::size_t>(std::max(0, bDegree - lambdaDegree)));
         bDegree = lambdaDegree;
@@ -193,9 +237,13 @@ void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount
 // = r_i with t_i T = r_i mod x^(n-k+1), as the plain step finds them.
 void euclid(const uint8_t* t, int32_t tDegree, int32_t parityCount, int32_t threshold, const LogField& f,
             uint8_t* lambda, uint8_t* omega) {
-  uint8_t first[kSlots] = {};
-  uint8_t second[kSlots] = {};
-  uint8_t bezout[3][kSlots] = {};
+  const std::size_t used = usedSlots(parityCount);
+  uint8_t first[kSlots];
+  uint8_t second[kSlots];
+  uint8_t bezout[3][kSlots];
+  std::memset(first, 0, used);
+  std::memset(second, 0, used);
+  for (uint8_t* p : bezout) std::memset(p, 0, used);
   uint8_t* dividend = first;
   uint8_t* divisor = second;
   dividend[parityCount + 1] = 1;
@@ -212,9 +260,9 @@ void euclid(const uint8_t* t, int32_t tDegree, int32_t parityCount, int32_t thre
     // Long division from the top: each digit c x^shift cancels the running
     // remainder's top coefficient, and t_(i+1) = t_(i-1) + q t_i gathers the
     // same digits.
-    std::memcpy(tNext, tPrevious, kSlots);
+    std::memcpy(tNext, tPrevious, used);
     int32_t nextDegree = previousDegree;
-    const uint32_t logLeadInverse = (f.groupOrder - f.log[divisor[divisorDegree]]) % f.groupOrder;
+    const uint32_t logLeadInverse = negatedLog(f.log[divisor[divisorDegree]], f.groupOrder);
     for (int32_t top = dividendDegree; top >= divisorDegree; --top) {
       if (dividend[top] == 0) continue;
       const uint32_t logDigit = addLogs(f.log[dividend[top]], logLeadInverse, f.groupOrder);
@@ -234,15 +282,15 @@ void euclid(const uint8_t* t, int32_t tDegree, int32_t parityCount, int32_t thre
     currentDegree = degreeOf(tNext, nextDegree);
     tNext = usedUp;
   }
-  std::memcpy(lambda, tCurrent, kSlots);
-  std::memset(omega, 0, kSlots);
+  std::memcpy(lambda, tCurrent, used);
+  std::memset(omega, 0, used);
   std::memcpy(omega, divisor, static_cast<std::size_t>(divisorDegree) + 1);
 }
 
 // omega = t * lambda mod x^(n-k+1).
 void evaluatorOf(const uint8_t* t, const uint8_t* lambda, int32_t lambdaDegree, int32_t parityCount,
                  const LogField& f, uint8_t* omega) {
-  std::memset(omega, 0, kSlots);
+  std::memset(omega, 0, usedSlots(parityCount));
   for (int32_t j = 0; j <= lambdaDegree; ++j) {
     if (lambda[j] == 0) continue;
     const uint32_t logL = f.log[lambda[j]];
@@ -252,29 +300,54 @@ void evaluatorOf(const uint8_t* t, const uint8_t* lambda, int32_t lambdaDegree, 
 
 // ---- Roots and values ---------------------------------------------------
 
+// values[e] += c alpha^(l e) for e < n, c = alpha^logC: four interleaved
+// runs, so that the exponents' additions do not wait on one another.
+void addPowers(uint8_t* values, int32_t n, uint32_t logC, uint32_t l, const LogField& f) {
+  const uint32_t groupOrder = f.groupOrder;
+  uint32_t at[4] = {logC};
+  for (int32_t j = 1; j < 4; ++j) at[j] = addLogs(at[j - 1], l, groupOrder);
+  const uint32_t stride = addLogs(at[3], l, groupOrder) + groupOrder - logC;
+  const uint32_t strideLog = stride >= groupOrder ? stride - groupOrder : stride;
+  int32_t e = 0;
+  for (; e + 4 <= n; e += 4) {
+    for (int32_t j = 0; j < 4; ++j) {
+      values[e + j] ^= f.exp[at[j]];
+      at[j] = addLogs(at[j], strideLog, groupOrder);
+    }
+  }
+  for (int32_t j = 0; e + j < n; ++j) values[e + j] ^= f.exp[at[j]];
+}
+
 // The exponents e < n of the locator's roots alpha^-e, at most degree of
-// them, by Chien's search: each term's logarithm falls by its power from
-// one point to the next. Roots at e >= n would lie outside the word, where
+// them, by Chien's search, term by term over all points; a single factor
+// has its root read off. Roots at e >= n would lie outside the word, where
 // the correction's checks refuse them, so a search that stops at n finds
 // fewer than degree exactly when the plain one would end in a refusal.
 int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const LogField& f, uint8_t* positions) {
-  uint32_t logs[kSlots];
-  uint32_t steps[kSlots];
-  int32_t terms = 0;
+  const uint32_t groupOrder = f.groupOrder;
+  if (degree == 1) {
+    // L_0 + L_1 x vanishes at x = L_0 / L_1 = alpha^-e; a root 0 lies at no
+    // position.
+    if (locator[0] == 0) return 0;
+    const uint32_t e = addLogs(f.log[locator[1]], negatedLog(f.log[locator[0]], groupOrder), groupOrder);
+    if (e >= static_cast<uint32_t>(n)) return 0;
+    positions[0] = static_cast<uint8_t>(e);
+    return 1;
+  }
+  uint8_t values[255];
+  std::memset(values, locator[0], static_cast<std::size_t>(n));
   for (int32_t j = 1; j <= degree; ++j) {
     if (locator[j] == 0) continue;
-    logs[terms] = f.log[locator[j]];
-    steps[terms] = (f.groupOrder - static_cast<uint32_t>(j) % f.groupOrder) % f.groupOrder;
-    ++terms;
+    addPowers(values, n, f.log[locator[j]], negatedLog(logOfPower(j, groupOrder), groupOrder), f);
   }
+  // The roots are few among the points: the library's byte search skips
+  // to each.
   int32_t found = 0;
-  for (int32_t e = 0; e < n && found < degree; ++e) {
-    uint8_t value = locator[0];
-    for (int32_t i = 0; i < terms; ++i) {
-      value ^= f.exp[logs[i]];
-      logs[i] = addLogs(logs[i], steps[i], f.groupOrder);
-    }
-    if (value == 0) positions[found++] = static_cast<uint8_t>(e);
+  const uint8_t* end = values + n;
+  for (const uint8_t* at = values; found < degree; ++at) {
+    at = static_cast<const uint8_t*>(std::memchr(at, 0, static_cast<std::size_t>(end - at)));
+    if (at == nullptr) break;
+    positions[found++] = static_cast<uint8_t>(at - values);
   }
   return found;
 }
@@ -302,24 +375,25 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
   if (!rsErrataFitCode(c.positions, c.count, c.erasureCount, decoder)) return false;
   if (degreeOf(c.evaluator, rsParityCount(decoder)) > c.locatorDegree) return false;
   // L'(x) = L_1 + L_3 x^2 + L_5 x^4 + ...: a polynomial in x^2.
-  uint8_t odd[kSlots / 2 + 1] = {};
+  uint8_t odd[kSlots / 2 + 1];
+  odd[0] = 0;
   int32_t oddDegree = 0;
   for (int32_t j = 1; j <= c.locatorDegree; j += 2) odd[oddDegree++] = c.locator[j];
   oddDegree = std::max(oddDegree - 1, 0);
   const int32_t evaluatorDegree = degreeOf(c.evaluator, rsParityCount(decoder));
   // Y = X^(2-b) W(X^-1) / L'(X^-1), as the plain error-value step has it.
-  const uint32_t scaleStep = (f.groupOrder + 2 - b % f.groupOrder) % f.groupOrder;
+  const uint32_t scaleStep = addLogs(logOfPower(2, f.groupOrder), negatedLog(b, f.groupOrder), f.groupOrder);
   uint8_t values[kSlots];
   for (int32_t j = 0; j < c.count; ++j) {
     const uint32_t e = c.positions[j];
-    const uint32_t logInverse = (f.groupOrder - e % f.groupOrder) % f.groupOrder;
+    const uint32_t logInverse = negatedLog(e, f.groupOrder);
     const uint8_t delta = valueAt(f, odd, oddDegree, addLogs(logInverse, logInverse, f.groupOrder));
     if (delta == 0) return false;
     const uint8_t w = valueAt(f, c.evaluator, evaluatorDegree, logInverse);
-    const uint32_t logScale = static_cast<uint32_t>((uint64_t{e} * scaleStep) % f.groupOrder);
+    const uint32_t logScale = gfReduceModOrder(uint64_t{e} * scaleStep, f.degree);
     values[j] = w == 0 ? 0
                        : f.exp[addLogs(addLogs(f.log[w], logScale, f.groupOrder),
-                                       (f.groupOrder - f.log[delta]) % f.groupOrder, f.groupOrder)];
+                                       negatedLog(f.log[delta], f.groupOrder), f.groupOrder)];
   }
   for (int32_t j = 0; j < c.count; ++j) codeword[n - 1 - c.positions[j]] ^= values[j];
   return true;
@@ -352,7 +426,8 @@ uint32_t firstRootLog(const RSDecoder& decoder) { return gfLogTable(decoder.fiel
 
 bool rsDecodeBMPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                         const RSDecoder& decoder) {
-  const LogField f = logFieldOf(decoder.field);
+  LogField f;
+  buildLogField(decoder.field, f);
   const int32_t parityCount = rsParityCount(decoder);
   const uint32_t b = firstRootLog(decoder);
   uint8_t t[kSlots];
@@ -367,7 +442,8 @@ bool rsDecodeBMPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* 
 
 bool rsDecodeEEPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                         const RSDecoder& decoder) {
-  const LogField f = logFieldOf(decoder.field);
+  LogField f;
+  buildLogField(decoder.field, f);
   const int32_t parityCount = rsParityCount(decoder);
   const uint32_t b = firstRootLog(decoder);
   uint8_t t[kSlots];
