@@ -35,11 +35,11 @@ inline constexpr int32_t kRsMaxStep = 8;
 // vector width.
 inline constexpr int32_t rsTableBytes(int32_t step, int32_t stride) { return 2 * step * 16 * stride; }
 
-inline int32_t rsParityStep(int32_t stride, int32_t length) {
+inline int32_t rsParityStep(int32_t stride, int32_t length, int32_t budget = kRsTableBudget) {
   int32_t step = kRsMaxStep;
   // A step of s symbols costs tables of 32 s entries against length / s
   // iterations: below about 8 s symbols the smaller step wins.
-  while (step > 1 && (rsTableBytes(step, stride) > kRsTableBudget || length < 8 * step)) step /= 2;
+  while (step > 1 && (rsTableBytes(step, stride) > budget || length < 8 * step)) step /= 2;
   return step;
 }
 
@@ -49,6 +49,14 @@ inline constexpr int32_t rsRoundUp(int32_t value, int32_t width) {
 
 void rsParityPortable(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
                       const GFContext_8u* field, uint8_t* parity);
+// The same within a quarter of the tables' stack, for the decoders, which
+// hold much else besides; for parityCount <= kRsCompactMaxParity, whose
+// tables of one symbol fit.
+inline constexpr int32_t kRsCompactTableBudget = kRsTableBudget / 4;
+inline constexpr int32_t kRsCompactMaxParity = 128;
+static_assert(rsTableBytes(1, rsRoundUp(kRsCompactMaxParity, 8)) <= kRsCompactTableBudget);
+void rsParityPortableCompact(const uint8_t* symbols, int32_t length, const uint8_t* generator,
+                             int32_t parityCount, const GFContext_8u* field, uint8_t* parity);
 
 // The decoders in portable code, for decoders whose roots are as built;
 // each returns whether the word was accepted, as the plain decoders do.

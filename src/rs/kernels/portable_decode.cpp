@@ -146,7 +146,7 @@ void generatorOf(uint32_t b, int32_t count, const LogField& f, uint8_t* g) {
 // to evaluate.
 bool syndromesPayByRemainder(int32_t n, int32_t parityCount) {
   const int32_t k = n - parityCount;
-  return n >= 32 && 3 * parityCount < 2 * k;
+  return n >= 32 && parityCount <= k && parityCount <= kRsCompactMaxParity;
 }
 
 // S_1 .. S_(n-k) into s[1 ..], s[0] = 1; whether all are 0.
@@ -160,7 +160,7 @@ bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, uint32_t b, 
     uint8_t g[kRsMaxParity + 1];
     uint8_t remainder[kRsMaxParity];
     generatorOf(b, parityCount, f, g);
-    rsParityPortable(codeword, k, g, parityCount, decoder.field, remainder);
+    rsParityPortableCompact(codeword, k, g, parityCount, decoder.field, remainder);
     for (int32_t u = 0; u < parityCount; ++u) remainder[u] ^= codeword[k + u];
     syndromesOf(remainder, parityCount, b, parityCount, f, s);
   } else {
@@ -318,9 +318,73 @@ void addPowers(uint8_t* values, int32_t n, uint32_t logC, uint32_t l, const LogF
   for (int32_t j = 0; e + j < n; ++j) values[e + j] ^= f.exp[at[j]];
 }
 
+// A y with y^2 + y = c, if there is one. y -> y^2 + y is linear over GF(2)
+// on the elements' bits, so y follows by elimination from the images of
+// the m bits; there is a solution for half of all c, and then y + 1 is the
+// other.
+bool solveQuadratic(uint8_t c, const LogField& f, uint8_t& y) {
+  // basis[p]: a combination of images with top bit p, and which bits of y
+  // make it.
+  uint8_t basis[8] = {};
+  uint8_t makers[8] = {};
+  for (int32_t j = 0; j < f.degree; ++j) {
+    const auto bit = static_cast<uint8_t>(1u << j);
+    auto image = static_cast<uint8_t>(mul(f, bit, bit) ^ bit);
+    auto maker = bit;
+    for (int32_t p = f.degree - 1; p >= 0 && image != 0; --p) {
+      if ((image >> p & 1u) == 0) continue;
+      if (basis[p] == 0) {
+        basis[p] = image;
+        makers[p] = maker;
+        image = 0;
+      } else {
+        image ^= basis[p];
+        maker ^= makers[p];
+      }
+    }
+  }
+  uint8_t rest = c;
+  y = 0;
+  for (int32_t p = f.degree - 1; p >= 0; --p) {
+    if ((rest >> p & 1u) == 0 || basis[p] == 0) continue;
+    rest ^= basis[p];
+    y ^= makers[p];
+  }
+  return rest == 0;
+}
+
+// The exponent e of a root x = alpha^-e when it lies in the word.
+int32_t listRoot(uint32_t logX, int32_t n, uint32_t groupOrder, uint8_t* positions, int32_t found) {
+  const uint32_t e = negatedLog(logX, groupOrder);
+  if (e >= static_cast<uint32_t>(n)) return found;
+  positions[found] = static_cast<uint8_t>(e);
+  return found + 1;
+}
+
+// L_0 + L_1 x + L_2 x^2 with x = (L_1 / L_2) y turns into y^2 + y = c, c =
+// L_0 L_2 / L_1^2, whose two solutions y and y + 1 give the roots. A root 0
+// (L_0 = 0) lies at no position, and L_1 = 0 makes a double root, which the
+// plain search counts once: either way fewer than two.
+int32_t quadraticRoots(const uint8_t* locator, int32_t n, const LogField& f, uint8_t* positions) {
+  const uint32_t groupOrder = f.groupOrder;
+  if (locator[0] == 0 || locator[1] == 0) return 0;
+  const uint32_t logRatio = addLogs(f.log[locator[1]], negatedLog(f.log[locator[2]], groupOrder), groupOrder);
+  const uint32_t logL1 = f.log[locator[1]];
+  const uint32_t logC = addLogs(addLogs(f.log[locator[0]], f.log[locator[2]], groupOrder),
+                                negatedLog(addLogs(logL1, logL1, groupOrder), groupOrder), groupOrder);
+  uint8_t y = 0;
+  if (!solveQuadratic(f.exp[logC], f, y)) return 0;
+  // c != 0, so neither solution is 0 or 1.
+  int32_t found = 0;
+  for (const uint8_t root : {y, static_cast<uint8_t>(y ^ 1u)}) {
+    found = listRoot(addLogs(logRatio, f.log[root], groupOrder), n, groupOrder, positions, found);
+  }
+  return found;
+}
+
 // The exponents e < n of the locator's roots alpha^-e, at most degree of
-// them, by Chien's search, term by term over all points; a single factor
-// has its root read off. Roots at e >= n would lie outside the word, where
+// them, by Chien's search, term by term over all points; the roots of one
+// or two factors are solved for. Roots at e >= n would lie outside the word, where
 // the correction's checks refuse them, so a search that stops at n finds
 // fewer than degree exactly when the plain one would end in a refusal.
 int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const LogField& f, uint8_t* positions) {
@@ -334,6 +398,7 @@ int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const LogF
     positions[0] = static_cast<uint8_t>(e);
     return 1;
   }
+  if (degree == 2) return quadraticRoots(locator, n, f, positions);
   uint8_t values[255];
   std::memset(values, locator[0], static_cast<std::size_t>(n));
   for (int32_t j = 1; j <= degree; ++j) {

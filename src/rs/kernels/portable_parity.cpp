@@ -174,16 +174,15 @@ void runParity(const uint8_t* symbols, int32_t length, int32_t words, const Word
   }
 }
 
-}  // namespace
-
-void rsParityPortable(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
-                      const GFContext_8u* field, uint8_t* parity) {
+template <int32_t kBudget>
+void parityWithin(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
+                  const GFContext_8u* field, uint8_t* parity) {
   const int32_t words = rsRoundUp(parityCount, kWidth) / kWidth;
   // A register of one word waits on every step's table reads; the tables of
   // 8 symbols cost more to build than the shorter wait saves.
-  const int32_t widest = rsParityStep(words * kWidth, length);
+  const int32_t widest = rsParityStep(words * kWidth, length, kBudget);
   const int32_t step = words == 1 ? std::min(4, widest) : widest;
-  Word entries[kRsTableBudget / kWidth];
+  Word entries[kBudget / kWidth];
   // One spare word of zeros feeds the last word's shift.
   Word reg[kMaxWords + 1];
   buildParityTables(generator, parityCount, step, words, field, entries);
@@ -194,4 +193,16 @@ void rsParityPortable(const uint8_t* symbols, int32_t length, const uint8_t* gen
   uint8_t bytes[kMaxStride];
   for (int32_t i = 0; i < words; ++i) storeWord(bytes + i * kWidth, reg[i]);
   std::memcpy(parity, bytes, static_cast<std::size_t>(parityCount));
+}
+
+}  // namespace
+
+void rsParityPortable(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
+                      const GFContext_8u* field, uint8_t* parity) {
+  parityWithin<kRsTableBudget>(symbols, length, generator, parityCount, field, parity);
+}
+
+void rsParityPortableCompact(const uint8_t* symbols, int32_t length, const uint8_t* generator,
+                             int32_t parityCount, const GFContext_8u* field, uint8_t* parity) {
+  parityWithin<kRsCompactTableBudget>(symbols, length, generator, parityCount, field, parity);
 }
