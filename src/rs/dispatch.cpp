@@ -38,12 +38,22 @@ thread_local bool kernelIsForced = false;
 thread_local RsKernel forcedKernel = RsKernel::Plain;
 #endif
 
-RsKernel rsChosenKernel() {
+// The kernel for a call, given the one its size favours: the widest unless
+// the code is too small for the vector set-up to pay.
+RsKernel rsChosenKernel(bool favoursPortable) {
 #ifdef RUKOT_TESTING
   if (kernelIsForced) return forcedKernel;
 #endif
-  return rsWidestKernel();
+  return favoursPortable ? RsKernel::Portable : rsWidestKernel();
 }
+
+// A parity register of one 8-byte word, up to 8 parity symbols, is as fast
+// in portable code as in a vector, and its tables are a quarter of the
+// 32-byte kernel's.
+constexpr int32_t kRsPortableParityUpTo = 8;
+// Words shorter than one 32-byte vector leave most lanes of the vector
+// syndromes idle; the portable decoders' set-up is smaller.
+constexpr int32_t kRsPortableDecodeBelow = 32;
 
 }  // namespace
 
@@ -55,8 +65,12 @@ void rsForceKernel(RsKernel kernel) {
 void rsForgetForcedKernel() { kernelIsForced = false; }
 #endif
 
-RsKernel rsEncoderKernel(const RSEncodeContext_8u*) { return rsChosenKernel(); }
-RsKernel rsDecoderKernel(const RSDecoder&) { return rsChosenKernel(); }
+RsKernel rsEncoderKernel(const RSEncodeContext_8u* context) {
+  return rsChosenKernel(context->codeLength - context->dataLength <= kRsPortableParityUpTo);
+}
+RsKernel rsDecoderKernel(const RSDecoder& decoder) {
+  return rsChosenKernel(decoder.codeLength < kRsPortableDecodeBelow);
+}
 
 bool rsKernelAvailable(RsKernel kernel) {
 #if defined(RUKOT_AVX2_KERNELS) || defined(RUKOT_SSSE3_KERNELS)

@@ -34,7 +34,8 @@ constexpr const char* rsKernelName(RsKernel kernel) {
 bool rsKernelAvailable(RsKernel kernel);
 // The widest kernel available.
 RsKernel rsWidestKernel();
-// The kernel an exported call runs.
+// The kernel an exported call runs: the widest, except for codes too small
+// for the vector set-up to pay, which take the portable kernel.
 RsKernel rsEncoderKernel(const RSEncodeContext_8u* context);
 RsKernel rsDecoderKernel(const RSDecoder& decoder);
 
