@@ -438,13 +438,14 @@ std::vector<uint8_t> binaryCoeffs(std::initializer_list<int> exponents) {
 
 // ---- The grid -------------------------------------------------------------
 
-// Collects the median time of every case, so that ours and the peer's can be
+// Collects the median processor time of every case (a shared virtual
+// machine's pauses then count for neither), so that ours and the peer's can be
 // set side by side once all have run.
 class GridReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.aggregate_name == "median") medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
+      if (run.aggregate_name == "median") medians_[run.run_name.function_name] = run.GetAdjustedCPUTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }

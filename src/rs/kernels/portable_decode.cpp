@@ -97,20 +97,20 @@ uint8_t valueAt(const LogField& f, const uint8_t* p, int32_t degree, uint32_t lo
 
 // sum over e of c_e alpha^(l e), c_e = alpha^logs[e]: four interleaved
 // runs, so that the exponents' additions do not wait on one another.
+// logs runs on to a multiple of 4 with the logarithm of 0, so no remainder
+// loop with varying indices forces the runs out of registers.
 uint8_t sumOfPowers(const uint16_t* logs, int32_t length, uint32_t l, const LogField& f) {
   const uint32_t groupOrder = f.groupOrder;
   uint32_t at[4] = {0};
   for (int32_t j = 1; j < 4; ++j) at[j] = addLogs(at[j - 1], l, groupOrder);
   const uint32_t stride = addLogs(at[3], l, groupOrder);
   uint8_t sums[4] = {};
-  int32_t e = 0;
-  for (; e + 4 <= length; e += 4) {
+  for (int32_t e = 0; e < length; e += 4) {
     for (int32_t j = 0; j < 4; ++j) {
       sums[j] ^= f.exp[logs[e + j] + at[j]];
       at[j] = addLogs(at[j], stride, groupOrder);
     }
   }
-  for (int32_t j = 0; e + j < length; ++j) sums[j] ^= f.exp[logs[e + j] + at[j]];
   return static_cast<uint8_t>(sums[0] ^ sums[1] ^ sums[2] ^ sums[3]);
 }
 
@@ -118,8 +118,9 @@ uint8_t sumOfPowers(const uint16_t* logs, int32_t length, uint32_t l, const LogF
 // ... + word[length-1], the symbols' logarithms looked up once for all.
 void syndromesOf(const uint8_t* word, int32_t length, uint32_t b, int32_t count, const LogField& f,
                  uint8_t* s) {
-  uint16_t logs[255];
+  uint16_t logs[256];
   for (int32_t e = 0; e < length; ++e) logs[e] = f.log[word[length - 1 - e]];
+  for (int32_t e = length; e % 4 != 0; ++e) logs[e] = f.log[0];
   const uint32_t one = f.groupOrder > 1 ? 1 : 0;
   uint32_t l = b;
   for (int32_t i = 1; i <= count; ++i, l = addLogs(l, one, f.groupOrder)) {
@@ -302,20 +303,20 @@ void evaluatorOf(const uint8_t* t, const uint8_t* lambda, int32_t lambdaDegree, 
 
 // values[e] += c alpha^(l e) for e < n, c = alpha^logC: four interleaved
 // runs, so that the exponents' additions do not wait on one another.
+// values has room up to the next multiple of 4 beyond n, where it takes
+// terms no one reads, so no remainder loop forces the runs out of registers.
 void addPowers(uint8_t* values, int32_t n, uint32_t logC, uint32_t l, const LogField& f) {
   const uint32_t groupOrder = f.groupOrder;
   uint32_t at[4] = {logC};
   for (int32_t j = 1; j < 4; ++j) at[j] = addLogs(at[j - 1], l, groupOrder);
   const uint32_t stride = addLogs(at[3], l, groupOrder) + groupOrder - logC;
   const uint32_t strideLog = stride >= groupOrder ? stride - groupOrder : stride;
-  int32_t e = 0;
-  for (; e + 4 <= n; e += 4) {
+  for (int32_t e = 0; e < n; e += 4) {
     for (int32_t j = 0; j < 4; ++j) {
       values[e + j] ^= f.exp[at[j]];
       at[j] = addLogs(at[j], strideLog, groupOrder);
     }
   }
-  for (int32_t j = 0; e + j < n; ++j) values[e + j] ^= f.exp[at[j]];
 }
 
 // A y with y^2 + y = c, if there is one. y -> y^2 + y is linear over GF(2)
@@ -399,8 +400,8 @@ int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const LogF
     return 1;
   }
   if (degree == 2) return quadraticRoots(locator, n, f, positions);
-  uint8_t values[255];
-  std::memset(values, locator[0], static_cast<std::size_t>(n));
+  uint8_t values[256];
+  std::memset(values, locator[0], static_cast<std::size_t>(rsRoundUp(n, 4)));
   for (int32_t j = 1; j <= degree; ++j) {
     if (locator[j] == 0) continue;
     addPowers(values, n, f.log[locator[j]], negatedLog(logOfPower(j, groupOrder), groupOrder), f);
