@@ -196,40 +196,37 @@ int32_t mulErasureFactors(uint8_t* p, int32_t degree, int32_t limit, const int32
 // T_0 .. T_(n-k), lambda receives the error locator.
 void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount, const LogField& f,
                      uint8_t* lambda) {
+  // The correction polynomial is b x^shift; b is kept unshifted, so that no
+  // step moves it.
   uint8_t b[kSlots];
-  uint8_t next[kSlots];
-  std::memset(b, 0, usedSlots(parityCount));
-  b[1] = 1;
+  uint8_t previous[kSlots];
   std::memset(lambda, 0, usedSlots(parityCount));
   lambda[0] = 1;
+  b[0] = 1;
   int32_t lambdaDegree = 0;
-  int32_t bDegree = 1;
+  int32_t bDegree = 0;
+  int32_t shift = 1;
   int32_t length = erasureCount;
   int32_t p = -1;
-  for (int32_t r = erasureCount; r < parityCount; ++r) {
+  for (int32_t r = erasureCount; r < parityCount; ++r, ++shift) {
     uint8_t delta = 0;
     for (int32_t i = 0; i <= std::min(lambdaDegree, r + 1); ++i) delta ^= mul(f, lambda[i], t[r + 1 - i]);
-    if (delta != 0) {
-      const uint32_t logDelta = f.log[delta];
-      const int32_t top = std::max(lambdaDegree, bDegree);
-      for (int32_t i = 0; i <= top; ++i)
-        next[i] = static_cast<uint8_t>(lambda[i] ^ mulByLog(f, b[i], logDelta));
-      if (length < r - p) {
-        const int32_t newLength = r - p;
-        p = r - length;
-        const uint32_t logInverse = negatedLog(logDelta, f.groupOrder);
-        for (int32_t i = 0; i <= lambdaDegree; ++i) b[i] = mulByLog(f, lambda[i], logInverse);
-        std::memset(b + lambdaDegree + 1, 0, static_cast<std::size_t>(std::max(0, bDegree - lambdaDegree)));
-        bDegree = lambdaDegree;
-        length = newLength;
-      }
-      std::memcpy(lambda, next, static_cast<std::size_t>(top) + 1);
-      lambdaDegree = degreeOf(lambda, top);
+    if (delta == 0) continue;
+    const uint32_t logDelta = f.log[delta];
+    const bool lengthens = length < r - p;
+    const int32_t previousDegree = lambdaDegree;
+    if (lengthens) std::memcpy(previous, lambda, static_cast<std::size_t>(lambdaDegree) + 1);
+    for (int32_t i = 0; i <= bDegree; ++i) lambda[i + shift] ^= mulByLog(f, b[i], logDelta);
+    lambdaDegree = degreeOf(lambda, std::max(lambdaDegree, bDegree + shift));
+    if (lengthens) {
+      const int32_t newLength = r - p;
+      p = r - length;
+      const uint32_t logInverse = negatedLog(logDelta, f.groupOrder);
+      for (int32_t i = 0; i <= previousDegree; ++i) b[i] = mulByLog(f, previous[i], logInverse);
+      bDegree = previousDegree;
+      shift = 0;
+      length = newLength;
     }
-    // b *= x.
-    std::memmove(b + 1, b, static_cast<std::size_t>(bDegree) + 1);
-    b[0] = 0;
-    ++bDegree;
   }
 }
 
