@@ -25,7 +25,7 @@
  * encoder n - k + 41, decoder n - k + 20 bytes, on every platform.
  *
  * Stack: the codecs build their lookup tables per call on the stack. The
- * largest use of any call is ruksRSEncode_8u, about 17.5 KB (its tables
+ * largest use of any call is ruksRSEncode_8u, about 18 KB (its tables
  * keep the full step up to 64 parity symbols); the decoders take about
  * 5.5 KB on the AVX2 kernels and about 10 KB on the portable ones, every
  * other function well under 2 KB.

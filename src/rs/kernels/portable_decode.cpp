@@ -128,6 +128,34 @@ void syndromesOf(const uint8_t* word, int32_t length, uint32_t b, int32_t count,
   }
 }
 
+// The same for words shorter than 32 symbols, by Horner's rule two symbols
+// a step, acc = acc r^2 + c_j r + c_(j+1): of the two products only the
+// first waits on the step before, and short words leave too few terms for
+// the sums' set-up to pay.
+void shortWordSyndromes(const uint8_t* word, int32_t length, uint32_t b, int32_t count, const LogField& f,
+                        uint8_t* s) {
+  const uint32_t groupOrder = f.groupOrder;
+  uint32_t rootLogs[kRsMaxParity];
+  uint32_t squareLogs[kRsMaxParity];
+  const uint32_t one = groupOrder > 1 ? 1 : 0;
+  uint32_t l = b;
+  for (int32_t i = 0; i < count; ++i, l = addLogs(l, one, groupOrder)) {
+    rootLogs[i] = l;
+    squareLogs[i] = addLogs(l, l, groupOrder);
+  }
+  uint8_t* acc = s + 1;
+  int32_t j = length % 2;
+  std::memset(acc, j == 1 ? word[0] : 0, static_cast<std::size_t>(count));
+  for (; j < length; j += 2) {
+    const uint32_t logFirst = f.log[word[j]];
+    const uint8_t second = word[j + 1];
+    for (int32_t i = 0; i < count; ++i) {
+      acc[i] =
+          static_cast<uint8_t>(f.exp[f.log[acc[i]] + squareLogs[i]] ^ f.exp[logFirst + rootLogs[i]] ^ second);
+    }
+  }
+}
+
 // g(x) = (x + roots[0]) ... (x + roots[count-1]) as the parity kernel takes
 // it: g[0 .. count-1] its coefficients from the constant up, g[count] = 1.
 void generatorOf(uint32_t b, int32_t count, const LogField& f, uint8_t* g) {
@@ -164,6 +192,8 @@ bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, uint32_t b, 
     rsParityPortableCompact(codeword, k, g, parityCount, decoder.field, remainder);
     for (int32_t u = 0; u < parityCount; ++u) remainder[u] ^= codeword[k + u];
     syndromesOf(remainder, parityCount, b, parityCount, f, s);
+  } else if (n < 32) {
+    shortWordSyndromes(codeword, n, b, parityCount, f, s);
   } else {
     syndromesOf(codeword, n, b, parityCount, f, s);
   }
