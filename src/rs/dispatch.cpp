@@ -26,6 +26,8 @@ bool rsRootsAreIntact(const RSDecoder& decoder) {
   if (first == 0 || first >= field->order) return false;
   const int32_t groupOrder = static_cast<int32_t>(field->order) - 1;
   const int32_t b = gfLogTable(field)[first];
+  // A field record a caller has changed may hold any logarithm.
+  if (b >= groupOrder) return false;
   const int32_t count = rsParityCount(decoder);
   const int32_t untilWrap = std::min(count, groupOrder - b);
   const uint8_t* exp = gfExpTable(field);

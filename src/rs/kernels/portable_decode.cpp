@@ -1,6 +1,6 @@
 // The decoders in plain C++ for every machine: every stage on byte arrays
-// on the stack, products through the field's logarithms with one
-// conditional subtraction instead of a reduction. They give exactly the
+// on the stack, products through per-call logarithm tables that need
+// neither a test for zero nor a reduction. They give exactly the
 // plain decoders' results, for decoders whose roots are as their
 // initialisation left them (roots[i] = alpha^(b+i)).
 //
@@ -47,7 +47,9 @@ void buildLogField(const GFContext_8u* field, LogField& f) {
   f.groupOrder = groupOrder;
   f.degree = field->degree;
   f.log[0] = static_cast<uint16_t>(2 * groupOrder);
-  for (uint32_t a = 1; a <= groupOrder; ++a) f.log[a] = log[a];
+  // Masked like every table index: the field sits in caller memory, and a
+  // logarithm past q - 1 must not lead a read past these tables.
+  for (uint32_t a = 1; a <= groupOrder; ++a) f.log[a] = static_cast<uint16_t>(log[a] & groupOrder);
   std::memcpy(f.exp, exp, groupOrder);
   std::memcpy(f.exp + groupOrder, exp, groupOrder);
   // Sizes known here are cleared by a few stores rather than a string
@@ -513,7 +515,7 @@ bool correctErrata(uint8_t* errorLocator, const uint8_t* omega, const int32_t* e
                          codeword, decoder, b, f);
 }
 
-uint32_t firstRootLog(const RSDecoder& decoder) { return gfLogTable(decoder.field)[decoder.roots[0]]; }
+uint32_t firstRootLog(const LogField& f, const RSDecoder& decoder) { return f.log[decoder.roots[0]]; }
 
 }  // namespace
 
@@ -522,7 +524,7 @@ bool rsDecodeBMPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* 
   LogField f;
   buildLogField(decoder.field, f);
   const int32_t parityCount = rsParityCount(decoder);
-  const uint32_t b = firstRootLog(decoder);
+  const uint32_t b = firstRootLog(f, decoder);
   uint8_t t[kSlots];
   if (wordIsClean(codeword, decoder, b, f, t)) return true;
   mulErasureFactors(t, parityCount, parityCount, erasures, erasureCount, decoder.codeLength, f);
@@ -538,7 +540,7 @@ bool rsDecodeEEPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* 
   LogField f;
   buildLogField(decoder.field, f);
   const int32_t parityCount = rsParityCount(decoder);
-  const uint32_t b = firstRootLog(decoder);
+  const uint32_t b = firstRootLog(f, decoder);
   uint8_t t[kSlots];
   if (wordIsClean(codeword, decoder, b, f, t)) return true;
   mulErasureFactors(t, parityCount, parityCount, erasures, erasureCount, decoder.codeLength, f);
