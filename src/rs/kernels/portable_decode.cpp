@@ -130,15 +130,18 @@ void syndromesOf(const uint8_t* word, int32_t length, uint32_t b, int32_t count,
   }
 }
 
-// The same for words shorter than 32 symbols, by Horner's rule two symbols
-// a step, acc = acc r^2 + c_j r + c_(j+1): of the two products only the
-// first waits on the step before, and short words leave too few terms for
-// the sums' set-up to pay.
+// Words shorter than this take Horner's rule for their syndromes.
+constexpr int32_t kShortWord = 32;
+
+// What syndromesOf computes, for words shorter than kShortWord symbols: by
+// Horner's rule two symbols a step, acc = acc r^2 + c_j r + c_(j+1), where of
+// the two products only the first waits on the step before; such words
+// leave too few terms for the sums' set-up to pay.
 void shortWordSyndromes(const uint8_t* word, int32_t length, uint32_t b, int32_t count, const LogField& f,
                         uint8_t* s) {
   const uint32_t groupOrder = f.groupOrder;
-  uint32_t rootLogs[kRsMaxParity];
-  uint32_t squareLogs[kRsMaxParity];
+  uint32_t rootLogs[kShortWord];
+  uint32_t squareLogs[kShortWord];
   const uint32_t one = groupOrder > 1 ? 1 : 0;
   uint32_t l = b;
   for (int32_t i = 0; i < count; ++i, l = addLogs(l, one, groupOrder)) {
@@ -194,7 +197,7 @@ bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, uint32_t b, 
     rsParityPortableCompact(codeword, k, g, parityCount, decoder.field, remainder);
     for (int32_t u = 0; u < parityCount; ++u) remainder[u] ^= codeword[k + u];
     syndromesOf(remainder, parityCount, b, parityCount, f, s);
-  } else if (n < 32) {
+  } else if (n < kShortWord) {
     shortWordSyndromes(codeword, n, b, parityCount, f, s);
   } else {
     syndromesOf(codeword, n, b, parityCount, f, s);
