@@ -1,13 +1,18 @@
-// Speed of the codec and of the field and polynomial hot paths, beside the
-// classic Reed-Solomon library when it is installed. Every case first checks
-// that what it times is right (and, with the peer, that both libraries give
-// the same codewords and corrections); medians over repetitions are compared
-// in one run and printed as ratios at the end.
+// Speed of the codec on every kernel this machine runs, each forced in
+// turn, beside the classic Reed-Solomon library when it is installed, and
+// the field and polynomial hot paths. Every case first checks that what it
+// times is right (and, with the peer, that both libraries give the same
+// codewords and corrections). Medians over repetitions in one run are set
+// side by side at the end as a grid of ratios to the peer, followed by the
+// stack each call takes.
 #include <benchmark/benchmark.h>
+#include <pthread.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -15,6 +20,7 @@
 #include <vector>
 
 #include "rukot.h"
+#include "support/kernels.hpp"
 
 #ifdef RUKOT_BENCH_PEER
 extern "C" {
@@ -59,19 +65,31 @@ struct CodeShape {
   int32_t k;
 };
 
+// The grid's codes, first root alpha.
+const CodeShape kShapes[] = {{"RS(255,251)", 0x11D, 8, 255, 251}, {"RS(255,239)", 0x11D, 8, 255, 239},
+                             {"RS(255,223)", 0x11D, 8, 255, 223}, {"RS(255,191)", 0x11D, 8, 255, 191},
+                             {"RS(255,127)", 0x11D, 8, 255, 127}, {"RS(204,188)", 0x11D, 8, 204, 188},
+                             {"RS(64,32)", 0x11D, 8, 64, 32},     {"RS(15,11)", 0x13, 4, 15, 11}};
+
 // One damage pattern: random errors at distinct positions, then erasures at
 // further distinct positions (their symbols also changed).
 struct Damage {
   const char* name;
   int32_t errors;
   int32_t erasures;
-  bool correctable;
 };
+
+// The grid's scenarios for a code correcting t = (n - k) / 2 errors.
+std::vector<Damage> damagesFor(const CodeShape& shape) {
+  const int32_t t = (shape.n - shape.k) / 2;
+  return {
+      {"clean", 0, 0}, {"t errors", t, 0}, {"2t erasures", 0, 2 * t}, {"t/2 errors + t erasures", t / 2, t}};
+}
 
 constexpr int kWords = 64;
 
 // A code with our encoder and decoders, the peer's codec, and kWords
-// codewords with their damaged copies for each damage pattern.
+// codewords.
 struct Code {
   CodeShape shape;
   Owned<GFContext_8u> field;
@@ -164,62 +182,79 @@ DamagedWords damage(const Code& code, const Damage& pattern) {
 
 using Decoder = int32_t (*)(const int32_t*, int32_t, uint8_t*, const RSDecodeContext_8u*, uint8_t*);
 
-void checkDecoding(Code& code, const DamagedWords& damaged, const Damage& pattern, Decoder decoder,
-                   const char* what) {
+// The kernel a case runs: the library's own choice, or one forced.
+struct KernelChoice {
+  std::string name;
+  bool forced;
+  RsKernel kernel;
+};
+
+std::vector<KernelChoice> kernelChoices() {
+  std::vector<KernelChoice> choices = {{"default", false, RsKernel::Plain}};
+  for (RsKernel kernel : kernels::available()) choices.push_back({kernels::nameOf(kernel), true, kernel});
+  return choices;
+}
+
+// Runs body with choice's kernel forced, if it is.
+void runOn(const KernelChoice& choice, const std::function<void()>& body) {
+  if (!choice.forced) return body();
+  const kernels::Forced forced(choice.kernel);
+  body();
+}
+
+void checkDecoding(Code& code, const DamagedWords& damaged, Decoder decoder, const std::string& label) {
   for (int w = 0; w < kWords; ++w) {
     std::vector<uint8_t> word = damaged.words[static_cast<std::size_t>(w)];
     const auto& erasures = damaged.erasures[static_cast<std::size_t>(w)];
     const int32_t status = decoder(erasures.data(), static_cast<int32_t>(erasures.size()), word.data(),
                                    code.decoder.get(), code.decodeBuffer.data());
-    const std::string label = std::string(what) + " " + code.shape.name + " " + pattern.name;
-    if (pattern.correctable) {
-      require(status == StatusOk && word == code.codewords[static_cast<std::size_t>(w)], label);
-    } else {
-      require(status == StatusDecodeFailure, label + " (beyond capability)");
-    }
+    require(status == StatusOk && word == code.codewords[static_cast<std::size_t>(w)], label);
 #ifdef RUKOT_BENCH_PEER
     std::vector<uint8_t> peerWord = damaged.words[static_cast<std::size_t>(w)];
     std::vector<int> peerErasures(erasures.begin(), erasures.end());
     peerErasures.resize(static_cast<std::size_t>(code.shape.n - code.shape.k) + 1);
     const int corrected =
         decode_rs_char(code.peer, peerWord.data(), peerErasures.data(), static_cast<int>(erasures.size()));
-    if (pattern.correctable) {
-      require(corrected >= 0 && peerWord == word, label + " (peer)");
-    } else {
-      require(corrected < 0 || peerWord != code.codewords[static_cast<std::size_t>(w)], label + " (peer)");
-    }
+    require(corrected >= 0 && peerWord == word, label + " (peer)");
 #endif
   }
 }
 
-void benchEncode(benchmark::State& state, CodeShape shape) {
+void benchEncode(benchmark::State& state, CodeShape shape, KernelChoice choice) {
   Code& code = codeFor(shape);
   std::vector<uint8_t> codeword(static_cast<std::size_t>(shape.n));
-  int w = 0;
-  for (auto _ : state) {
-    ruksRSEncode_8u(code.messages[static_cast<std::size_t>(w)].data(), codeword.data(), code.encoder.get(),
-                    code.encodeBuffer.data());
-    benchmark::DoNotOptimize(codeword.data());
-    w = (w + 1) % kWords;
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * shape.k);
+  runOn(choice, [&] {
+    for (int w = 0; w < kWords; ++w) {
+      ruksRSEncode_8u(code.messages[static_cast<std::size_t>(w)].data(), codeword.data(), code.encoder.get(),
+                      code.encodeBuffer.data());
+      require(codeword == code.codewords[static_cast<std::size_t>(w)], choice.name + " encode " + shape.name);
+    }
+    int w = 0;
+    for (auto _ : state) {
+      ruksRSEncode_8u(code.messages[static_cast<std::size_t>(w)].data(), codeword.data(), code.encoder.get(),
+                      code.encodeBuffer.data());
+      benchmark::DoNotOptimize(codeword.data());
+      w = (w + 1) % kWords;
+    }
+  });
 }
 
 void benchDecode(benchmark::State& state, CodeShape shape, Damage pattern, Decoder decoder,
-                 const char* what) {
+                 KernelChoice choice, std::string label) {
   Code& code = codeFor(shape);
   const DamagedWords damaged = damage(code, pattern);
-  checkDecoding(code, damaged, pattern, decoder, what);
   std::vector<uint8_t> word(static_cast<std::size_t>(shape.n));
-  int w = 0;
-  for (auto _ : state) {
-    const auto& erasures = damaged.erasures[static_cast<std::size_t>(w)];
-    std::memcpy(word.data(), damaged.words[static_cast<std::size_t>(w)].data(), word.size());
-    benchmark::DoNotOptimize(decoder(erasures.data(), static_cast<int32_t>(erasures.size()), word.data(),
-                                     code.decoder.get(), code.decodeBuffer.data()));
-    w = (w + 1) % kWords;
-  }
-  state.SetBytesProcessed(int64_t(state.iterations()) * shape.k);
+  runOn(choice, [&] {
+    checkDecoding(code, damaged, decoder, label);
+    int w = 0;
+    for (auto _ : state) {
+      const auto& erasures = damaged.erasures[static_cast<std::size_t>(w)];
+      std::memcpy(word.data(), damaged.words[static_cast<std::size_t>(w)].data(), word.size());
+      benchmark::DoNotOptimize(decoder(erasures.data(), static_cast<int32_t>(erasures.size()), word.data(),
+                                       code.decoder.get(), code.decodeBuffer.data()));
+      w = (w + 1) % kWords;
+    }
+  });
 }
 
 #ifdef RUKOT_BENCH_PEER
@@ -234,7 +269,6 @@ void benchPeerEncode(benchmark::State& state, CodeShape shape) {
     benchmark::DoNotOptimize(codeword.data());
     w = (w + 1) % kWords;
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * shape.k);
 }
 
 void benchPeerDecode(benchmark::State& state, CodeShape shape, Damage pattern) {
@@ -251,9 +285,79 @@ void benchPeerDecode(benchmark::State& state, CodeShape shape, Damage pattern) {
         decode_rs_char(code.peer, word.data(), erasures.data(), static_cast<int>(listed.size())));
     w = (w + 1) % kWords;
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * shape.k);
 }
 #endif
+
+// ---- Stack ----------------------------------------------------------------
+
+// The deepest stack a call reaches, measured by running it on a thread of
+// its own whose stack was filled with a pattern beforehand: the bytes still
+// holding the pattern were never touched.
+constexpr std::size_t kProbeStack = 1 << 20;
+constexpr uint8_t kPaint = 0xA7;
+
+struct Probe {
+  std::function<void()> call;
+};
+
+void* runProbe(void* probe) {
+  static_cast<Probe*>(probe)->call();
+  return nullptr;
+}
+
+std::size_t stackOf(const std::function<void()>& call) {
+  auto measure = [&](const std::function<void()>& body) {
+    std::vector<uint8_t> stack(kProbeStack, kPaint);
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstack(&attributes, stack.data(), stack.size());
+    Probe probe{body};
+    pthread_t thread;
+    require(pthread_create(&thread, &attributes, runProbe, &probe) == 0, "stack probe thread");
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    std::size_t untouched = 0;
+    while (untouched < stack.size() && stack[untouched] == kPaint) ++untouched;
+    return stack.size() - untouched;
+  };
+  // The thread's own start-up, measured alone, is not the call's.
+  return measure(call) - measure([] {});
+}
+
+struct StackFigures {
+  std::size_t encode = 0;
+  std::size_t bm = 0;
+  std::size_t ee = 0;
+};
+
+// The largest stack of each call over the grid's codes and scenarios, and
+// codes with the most parity symbols, on choice's kernel.
+StackFigures stackFigures(const KernelChoice& choice) {
+  std::vector<CodeShape> shapes(std::begin(kShapes), std::end(kShapes));
+  shapes.push_back({"RS(255,1)", 0x11D, 8, 255, 1});
+  StackFigures figures;
+  for (const CodeShape& shape : shapes) {
+    Code& code = codeFor(shape);
+    std::vector<uint8_t> codeword(static_cast<std::size_t>(shape.n));
+    auto onKernel = [&](const std::function<void()>& call) { return stackOf([&] { runOn(choice, call); }); };
+    figures.encode = std::max(figures.encode, onKernel([&] {
+                                ruksRSEncode_8u(code.messages[0].data(), codeword.data(), code.encoder.get(),
+                                                code.encodeBuffer.data());
+                              }));
+    for (const Damage& pattern : damagesFor(shape)) {
+      const DamagedWords damaged = damage(code, pattern);
+      for (auto [decoder, figure] :
+           {std::pair{Decoder{ruksRSDecodeBM_8u}, &figures.bm}, {ruksRSDecodeEE_8u, &figures.ee}}) {
+        *figure = std::max(*figure, onKernel([&] {
+          std::vector<uint8_t> word = damaged.words[0];
+          decoder(damaged.erasures[0].data(), static_cast<int32_t>(damaged.erasures[0].size()), word.data(),
+                  code.decoder.get(), code.decodeBuffer.data());
+        }));
+      }
+    }
+  }
+  return figures;
+}
 
 void benchFieldInit(benchmark::State& state, uint32_t polyBits) {
   int32_t size = 0;
@@ -332,74 +436,124 @@ std::vector<uint8_t> binaryCoeffs(std::initializer_list<int> exponents) {
   return coeffs;
 }
 
-// Collects the median time of every case so that ours and the peer's can be
+// ---- The grid -------------------------------------------------------------
+
+// Collects the median processor time of every case (a shared virtual
+// machine's pauses then count for neither), so that ours and the peer's can be
 // set side by side once all have run.
-class RatioReporter : public benchmark::ConsoleReporter {
+class GridReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.aggregate_name == "median") medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
+      if (run.aggregate_name == "median") medians_[run.run_name.function_name] = run.GetAdjustedCPUTime();
     }
     ConsoleReporter::ReportRuns(runs);
   }
 
-  void printRatios() const {
-    bool header = false;
-    for (const auto& [name, ours] : medians_) {
-      const std::string suffix = "/rukot";
-      if (name.size() < suffix.size() ||
-          name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
-        continue;
-      }
-      const std::string stem = name.substr(0, name.size() - suffix.size());
-      const auto peer = medians_.find(stem + "/peer");
-      if (peer == medians_.end()) continue;
-      if (!header) {
-        std::printf("\n%-44s %12s %12s %8s\n", "case (median)", "rukot", "peer", "ratio");
-        header = true;
-      }
-      std::printf("%-44s %12.1f %12.1f %7.1fx\n", stem.c_str(), ours, peer->second, peer->second / ours);
-    }
+  double median(const std::string& name) const {
+    const auto found = medians_.find(name);
+    return found == medians_.end() ? 0 : found->second;
   }
 
  private:
   std::map<std::string, double> medians_;
 };
 
-void registerCodec(const CodeShape& shape, const std::vector<Damage>& patterns) {
-  const std::string code = shape.name;
-  benchmark::RegisterBenchmark((code + "/encode/rukot").c_str(), benchEncode, shape);
+std::string caseName(const std::string& kernel, const CodeShape& shape, const std::string& scenario) {
+  return kernel + "/" + shape.name + "/" + scenario;
+}
+
+std::vector<std::string> scenarioColumns(const CodeShape& shape) {
+  std::vector<std::string> columns = {"encode"};
+  for (const Damage& pattern : damagesFor(shape)) {
+    for (const char* algorithm : {" BM", " EE"}) columns.push_back(std::string(pattern.name) + algorithm);
+  }
+  return columns;
+}
+
+void registerGrid(const std::vector<KernelChoice>& choices) {
+  for (const CodeShape& shape : kShapes) {
 #ifdef RUKOT_BENCH_PEER
-  benchmark::RegisterBenchmark((code + "/encode/peer").c_str(), benchPeerEncode, shape);
+    benchmark::RegisterBenchmark(caseName("peer", shape, "encode").c_str(), benchPeerEncode, shape);
+    for (const Damage& pattern : damagesFor(shape)) {
+      benchmark::RegisterBenchmark(caseName("peer", shape, pattern.name).c_str(), benchPeerDecode, shape,
+                                   pattern);
+    }
 #endif
-  for (const Damage& pattern : patterns) {
-    const std::string stem = code + "/decode " + pattern.name;
-    benchmark::RegisterBenchmark((stem + " BM/rukot").c_str(), benchDecode, shape, pattern, ruksRSDecodeBM_8u,
-                                 "BM");
-    benchmark::RegisterBenchmark((stem + " EE/rukot").c_str(), benchDecode, shape, pattern, ruksRSDecodeEE_8u,
-                                 "EE");
+    for (const KernelChoice& choice : choices) {
+      benchmark::RegisterBenchmark(caseName(choice.name, shape, "encode").c_str(), benchEncode, shape,
+                                   choice);
+      for (const Damage& pattern : damagesFor(shape)) {
+        for (auto [algorithm, decoder] :
+             {std::pair{" BM", Decoder{ruksRSDecodeBM_8u}}, {" EE", ruksRSDecodeEE_8u}}) {
+          const std::string name = caseName(choice.name, shape, std::string(pattern.name) + algorithm);
+          benchmark::RegisterBenchmark(name.c_str(), benchDecode, shape, pattern, decoder, choice, name);
+        }
+      }
+    }
+  }
+}
+
+// One table per kernel: each cell the peer's median over ours (above 1 is
+// faster than the peer), with our median in nanoseconds, then the worst
+// cell of the GF(2^8) codes and of the GF(16) code.
+void printGrid(const GridReporter& reporter, const std::vector<KernelChoice>& choices) {
 #ifdef RUKOT_BENCH_PEER
-    benchmark::RegisterBenchmark((stem + " BM/peer").c_str(), benchPeerDecode, shape, pattern);
-    benchmark::RegisterBenchmark((stem + " EE/peer").c_str(), benchPeerDecode, shape, pattern);
+  const std::vector<std::string> columns = scenarioColumns(kShapes[0]);
+  for (const KernelChoice& choice : choices) {
+    if (reporter.median(caseName(choice.name, kShapes[0], "encode")) <= 0) continue;
+    std::printf("\nKernel %s: peer time / our time (our median in ns)\n%-12s", choice.name.c_str(), "code");
+    for (const std::string& column : columns) std::printf(" %22s", column.c_str());
+    std::printf("\n");
+    double worstWide = 1e30, worstSmall = 1e30;
+    std::string worstWideCell, worstSmallCell;
+    for (const CodeShape& shape : kShapes) {
+      std::printf("%-12s", shape.name);
+      const std::vector<std::string> scenarios = scenarioColumns(shape);
+      for (const std::string& scenario : scenarios) {
+        const double ours = reporter.median(caseName(choice.name, shape, scenario));
+        const std::string peerScenario =
+            scenario == "encode" ? scenario : scenario.substr(0, scenario.size() - 3);
+        const double peer = reporter.median(caseName("peer", shape, peerScenario));
+        if (ours <= 0 || peer <= 0) {
+          std::printf(" %22s", "-");
+          continue;
+        }
+        const double ratio = peer / ours;
+        std::printf(" %9.1fx (%9.0f)", ratio, ours);
+        const bool small = shape.m < 8;
+        double& worst = small ? worstSmall : worstWide;
+        if (ratio < worst) {
+          worst = ratio;
+          (small ? worstSmallCell : worstWideCell) = std::string(shape.name) + " " + scenario;
+        }
+      }
+      std::printf("\n");
+    }
+    std::printf("worst GF(2^8) cell: %.2fx (%s); worst GF(16) cell: %.2fx (%s)\n", worstWide,
+                worstWideCell.c_str(), worstSmall, worstSmallCell.c_str());
+  }
+#else
+  (void)reporter;
+  (void)choices;
+  std::printf("\nThe peer library is not installed: no grid of ratios.\n");
 #endif
+}
+
+void printStackFigures(const std::vector<KernelChoice>& choices) {
+  std::printf("\nStack (bytes, deepest over the grid's codes and RS(255,1)):\n%-10s %10s %10s %10s\n",
+              "kernel", "encode", "BM", "EE");
+  for (const KernelChoice& choice : choices) {
+    const StackFigures figures = stackFigures(choice);
+    std::printf("%-10s %10zu %10zu %10zu\n", choice.name.c_str(), figures.encode, figures.bm, figures.ee);
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<Damage> wide = {{"clean", 0, 0, true},
-                                    {"16 errors", 16, 0, true},
-                                    {"32 erasures", 0, 32, true},
-                                    {"8 errors + 16 erasures", 8, 16, true},
-                                    {"17 errors", 17, 0, false}};
-  const std::vector<Damage> narrow = {{"clean", 0, 0, true},
-                                      {"2 errors", 2, 0, true},
-                                      {"4 erasures", 0, 4, true},
-                                      {"1 error + 2 erasures", 1, 2, true}};
-  registerCodec({"RS(255,223)", 0x11D, 8, 255, 223}, wide);
-  registerCodec({"RS(64,32)", 0x11D, 8, 64, 32}, wide);
-  registerCodec({"RS(15,11)", 0x13, 4, 15, 11}, narrow);
+  const std::vector<KernelChoice> choices = kernelChoices();
+  registerGrid(choices);
   benchmark::RegisterBenchmark("GFInit 0x11D", benchFieldInit, 0x11D);
   benchmark::RegisterBenchmark("GFInit 0x11B", benchFieldInit, 0x11B);
   benchmark::RegisterBenchmark("GFMul", benchMul);
@@ -412,16 +566,17 @@ int main(int argc, char** argv) {
   // repetitions of all cases are shuffled together, so that a slower spell
   // of a shared machine falls on ours and the peer's alike.
   std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=7";
-  std::string minTime = "--benchmark_min_time=0.2";
+  std::string repetitions = "--benchmark_repetitions=5";
+  std::string minTime = "--benchmark_min_time=0.02";
   std::string interleaving = "--benchmark_enable_random_interleaving=true";
   std::string aggregates = "--benchmark_report_aggregates_only=true";
   args.insert(args.begin() + 1, {repetitions.data(), minTime.data(), interleaving.data(), aggregates.data()});
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
-  RatioReporter reporter;
+  GridReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.printRatios();
+  printGrid(reporter, choices);
+  printStackFigures(choices);
   benchmark::Shutdown();
   return 0;
 }

@@ -20,7 +20,7 @@ bool rsGeneratorIsIntact(const uint8_t* g, int32_t parityCount, const GFContext_
 // The roots root * alpha^i as built. expTable[j] = alpha^j, so they are the
 // table's run from the logarithm b of the first root on, taken round the
 // cycle of 2^m - 1: roots[i] = expTable[(b + i) mod (2^m - 1)].
-[[maybe_unused]] bool rsRootsAreIntact(const RSDecoder& decoder) {
+bool rsRootsAreIntact(const RSDecoder& decoder) {
   const GFContext_8u* field = decoder.field;
   const uint8_t first = decoder.roots[0];
   if (first == 0 || first >= field->order) return false;
@@ -41,12 +41,22 @@ thread_local bool kernelIsForced = false;
 thread_local RsKernel forcedKernel = RsKernel::Plain;
 #endif
 
-RsKernel rsChosenKernel() {
+// The kernel for a call, given the one its size favours: the widest unless
+// the code is too small for the vector set-up to pay.
+RsKernel rsChosenKernel(bool favoursPortable) {
 #ifdef RUKOT_TESTING
   if (kernelIsForced) return forcedKernel;
 #endif
-  return rsWidestKernel();
+  return favoursPortable ? RsKernel::Portable : rsWidestKernel();
 }
+
+// A parity register of one 8-byte word, up to 8 parity symbols, is as fast
+// in portable code as in a vector, and its tables are a quarter of the
+// 32-byte kernel's.
+constexpr int32_t kRsPortableParityUpTo = 8;
+// Words shorter than one 32-byte vector leave most lanes of the vector
+// syndromes idle; the portable decoders' set-up is smaller.
+constexpr int32_t kRsPortableDecodeBelow = 32;
 
 }  // namespace
 
@@ -58,8 +68,12 @@ void rsForceKernel(RsKernel kernel) {
 void rsForgetForcedKernel() { kernelIsForced = false; }
 #endif
 
-RsKernel rsEncoderKernel(const RSEncodeContext_8u*) { return rsChosenKernel(); }
-RsKernel rsDecoderKernel(const RSDecoder&) { return rsChosenKernel(); }
+RsKernel rsEncoderKernel(const RSEncodeContext_8u* context) {
+  return rsChosenKernel(context->codeLength - context->dataLength <= kRsPortableParityUpTo);
+}
+RsKernel rsDecoderKernel(const RSDecoder& decoder) {
+  return rsChosenKernel(decoder.codeLength < kRsPortableDecodeBelow);
+}
 
 bool rsKernelAvailable(RsKernel kernel) {
 #if defined(RUKOT_AVX2_KERNELS) || defined(RUKOT_SSSE3_KERNELS)
@@ -119,10 +133,11 @@ void rsEncodeOn(RsKernel kernel, const uint8_t* message, uint8_t* codeword, cons
   std::memcpy(codeword + k, parity, static_cast<std::size_t>(parityCount));
 }
 
-// The portable kernel's decoders are the plain ones.
+// Kernels without decoders of their own, and decoders whose roots are not
+// as built, take the plain path.
 bool rsDecodeBMOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                   const RSDecoder& decoder, uint8_t* buffer) {
-  if (kernel != RsKernel::Plain && kernel != RsKernel::Portable && rsRootsAreIntact(decoder)) {
+  if (kernel != RsKernel::Plain && rsRootsAreIntact(decoder)) {
 #ifdef RUKOT_AVX2_KERNELS
     if (kernel == RsKernel::Avx2) return avx2::decodeBM(erasures, erasureCount, codeword, decoder);
 #endif
@@ -132,13 +147,14 @@ bool rsDecodeBMOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount
 #ifdef RUKOT_NEON_KERNELS
     if (kernel == RsKernel::Neon) return neon::decodeBM(erasures, erasureCount, codeword, decoder);
 #endif
+    if (kernel == RsKernel::Portable) return rsDecodeBMPortable(erasures, erasureCount, codeword, decoder);
   }
   return rsDecodeBMPlain(erasures, erasureCount, codeword, decoder, buffer);
 }
 
 bool rsDecodeEEOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                   const RSDecoder& decoder, uint8_t* buffer) {
-  if (kernel != RsKernel::Plain && kernel != RsKernel::Portable && rsRootsAreIntact(decoder)) {
+  if (kernel != RsKernel::Plain && rsRootsAreIntact(decoder)) {
 #ifdef RUKOT_AVX2_KERNELS
     if (kernel == RsKernel::Avx2) return avx2::decodeEE(erasures, erasureCount, codeword, decoder);
 #endif
@@ -148,6 +164,7 @@ bool rsDecodeEEOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount
 #ifdef RUKOT_NEON_KERNELS
     if (kernel == RsKernel::Neon) return neon::decodeEE(erasures, erasureCount, codeword, decoder);
 #endif
+    if (kernel == RsKernel::Portable) return rsDecodeEEPortable(erasures, erasureCount, codeword, decoder);
   }
   return rsDecodeEEPlain(erasures, erasureCount, codeword, decoder, buffer);
 }

@@ -34,7 +34,8 @@ constexpr const char* rsKernelName(RsKernel kernel) {
 bool rsKernelAvailable(RsKernel kernel);
 // The widest kernel available.
 RsKernel rsWidestKernel();
-// The kernel an exported call runs.
+// The kernel an exported call runs: the widest, except for codes too small
+// for the vector set-up to pay, which take the portable kernel.
 RsKernel rsEncoderKernel(const RSEncodeContext_8u* context);
 RsKernel rsDecoderKernel(const RSDecoder& decoder);
 
@@ -59,8 +60,8 @@ void rsParityOf(const uint8_t* symbols, int32_t length, const uint8_t* generator
                 const GFContext_8u* field, uint8_t* parity, RsKernel kernel);
 
 // The codec on a kernel: the exported functions pass the one chosen for
-// the call, the tests each in turn. The decoders' kernels need vectors
-// (AVX2, SSSE3 or NEON); on the others they take the plain path.
+// the call, the tests each in turn. The decoders run on every kernel but
+// take the plain path for records that are not as built.
 void rsEncodeOn(RsKernel kernel, const uint8_t* message, uint8_t* codeword, const RSEncodeContext_8u* context,
                 uint8_t* buffer);
 bool rsDecodeBMOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,

@@ -9,6 +9,7 @@
 
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "rs/codec_support.hpp"
@@ -298,6 +299,43 @@ TEST_P(FastCodec, DecodesTheBenchmarkScenariosAsThePlainDecoders) {
   }
 }
 
+// Every split of the capability between errors and erasures, so that the
+// errata locator takes every degree from 1 to n - k and the error locator
+// every degree up to (n - k) / 2, in a wide and a small field, one symbol
+// past the capability as well.
+TEST_P(FastCodec, DecodesEveryLocatorDegreeAsThePlainDecoders) {
+  const RsKernel kernel = GetParam();
+  std::mt19937 rng(0x5EED06);
+  for (const auto& [polyBits, m, n, k] : {std::tuple{0x11D, 8, 255, 191}, std::tuple{0x13, 4, 15, 7}}) {
+    const auto field = makeField(static_cast<uint32_t>(polyBits), m);
+    const uint32_t order = 1u << m;
+    const auto encoder = codec::makeEncoder(field.get(), n, k, 2);
+    const auto decoder = codec::makeDecoder(field.get(), n, k, 2);
+    const Bytes sent =
+        codec::encode(encoder.get(), codec::randomSymbols(rng, static_cast<std::size_t>(k), order), n);
+    const int32_t parityCount = n - k;
+    for (int32_t erasureCount = 0; erasureCount <= parityCount; ++erasureCount) {
+      for (int32_t beyond : {0, 1}) {
+        const int32_t errorCount = std::min(n - erasureCount, (parityCount - erasureCount) / 2 + beyond);
+        std::vector<int32_t> positions = codec::randomPositions(rng, n, errorCount + erasureCount);
+        Bytes received = sent;
+        codec::addErrors(rng, received, {positions.begin(), positions.begin() + errorCount}, order);
+        const std::vector<int32_t> erasures(positions.begin() + errorCount, positions.end());
+        codec::eraseSymbols(rng, received, erasures, order);
+        SCOPED_TRACE("n = " + std::to_string(n) + ", " + std::to_string(errorCount) + " errors, " +
+                     std::to_string(erasureCount) + " erasures");
+        expectSameDecoding(erasures, received, decoder.get(), kernel);
+      }
+    }
+    for (int32_t errorCount = 1; errorCount <= parityCount / 2; ++errorCount) {
+      Bytes received = sent;
+      codec::addErrors(rng, received, codec::randomPositions(rng, n, errorCount), order);
+      SCOPED_TRACE("n = " + std::to_string(n) + ", " + std::to_string(errorCount) + " errors");
+      expectSameDecoding({}, received, decoder.get(), kernel);
+    }
+  }
+}
+
 // A root table a caller has overwritten decodes as the plain decoders have
 // it: from its first root, the later ones never read.
 TEST_P(FastCodec, ChangedRootsDecodeAsThePlainDecoders) {
@@ -315,6 +353,30 @@ TEST_P(FastCodec, ChangedRootsDecodeAsThePlainDecoders) {
       SCOPED_TRACE("root " + std::to_string(index) + " = " + std::to_string(value));
       expectSameDecoding({}, received, decoder.get(), kernel);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Unforced, codes too small for the vector set-up take the portable kernel
+// and the others the widest; forcing still reaches every kernel.
+TEST(KernelChoice, SmallCodesTakeThePortableKernelUnlessForced) {
+  const auto small = makeField(0x13, 4);
+  const auto wide = makeField(0x11D, 8);
+  const auto smallDecoder = codec::makeDecoder(small.get(), 15, 11, 2);
+  const auto wideDecoder = codec::makeDecoder(wide.get(), 255, 223, 2);
+  const auto fewParity = codec::makeEncoder(wide.get(), 255, 251, 2);
+  const auto manyParity = codec::makeEncoder(wide.get(), 255, 223, 2);
+  EXPECT_EQ(rsDecoderKernel(rsDecoderOf(smallDecoder.get())), RsKernel::Portable);
+  EXPECT_EQ(rsDecoderKernel(rsDecoderOf(wideDecoder.get())), rsWidestKernel());
+  EXPECT_EQ(rsEncoderKernel(fewParity.get()), RsKernel::Portable);
+  EXPECT_EQ(rsEncoderKernel(manyParity.get()), rsWidestKernel());
+  for (RsKernel kernel : kernels::available()) {
+    const kernels::Forced forced(kernel);
+    EXPECT_EQ(rsDecoderKernel(rsDecoderOf(smallDecoder.get())), kernel) << kernels::nameOf(kernel);
+    EXPECT_EQ(rsEncoderKernel(fewParity.get()), kernel) << kernels::nameOf(kernel);
   }
 }
 

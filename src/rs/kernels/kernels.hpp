@@ -23,20 +23,23 @@
 // The parity register runs step symbols per iteration. Their sum is folded
 // in through one table per 4-bit half of each symbol: entry v of table q is
 // the register's change when half q holds v and the others are 0. The tables
-// are built per call, so their size is bounded and small messages take
-// smaller steps.
-inline constexpr int32_t kRsTableBudget = 8192;
+// are built per call, sized to the parity count rounded up to the kernel's
+// width: their size is bounded, and small messages take smaller steps. The
+// bound keeps the full step up to 64 parity symbols; beyond, each iteration
+// has enough table reads over its several vectors that half the step costs
+// little.
+inline constexpr int32_t kRsTableBudget = 16384;
 inline constexpr int32_t kRsMaxStep = 8;
 
 // stride: bytes per table entry, the parity count rounded up to the kernel's
 // vector width.
 inline constexpr int32_t rsTableBytes(int32_t step, int32_t stride) { return 2 * step * 16 * stride; }
 
-inline int32_t rsParityStep(int32_t stride, int32_t length) {
+inline int32_t rsParityStep(int32_t stride, int32_t length, int32_t budget = kRsTableBudget) {
   int32_t step = kRsMaxStep;
   // A step of s symbols costs tables of 32 s entries against length / s
   // iterations: below about 8 s symbols the smaller step wins.
-  while (step > 1 && (rsTableBytes(step, stride) > kRsTableBudget || length < 8 * step)) step /= 2;
+  while (step > 1 && (rsTableBytes(step, stride) > budget || length < 8 * step)) step /= 2;
   return step;
 }
 
@@ -46,6 +49,21 @@ inline constexpr int32_t rsRoundUp(int32_t value, int32_t width) {
 
 void rsParityPortable(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
                       const GFContext_8u* field, uint8_t* parity);
+// The same within a quarter of the tables' stack, for the decoders, which
+// hold much else besides; for parityCount <= kRsCompactMaxParity, whose
+// tables of one symbol fit.
+inline constexpr int32_t kRsCompactTableBudget = kRsTableBudget / 4;
+inline constexpr int32_t kRsCompactMaxParity = 128;
+static_assert(rsTableBytes(1, rsRoundUp(kRsCompactMaxParity, 8)) <= kRsCompactTableBudget);
+void rsParityPortableCompact(const uint8_t* symbols, int32_t length, const uint8_t* generator,
+                             int32_t parityCount, const GFContext_8u* field, uint8_t* parity);
+
+// The decoders in portable code, for decoders whose roots are as built;
+// each returns whether the word was accepted, as the plain decoders do.
+bool rsDecodeBMPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                        const RSDecoder& decoder);
+bool rsDecodeEEPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                        const RSDecoder& decoder);
 
 // The decoding kernels take polynomials as ascending coefficients in
 // kRsPolyBytes bytes, zero above their degree.

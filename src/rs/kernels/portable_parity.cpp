@@ -1,6 +1,7 @@
 // The parity kernel in plain C++ for every machine: the vector kernels'
 // layout on 8-byte words. A word's bytes are taken in little-endian order,
 // byte 0 lowest, so that shifts move symbols the same way on every machine.
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -56,12 +57,16 @@ std::size_t blockWords(int32_t step) { return static_cast<std::size_t>(2 * step 
 
 void buildParityTables(const uint8_t* generator, int32_t parityCount, int32_t step, int32_t words,
                        const GFContext_8u* field, Word* entries) {
-  Word basis[kMaxWords + 1] = {};
-  uint8_t bytes[kMaxStride] = {};
+  // Only the words in use are cleared: small codes should not pay for the
+  // largest.
+  Word basis[kMaxWords + 1];
+  uint8_t bytes[kMaxStride];
+  std::memset(bytes + parityCount, 0, static_cast<std::size_t>(words * kWidth - parityCount));
   // The generator's low coefficients highest first, as the register holds
   // its coefficients.
   for (int32_t u = 0; u < parityCount; ++u) bytes[u] = generator[parityCount - 1 - u];
   for (int32_t i = 0; i < words; ++i) basis[i] = loadWord(bytes + i * kWidth);
+  basis[words] = 0;
   const int32_t last = step - 1;
   const std::size_t block = blockWords(step);
   for (int32_t s = 0; s < step; ++s) {
@@ -89,49 +94,115 @@ void buildParityTables(const uint8_t* generator, int32_t parityCount, int32_t st
   }
 }
 
-// The register moved step bytes towards its top, next's first bytes coming
+// The register moved kStep bytes towards its top, next's first bytes coming
 // in at the bottom.
-Word shiftDown(Word w, Word next, int32_t step) {
-  return step == kWidth ? next : (w >> (8 * step)) | (next << (8 * (kWidth - step)));
+template <int kStep>
+Word shiftDown(Word w, Word next) {
+  if constexpr (kStep == kWidth) {
+    return next;
+  } else {
+    return (w >> (8 * kStep)) | (next << (8 * (kWidth - kStep)));
+  }
 }
 
-// The chunk of step symbols from start, with zeros before the message.
-Word chunkAt(const uint8_t* symbols, int32_t start, int32_t step) {
+template <int kStep>
+Word topSymbols(Word w) {
+  if constexpr (kStep == kWidth) {
+    return w;
+  } else {
+    return w & ((Word{1} << (8 * kStep)) - 1);
+  }
+}
+
+// The chunk of kStep symbols from start, with zeros before the message.
+template <int kStep>
+Word chunkAt(const uint8_t* symbols, int32_t start) {
   Word chunk = 0;
-  for (int32_t j = start < 0 ? -start : 0; j < step; ++j) chunk |= Word{symbols[start + j]} << (8 * j);
+  if (start >= 0) {
+    for (int32_t j = 0; j < kStep; ++j) chunk |= Word{symbols[start + j]} << (8 * j);
+    return chunk;
+  }
+  for (int32_t j = -start; j < kStep; ++j) chunk |= Word{symbols[start + j]} << (8 * j);
   return chunk;
 }
 
-void runParity(const uint8_t* symbols, int32_t length, int32_t step, int32_t words, const Word* entries,
-               Word* reg) {
+template <int kStep>
+int32_t firstStart(int32_t length) {
+  return -((kStep - length % kStep) % kStep);
+}
+
+// The chunk's symbol j meets register byte j; their sum, half by half,
+// picks the tables' entries, whose sum is the register's change.
+template <int kStep>
+Word changeOf(const Word* own, Word sum) {
+  // Four partial sums keep the reads from waiting on one another.
+  Word partial[4] = {};
+#pragma GCC unroll 16
+  for (int32_t half = 0; half < 2 * kStep; ++half) {
+    partial[half % 4] ^= own[half * 16 + ((sum >> (4 * half)) & 15u)];
+  }
+  return (partial[0] ^ partial[1]) ^ (partial[2] ^ partial[3]);
+}
+
+// A register of one word, which codes of up to 8 parity symbols have,
+// stays in a machine register.
+template <int kStep>
+Word runParityOneWord(const uint8_t* symbols, int32_t length, const Word* entries) {
+  Word reg = 0;
+  for (int32_t start = firstStart<kStep>(length); start < length; start += kStep) {
+    const Word sum = topSymbols<kStep>(reg) ^ chunkAt<kStep>(symbols, start);
+    reg = shiftDown<kStep>(reg, 0) ^ changeOf<kStep>(entries, sum);
+  }
+  return reg;
+}
+
+template <int kStep>
+void runParity(const uint8_t* symbols, int32_t length, int32_t words, const Word* entries, Word* reg) {
+  if (words == 1) {
+    reg[0] = runParityOneWord<kStep>(symbols, length, entries);
+    return;
+  }
   for (int32_t i = 0; i <= words; ++i) reg[i] = 0;
-  const Word topMask = step == kWidth ? ~Word{0} : (Word{1} << (8 * step)) - 1;
-  const std::size_t block = blockWords(step);
-  for (int32_t start = -((step - length % step) % step); start < length; start += step) {
-    // The chunk's symbol j meets register byte j; their sum, half by half,
-    // picks the tables' entries.
-    const Word sum = (reg[0] & topMask) ^ chunkAt(symbols, start, step);
+  const std::size_t block = blockWords(kStep);
+  for (int32_t start = firstStart<kStep>(length); start < length; start += kStep) {
+    const Word sum = topSymbols<kStep>(reg[0]) ^ chunkAt<kStep>(symbols, start);
+    // Word i takes its bottom bytes from word i + 1 before that one changes.
     for (int32_t i = 0; i < words; ++i) {
-      const Word* own = entries + static_cast<std::size_t>(i) * block;
-      Word w = shiftDown(reg[i], reg[i + 1], step);
-      for (int32_t half = 0; half < 2 * step; ++half) w ^= own[half * 16 + ((sum >> (4 * half)) & 15u)];
-      reg[i] = w;
+      reg[i] = shiftDown<kStep>(reg[i], reg[i + 1]) ^
+               changeOf<kStep>(entries + static_cast<std::size_t>(i) * block, sum);
     }
   }
+}
+
+template <int32_t kBudget>
+void parityWithin(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
+                  const GFContext_8u* field, uint8_t* parity) {
+  const int32_t words = rsRoundUp(parityCount, kWidth) / kWidth;
+  // A register of one word waits on every step's table reads; the tables of
+  // 8 symbols cost more to build than the shorter wait saves.
+  const int32_t widest = rsParityStep(words * kWidth, length, kBudget);
+  const int32_t step = words == 1 ? std::min(4, widest) : widest;
+  Word entries[kBudget / kWidth];
+  // One spare word of zeros feeds the last word's shift.
+  Word reg[kMaxWords + 1];
+  buildParityTables(generator, parityCount, step, words, field, entries);
+  if (step == 8) runParity<8>(symbols, length, words, entries, reg);
+  if (step == 4) runParity<4>(symbols, length, words, entries, reg);
+  if (step == 2) runParity<2>(symbols, length, words, entries, reg);
+  if (step == 1) runParity<1>(symbols, length, words, entries, reg);
+  uint8_t bytes[kMaxStride];
+  for (int32_t i = 0; i < words; ++i) storeWord(bytes + i * kWidth, reg[i]);
+  std::memcpy(parity, bytes, static_cast<std::size_t>(parityCount));
 }
 
 }  // namespace
 
 void rsParityPortable(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
                       const GFContext_8u* field, uint8_t* parity) {
-  const int32_t words = rsRoundUp(parityCount, kWidth) / kWidth;
-  const int32_t step = rsParityStep(words * kWidth, length);
-  Word entries[kRsTableBudget / kWidth];
-  // One spare word of zeros feeds the last word's shift.
-  Word reg[kMaxWords + 1];
-  buildParityTables(generator, parityCount, step, words, field, entries);
-  runParity(symbols, length, step, words, entries, reg);
-  uint8_t bytes[kMaxStride];
-  for (int32_t i = 0; i < words; ++i) storeWord(bytes + i * kWidth, reg[i]);
-  std::memcpy(parity, bytes, static_cast<std::size_t>(parityCount));
+  parityWithin<kRsTableBudget>(symbols, length, generator, parityCount, field, parity);
+}
+
+void rsParityPortableCompact(const uint8_t* symbols, int32_t length, const uint8_t* generator,
+                             int32_t parityCount, const GFContext_8u* field, uint8_t* parity) {
+  parityWithin<kRsCompactTableBudget>(symbols, length, generator, parityCount, field, parity);
 }

@@ -1,0 +1,554 @@
+// The decoders in plain C++ for every machine: every stage on byte arrays
+// on the stack, products through per-call logarithm tables that need
+// neither a test for zero nor a reduction. They give exactly the
+// plain decoders' results, for decoders whose roots are as their
+// initialisation left them (roots[i] = alpha^(b+i)).
+//
+// Both decoders solve for the errors alone on the erasure-modified
+// syndromes T = S * Gamma: the erasure positions are known, so the root
+// search runs over the error locator only, and the errata locator is
+// Gamma times it. For Berlekamp-Massey started from Gamma on S, every
+// iterate is Gamma times the iterate started from 1 on T, since each
+// discrepancy is a coefficient of (Gamma Lambda_e) S = Lambda_e T below
+// x^(n-k+1); so this is the plain iteration, factor by factor.
+//
+// They never write the scratch buffer, and the codeword changes only once
+// the whole correction has passed every check.
+#include <algorithm>
+#include <cstring>
+
+#include "gf/field.hpp"
+#include "rs/kernels/kernels.hpp"
+
+namespace {
+
+// Room for every polynomial of a code with n <= 255: degrees stay at most
+// n - k + 1. Only the slots a code uses are cleared, n - k + 2 of them:
+// small codes should not pay for the largest.
+constexpr int32_t kSlots = 258;
+
+std::size_t usedSlots(int32_t parityCount) { return static_cast<std::size_t>(parityCount) + 2; }
+
+// The field's tables laid out per call so that a product takes neither a
+// test nor a reduction: log[0] is 2(q - 1), and exp holds alpha^j for j
+// below 2(q - 1), then zeros, so exp[log a + log b] is a b for every a, b
+// and exp[log a + l] is a alpha^l for l below q - 1.
+struct LogField {
+  uint32_t groupOrder;
+  int32_t degree;
+  uint16_t log[256];
+  uint8_t exp[2 * 255 + 512];
+};
+
+void buildLogField(const GFContext_8u* field, LogField& f) {
+  const uint32_t groupOrder = field->order - 1;
+  const uint8_t* exp = gfExpTable(field);
+  const uint8_t* log = gfLogTable(field);
+  f.groupOrder = groupOrder;
+  f.degree = field->degree;
+  f.log[0] = static_cast<uint16_t>(2 * groupOrder);
+  // Masked like every table index: the field sits in caller memory, and a
+  // logarithm past q - 1 must not lead a read past these tables.
+  for (uint32_t a = 1; a <= groupOrder; ++a) f.log[a] = static_cast<uint16_t>(log[a] & groupOrder);
+  std::memcpy(f.exp, exp, groupOrder);
+  std::memcpy(f.exp + groupOrder, exp, groupOrder);
+  // Sizes known here are cleared by a few stores rather than a string
+  // instruction, whose start-up small fields would notice.
+  if (groupOrder < 16) {
+    std::memset(f.exp + 2 * groupOrder, 0, 32);
+  } else {
+    std::memset(f.exp + 2 * groupOrder, 0, 512);
+  }
+}
+
+// a + b modulo q - 1 for logarithms a, b below q - 1.
+uint32_t addLogs(uint32_t a, uint32_t b, uint32_t groupOrder) {
+  const uint32_t sum = a + b;
+  return sum >= groupOrder ? sum - groupOrder : sum;
+}
+
+// -a modulo q - 1 for a logarithm a below q - 1; none of these steps
+// divides, since a division costs more than a small code's whole step.
+uint32_t negatedLog(uint32_t a, uint32_t groupOrder) { return a == 0 ? 0 : groupOrder - a; }
+
+// j modulo q - 1 for 0 <= j <= q - 1.
+uint32_t logOfPower(int32_t j, uint32_t groupOrder) {
+  const auto power = static_cast<uint32_t>(j);
+  return power >= groupOrder ? power - groupOrder : power;
+}
+
+// a alpha^logB for logB below q - 1.
+uint8_t mulByLog(const LogField& f, uint8_t a, uint32_t logB) { return f.exp[f.log[a] + logB]; }
+
+uint8_t mul(const LogField& f, uint8_t a, uint8_t b) { return f.exp[f.log[a] + f.log[b]]; }
+
+// The degree of p[0 .. top], 0 for the zero polynomial.
+int32_t degreeOf(const uint8_t* p, int32_t top) {
+  while (top > 0 && p[top] == 0) --top;
+  return top;
+}
+
+// p(x) at x = alpha^logX, by Horner from the top.
+uint8_t valueAt(const LogField& f, const uint8_t* p, int32_t degree, uint32_t logX) {
+  uint8_t value = 0;
+  for (int32_t i = degree; i >= 0; --i) value = static_cast<uint8_t>(mulByLog(f, value, logX) ^ p[i]);
+  return value;
+}
+
+// ---- Syndromes ----------------------------------------------------------
+
+// sum over e of c_e alpha^(l e), c_e = alpha^logs[e]: four interleaved
+// runs, so that the exponents' additions do not wait on one another.
+// logs runs on to a multiple of 4 with the logarithm of 0, so no remainder
+// loop with varying indices forces the runs out of registers.
+uint8_t sumOfPowers(const uint16_t* logs, int32_t length, uint32_t l, const LogField& f) {
+  const uint32_t groupOrder = f.groupOrder;
+  uint32_t at[4] = {0};
+  for (int32_t j = 1; j < 4; ++j) at[j] = addLogs(at[j - 1], l, groupOrder);
+  const uint32_t stride = addLogs(at[3], l, groupOrder);
+  uint8_t sums[4] = {};
+  for (int32_t e = 0; e < length; e += 4) {
+    for (int32_t j = 0; j < 4; ++j) {
+      sums[j] ^= f.exp[logs[e + j] + at[j]];
+      at[j] = addLogs(at[j], stride, groupOrder);
+    }
+  }
+  return static_cast<uint8_t>(sums[0] ^ sums[1] ^ sums[2] ^ sums[3]);
+}
+
+// s[i] = W(alpha^(b+i-1)) for i = 1 .. count, W(x) = word[0] x^(length-1) +
+// ... + word[length-1], the symbols' logarithms looked up once for all.
+void syndromesOf(const uint8_t* word, int32_t length, uint32_t b, int32_t count, const LogField& f,
+                 uint8_t* s) {
+  uint16_t logs[256];
+  for (int32_t e = 0; e < length; ++e) logs[e] = f.log[word[length - 1 - e]];
+  for (int32_t e = length; e % 4 != 0; ++e) logs[e] = f.log[0];
+  const uint32_t one = f.groupOrder > 1 ? 1 : 0;
+  uint32_t l = b;
+  for (int32_t i = 1; i <= count; ++i, l = addLogs(l, one, f.groupOrder)) {
+    s[i] = sumOfPowers(logs, length, l, f);
+  }
+}
+
+// Words shorter than this take Horner's rule for their syndromes.
+constexpr int32_t kShortWord = 32;
+
+// What syndromesOf computes, for words shorter than kShortWord symbols: by
+// Horner's rule two symbols a step, acc = acc r^2 + c_j r + c_(j+1), where of
+// the two products only the first waits on the step before; such words
+// leave too few terms for the sums' set-up to pay.
+void shortWordSyndromes(const uint8_t* word, int32_t length, uint32_t b, int32_t count, const LogField& f,
+                        uint8_t* s) {
+  const uint32_t groupOrder = f.groupOrder;
+  uint32_t rootLogs[kShortWord];
+  uint32_t squareLogs[kShortWord];
+  const uint32_t one = groupOrder > 1 ? 1 : 0;
+  uint32_t l = b;
+  for (int32_t i = 0; i < count; ++i, l = addLogs(l, one, groupOrder)) {
+    rootLogs[i] = l;
+    squareLogs[i] = addLogs(l, l, groupOrder);
+  }
+  uint8_t* acc = s + 1;
+  int32_t j = length % 2;
+  std::memset(acc, j == 1 ? word[0] : 0, static_cast<std::size_t>(count));
+  for (; j < length; j += 2) {
+    const uint32_t logFirst = f.log[word[j]];
+    const uint8_t second = word[j + 1];
+    for (int32_t i = 0; i < count; ++i) {
+      acc[i] =
+          static_cast<uint8_t>(f.exp[f.log[acc[i]] + squareLogs[i]] ^ f.exp[logFirst + rootLogs[i]] ^ second);
+    }
+  }
+}
+
+// g(x) = (x + roots[0]) ... (x + roots[count-1]) as the parity kernel takes
+// it: g[0 .. count-1] its coefficients from the constant up, g[count] = 1.
+void generatorOf(uint32_t b, int32_t count, const LogField& f, uint8_t* g) {
+  std::memset(g, 0, static_cast<std::size_t>(count) + 1);
+  g[0] = 1;
+  uint32_t logRoot = b;
+  for (int32_t d = 0; d < count; ++d, logRoot = addLogs(logRoot, logOfPower(1, f.groupOrder), f.groupOrder)) {
+    g[d + 1] = g[d];
+    for (int32_t j = d; j >= 1; --j) g[j] = static_cast<uint8_t>(g[j - 1] ^ mulByLog(f, g[j], logRoot));
+    g[0] = mulByLog(f, g[0], logRoot);
+  }
+}
+
+// Where the parity symbols are few against the message, R's syndromes are
+// taken from R mod g, which has them all (g vanishes at every root): the
+// parity kernel divides the message part quickly, and n - k symbols remain
+// to evaluate.
+bool syndromesPayByRemainder(int32_t n, int32_t parityCount) {
+  const int32_t k = n - parityCount;
+  return n >= 32 && parityCount <= k && parityCount <= kRsCompactMaxParity;
+}
+
+// S_1 .. S_(n-k) into s[1 ..], s[0] = 1; whether all are 0.
+bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, uint32_t b, const LogField& f,
+                 uint8_t* s) {
+  const int32_t n = decoder.codeLength;
+  const int32_t k = decoder.dataLength;
+  const int32_t parityCount = n - k;
+  s[0] = 1;
+  if (syndromesPayByRemainder(n, parityCount)) {
+    uint8_t g[kRsMaxParity + 1];
+    uint8_t remainder[kRsMaxParity];
+    generatorOf(b, parityCount, f, g);
+    rsParityPortableCompact(codeword, k, g, parityCount, decoder.field, remainder);
+    for (int32_t u = 0; u < parityCount; ++u) remainder[u] ^= codeword[k + u];
+    syndromesOf(remainder, parityCount, b, parityCount, f, s);
+  } else if (n < kShortWord) {
+    shortWordSyndromes(codeword, n, b, parityCount, f, s);
+  } else {
+    syndromesOf(codeword, n, b, parityCount, f, s);
+  }
+  uint8_t seen = 0;
+  for (int32_t i = 1; i <= parityCount; ++i) seen = static_cast<uint8_t>(seen | s[i]);
+  return seen == 0;
+}
+
+// ---- Erasures -----------------------------------------------------------
+
+// The logarithm of position p's locator X_p = alpha^(n-1-p).
+uint32_t locatorLog(int32_t n, int32_t position) { return static_cast<uint32_t>(n - 1 - position); }
+
+// p *= (1 + X_p x) for every listed position, keeping the coefficients up to
+// limit; returns the new degree bound.
+int32_t mulErasureFactors(uint8_t* p, int32_t degree, int32_t limit, const int32_t* erasures,
+                          int32_t erasureCount, int32_t n, const LogField& f) {
+  for (int32_t l = 0; l < erasureCount; ++l) {
+    const uint32_t logX = locatorLog(n, erasures[l]);
+    degree = std::min(degree + 1, limit);
+    for (int32_t i = degree; i >= 1; --i) p[i] ^= mulByLog(f, p[i - 1], logX);
+  }
+  return degree;
+}
+
+// ---- Key equation -------------------------------------------------------
+
+// Berlekamp-Massey on T from the error locator 1, counting the erasures'
+// share of the length as the plain iteration does from Gamma; t holds
+// T_0 .. T_(n-k), lambda receives the error locator.
+void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount, const LogField& f,
+                     uint8_t* lambda) {
+  // The correction polynomial is b x^shift; b is kept unshifted, so that no
+  // step moves it.
+  uint8_t b[kSlots];
+  uint8_t previous[kSlots];
+  std::memset(lambda, 0, usedSlots(parityCount));
+  lambda[0] = 1;
+  b[0] = 1;
+  int32_t lambdaDegree = 0;
+  int32_t bDegree = 0;
+  int32_t shift = 1;
+  int32_t length = erasureCount;
+  int32_t p = -1;
+  for (int32_t r = erasureCount; r < parityCount; ++r, ++shift) {
+    uint8_t delta = 0;
+    for (int32_t i = 0; i <= std::min(lambdaDegree, r + 1); ++i) delta ^= mul(f, lambda[i], t[r + 1 - i]);
+    if (delta == 0) continue;
+    const uint32_t logDelta = f.log[delta];
+    const bool lengthens = length < r - p;
+    const int32_t previousDegree = lambdaDegree;
+    if (lengthens) std::memcpy(previous, lambda, static_cast<std::size_t>(lambdaDegree) + 1);
+    for (int32_t i = 0; i <= bDegree; ++i) lambda[i + shift] ^= mulByLog(f, b[i], logDelta);
+    lambdaDegree = degreeOf(lambda, std::max(lambdaDegree, bDegree + shift));
+    if (lengthens) {
+      const int32_t newLength = r - p;
+      p = r - length;
+      const uint32_t logInverse = negatedLog(logDelta, f.groupOrder);
+      for (int32_t i = 0; i <= previousDegree; ++i) b[i] = mulByLog(f, previous[i], logInverse);
+      bDegree = previousDegree;
+      shift = 0;
+      length = newLength;
+    }
+  }
+}
+
+// Sugiyama's algorithm on x^(n-k+1) and T (of degree tDegree), dividing
+// until the remainder's degree is at most threshold: lambda = t_i and omega
+// = r_i with t_i T = r_i mod x^(n-k+1), as the plain step finds them.
+void euclid(const uint8_t* t, int32_t tDegree, int32_t parityCount, int32_t threshold, const LogField& f,
+            uint8_t* lambda, uint8_t* omega) {
+  const std::size_t used = usedSlots(parityCount);
+  uint8_t first[kSlots];
+  uint8_t second[kSlots];
+  uint8_t bezout[3][kSlots];
+  std::memset(first, 0, used);
+  std::memset(second, 0, used);
+  for (uint8_t* p : bezout) std::memset(p, 0, used);
+  uint8_t* dividend = first;
+  uint8_t* divisor = second;
+  dividend[parityCount + 1] = 1;
+  int32_t dividendDegree = parityCount + 1;
+  std::memcpy(divisor, t, static_cast<std::size_t>(tDegree) + 1);
+  int32_t divisorDegree = tDegree;
+  uint8_t* tPrevious = bezout[0];
+  uint8_t* tCurrent = bezout[1];
+  uint8_t* tNext = bezout[2];
+  int32_t previousDegree = 0;
+  int32_t currentDegree = 0;
+  tCurrent[0] = 1;
+  while (divisorDegree > threshold) {
+    // Long division from the top: each digit c x^shift cancels the running
+    // remainder's top coefficient, and t_(i+1) = t_(i-1) + q t_i gathers the
+    // same digits.
+    std::memcpy(tNext, tPrevious, used);
+    int32_t nextDegree = previousDegree;
+    const uint32_t logLeadInverse = negatedLog(f.log[divisor[divisorDegree]], f.groupOrder);
+    for (int32_t top = dividendDegree; top >= divisorDegree; --top) {
+      if (dividend[top] == 0) continue;
+      const uint32_t logDigit = addLogs(f.log[dividend[top]], logLeadInverse, f.groupOrder);
+      const int32_t shift = top - divisorDegree;
+      for (int32_t i = 0; i <= divisorDegree; ++i) dividend[i + shift] ^= mulByLog(f, divisor[i], logDigit);
+      for (int32_t i = 0; i <= currentDegree; ++i) tNext[i + shift] ^= mulByLog(f, tCurrent[i], logDigit);
+      nextDegree = std::max(nextDegree, currentDegree + shift);
+    }
+    const int32_t remainderDegree = degreeOf(dividend, std::max(divisorDegree - 1, 0));
+    std::swap(dividend, divisor);
+    dividendDegree = divisorDegree;
+    divisorDegree = remainderDegree;
+    uint8_t* usedUp = tPrevious;
+    tPrevious = tCurrent;
+    previousDegree = currentDegree;
+    tCurrent = tNext;
+    currentDegree = degreeOf(tNext, nextDegree);
+    tNext = usedUp;
+  }
+  std::memcpy(lambda, tCurrent, used);
+  std::memset(omega, 0, used);
+  std::memcpy(omega, divisor, static_cast<std::size_t>(divisorDegree) + 1);
+}
+
+// omega = t * lambda mod x^(n-k+1).
+void evaluatorOf(const uint8_t* t, const uint8_t* lambda, int32_t lambdaDegree, int32_t parityCount,
+                 const LogField& f, uint8_t* omega) {
+  std::memset(omega, 0, usedSlots(parityCount));
+  for (int32_t j = 0; j <= lambdaDegree; ++j) {
+    if (lambda[j] == 0) continue;
+    const uint32_t logL = f.log[lambda[j]];
+    for (int32_t i = 0; i + j <= parityCount; ++i) omega[i + j] ^= mulByLog(f, t[i], logL);
+  }
+}
+
+// ---- Roots and values ---------------------------------------------------
+
+// values[e] += c alpha^(l e) for e < n, c = alpha^logC: four interleaved
+// runs, so that the exponents' additions do not wait on one another.
+// values has room up to the next multiple of 4 beyond n, where it takes
+// terms no one reads, so no remainder loop forces the runs out of registers.
+void addPowers(uint8_t* values, int32_t n, uint32_t logC, uint32_t l, const LogField& f) {
+  const uint32_t groupOrder = f.groupOrder;
+  uint32_t at[4] = {logC};
+  for (int32_t j = 1; j < 4; ++j) at[j] = addLogs(at[j - 1], l, groupOrder);
+  const uint32_t stride = addLogs(at[3], l, groupOrder) + groupOrder - logC;
+  const uint32_t strideLog = stride >= groupOrder ? stride - groupOrder : stride;
+  for (int32_t e = 0; e < n; e += 4) {
+    for (int32_t j = 0; j < 4; ++j) {
+      values[e + j] ^= f.exp[at[j]];
+      at[j] = addLogs(at[j], strideLog, groupOrder);
+    }
+  }
+}
+
+// A y with y^2 + y = c, if there is one. y -> y^2 + y is linear over GF(2)
+// on the elements' bits, so y follows by elimination from the images of
+// the m bits; there is a solution for half of all c, and then y + 1 is the
+// other.
+bool solveQuadratic(uint8_t c, const LogField& f, uint8_t& y) {
+  // basis[p]: a combination of images with top bit p, and which bits of y
+  // make it.
+  uint8_t basis[8] = {};
+  uint8_t makers[8] = {};
+  for (int32_t j = 0; j < f.degree; ++j) {
+    const auto bit = static_cast<uint8_t>(1u << j);
+    auto image = static_cast<uint8_t>(mul(f, bit, bit) ^ bit);
+    auto maker = bit;
+    for (int32_t p = f.degree - 1; p >= 0 && image != 0; --p) {
+      if ((image >> p & 1u) == 0) continue;
+      if (basis[p] == 0) {
+        basis[p] = image;
+        makers[p] = maker;
+        image = 0;
+      } else {
+        image ^= basis[p];
+        maker ^= makers[p];
+      }
+    }
+  }
+  uint8_t rest = c;
+  y = 0;
+  for (int32_t p = f.degree - 1; p >= 0; --p) {
+    if ((rest >> p & 1u) == 0 || basis[p] == 0) continue;
+    rest ^= basis[p];
+    y ^= makers[p];
+  }
+  return rest == 0;
+}
+
+// The exponent e of a root x = alpha^-e when it lies in the word.
+int32_t listRoot(uint32_t logX, int32_t n, uint32_t groupOrder, uint8_t* positions, int32_t found) {
+  const uint32_t e = negatedLog(logX, groupOrder);
+  if (e >= static_cast<uint32_t>(n)) return found;
+  positions[found] = static_cast<uint8_t>(e);
+  return found + 1;
+}
+
+// L_0 + L_1 x + L_2 x^2 with x = (L_1 / L_2) y turns into y^2 + y = c, c =
+// L_0 L_2 / L_1^2, whose two solutions y and y + 1 give the roots. A root 0
+// (L_0 = 0) lies at no position, and L_1 = 0 makes a double root, which the
+// plain search counts once: either way fewer than two.
+int32_t quadraticRoots(const uint8_t* locator, int32_t n, const LogField& f, uint8_t* positions) {
+  const uint32_t groupOrder = f.groupOrder;
+  if (locator[0] == 0 || locator[1] == 0) return 0;
+  const uint32_t logRatio = addLogs(f.log[locator[1]], negatedLog(f.log[locator[2]], groupOrder), groupOrder);
+  const uint32_t logL1 = f.log[locator[1]];
+  const uint32_t logC = addLogs(addLogs(f.log[locator[0]], f.log[locator[2]], groupOrder),
+                                negatedLog(addLogs(logL1, logL1, groupOrder), groupOrder), groupOrder);
+  uint8_t y = 0;
+  if (!solveQuadratic(f.exp[logC], f, y)) return 0;
+  // c != 0, so neither solution is 0 or 1.
+  int32_t found = 0;
+  for (const uint8_t root : {y, static_cast<uint8_t>(y ^ 1u)}) {
+    found = listRoot(addLogs(logRatio, f.log[root], groupOrder), n, groupOrder, positions, found);
+  }
+  return found;
+}
+
+// The exponents e < n of the locator's roots alpha^-e, at most degree of
+// them, by Chien's search, term by term over all points; the roots of one
+// or two factors are solved for. Roots at e >= n would lie outside the word, where
+// the correction's checks refuse them, so a search that stops at n finds
+// fewer than degree exactly when the plain one would end in a refusal.
+int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const LogField& f, uint8_t* positions) {
+  const uint32_t groupOrder = f.groupOrder;
+  if (degree == 1) {
+    // L_0 + L_1 x vanishes at x = L_0 / L_1 = alpha^-e; a root 0 lies at no
+    // position.
+    if (locator[0] == 0) return 0;
+    const uint32_t e = addLogs(f.log[locator[1]], negatedLog(f.log[locator[0]], groupOrder), groupOrder);
+    if (e >= static_cast<uint32_t>(n)) return 0;
+    positions[0] = static_cast<uint8_t>(e);
+    return 1;
+  }
+  if (degree == 2) return quadraticRoots(locator, n, f, positions);
+  uint8_t values[256];
+  std::memset(values, locator[0], static_cast<std::size_t>(rsRoundUp(n, 4)));
+  for (int32_t j = 1; j <= degree; ++j) {
+    if (locator[j] == 0) continue;
+    addPowers(values, n, f.log[locator[j]], negatedLog(logOfPower(j, groupOrder), groupOrder), f);
+  }
+  // The roots are few among the points: the library's byte search skips
+  // to each.
+  int32_t found = 0;
+  const uint8_t* end = values + n;
+  for (const uint8_t* at = values; found < degree; ++at) {
+    at = static_cast<const uint8_t*>(std::memchr(at, 0, static_cast<std::size_t>(end - at)));
+    if (at == nullptr) break;
+    positions[found++] = static_cast<uint8_t>(at - values);
+  }
+  return found;
+}
+
+// The errata found and what the error values need.
+struct Correction {
+  const uint8_t* positions;
+  int32_t count;
+  int32_t erasureCount;
+  const uint8_t* locator;  // the errata locator
+  int32_t locatorDegree;
+  const uint8_t* evaluator;
+};
+
+// The checks of the plain path's last step, then Forney's values added in.
+// The plain path tests that the values reproduce the syndromes; for a
+// locator with deg L distinct roots, deg L <= n - k, and evaluator W = S L
+// mod x^(n-k+1), that holds exactly when deg W <= deg L: then W / L splits
+// into partial fractions over the roots, whose power series are the
+// syndromes of the values Forney's formula gives. The roots are distinct
+// exactly when the derivative vanishes at none of them.
+bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& decoder, uint32_t b,
+                     const LogField& f) {
+  const int32_t n = decoder.codeLength;
+  if (!rsErrataFitCode(c.positions, c.count, c.erasureCount, decoder)) return false;
+  if (degreeOf(c.evaluator, rsParityCount(decoder)) > c.locatorDegree) return false;
+  // L'(x) = L_1 + L_3 x^2 + L_5 x^4 + ...: a polynomial in x^2.
+  uint8_t odd[kSlots / 2 + 1];
+  odd[0] = 0;
+  int32_t oddDegree = 0;
+  for (int32_t j = 1; j <= c.locatorDegree; j += 2) odd[oddDegree++] = c.locator[j];
+  oddDegree = std::max(oddDegree - 1, 0);
+  const int32_t evaluatorDegree = degreeOf(c.evaluator, rsParityCount(decoder));
+  // Y = X^(2-b) W(X^-1) / L'(X^-1), as the plain error-value step has it.
+  const uint32_t scaleStep = addLogs(logOfPower(2, f.groupOrder), negatedLog(b, f.groupOrder), f.groupOrder);
+  uint8_t values[kSlots];
+  for (int32_t j = 0; j < c.count; ++j) {
+    const uint32_t e = c.positions[j];
+    const uint32_t logInverse = negatedLog(e, f.groupOrder);
+    const uint8_t delta = valueAt(f, odd, oddDegree, addLogs(logInverse, logInverse, f.groupOrder));
+    if (delta == 0) return false;
+    const uint8_t w = valueAt(f, c.evaluator, evaluatorDegree, logInverse);
+    const uint32_t logScale = gfReduceModOrder(uint64_t{e} * scaleStep, f.degree);
+    values[j] = w == 0 ? 0
+                       : f.exp[addLogs(addLogs(f.log[w], logScale, f.groupOrder),
+                                       negatedLog(f.log[delta], f.groupOrder), f.groupOrder)];
+  }
+  for (int32_t j = 0; j < c.count; ++j) codeword[n - 1 - c.positions[j]] ^= values[j];
+  return true;
+}
+
+// The error locator's roots, then the erasures after them and Gamma joined
+// to the locator, then the checked correction.
+bool correctErrata(uint8_t* errorLocator, const uint8_t* omega, const int32_t* erasures, int32_t erasureCount,
+                   uint8_t* codeword, const RSDecoder& decoder, uint32_t b, const LogField& f) {
+  const int32_t n = decoder.codeLength;
+  const int32_t parityCount = rsParityCount(decoder);
+  const int32_t degree = degreeOf(errorLocator, parityCount + 1);
+  uint8_t positions[kSlots];
+  const int32_t found = rootSearch(errorLocator, degree, n, f, positions);
+  if (found != degree) return false;
+  // 2 * errors + erasures beyond n - k is refused by the checks below too;
+  // refusing it here keeps the list within its room.
+  if (2 * found + erasureCount > parityCount) return false;
+  for (int32_t l = 0; l < erasureCount; ++l)
+    positions[found + l] = static_cast<uint8_t>(locatorLog(n, erasures[l]));
+  const int32_t locatorDegree =
+      mulErasureFactors(errorLocator, degree, kSlots - 1, erasures, erasureCount, n, f);
+  return applyCorrection({positions, found + erasureCount, erasureCount, errorLocator, locatorDegree, omega},
+                         codeword, decoder, b, f);
+}
+
+uint32_t firstRootLog(const LogField& f, const RSDecoder& decoder) { return f.log[decoder.roots[0]]; }
+
+}  // namespace
+
+bool rsDecodeBMPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                        const RSDecoder& decoder) {
+  LogField f;
+  buildLogField(decoder.field, f);
+  const int32_t parityCount = rsParityCount(decoder);
+  const uint32_t b = firstRootLog(f, decoder);
+  uint8_t t[kSlots];
+  if (wordIsClean(codeword, decoder, b, f, t)) return true;
+  mulErasureFactors(t, parityCount, parityCount, erasures, erasureCount, decoder.codeLength, f);
+  uint8_t lambda[kSlots];
+  berlekampMassey(t, erasureCount, parityCount, f, lambda);
+  uint8_t omega[kSlots];
+  evaluatorOf(t, lambda, degreeOf(lambda, parityCount + 1), parityCount, f, omega);
+  return correctErrata(lambda, omega, erasures, erasureCount, codeword, decoder, b, f);
+}
+
+bool rsDecodeEEPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                        const RSDecoder& decoder) {
+  LogField f;
+  buildLogField(decoder.field, f);
+  const int32_t parityCount = rsParityCount(decoder);
+  const uint32_t b = firstRootLog(f, decoder);
+  uint8_t t[kSlots];
+  if (wordIsClean(codeword, decoder, b, f, t)) return true;
+  mulErasureFactors(t, parityCount, parityCount, erasures, erasureCount, decoder.codeLength, f);
+  uint8_t lambda[kSlots];
+  uint8_t omega[kSlots];
+  euclid(t, degreeOf(t, parityCount), parityCount, (erasureCount + parityCount) / 2, f, lambda, omega);
+  return correctErrata(lambda, omega, erasures, erasureCount, codeword, decoder, b, f);
+}
