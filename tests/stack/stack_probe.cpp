@@ -2,7 +2,8 @@
 // a thread of its own whose stack was painted with a known byte, and the
 // deepest byte no longer holding it is the call's high-water mark. The
 // workloads are the deepest the functions have: the longest codes with the
-// most parity, words with errors and erasures, the largest polynomials.
+// most parity, words with errors and erasures, the largest polynomials,
+// the codec calls on every kernel this machine runs.
 //
 // Prints one line per exported function, "name bytes", the largest mark
 // over its workloads less that of an empty thread.
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "rukot.h"
+#include "support/kernels.hpp"
 
 namespace {
 
@@ -203,21 +205,30 @@ int main() {
     Bytes message(static_cast<std::size_t>(k), 0x42);
     Bytes codeword(255);
     Bytes buffer(static_cast<std::size_t>(std::max({encodeSize, bmSize, eeSize})));
-    probe("ruksRSEncode_8u",
-          [&] { ruksRSEncode_8u(message.data(), codeword.data(), code.encoder, buffer.data()); });
-    for (int32_t erasureCount : {0, (255 - k) / 2, 255 - k}) {
-      std::vector<int32_t> erasures;
-      const Bytes received = damagedWord(code, erasureCount, erasures);
-      const int32_t* list = erasures.empty() ? nullptr : erasures.data();
-      Bytes word = received;
-      probe("ruksRSDecodeBM_8u", [&] {
-        word = received;
-        ruksRSDecodeBM_8u(list, erasureCount, word.data(), code.decoder, buffer.data());
-      });
-      probe("ruksRSDecodeEE_8u", [&] {
-        word = received;
-        ruksRSDecodeEE_8u(list, erasureCount, word.data(), code.decoder, buffer.data());
-      });
+    for (RsKernel kernel : kernels::available()) {
+      // The probe's thread inherits nothing, so each call forces its kernel.
+      const auto on = [kernel](const std::function<void()>& call) {
+        return [kernel, call] {
+          const kernels::Forced forced(kernel);
+          call();
+        };
+      };
+      probe("ruksRSEncode_8u",
+            on([&] { ruksRSEncode_8u(message.data(), codeword.data(), code.encoder, buffer.data()); }));
+      for (int32_t erasureCount : {0, (255 - k) / 2, 255 - k}) {
+        std::vector<int32_t> erasures;
+        const Bytes received = damagedWord(code, erasureCount, erasures);
+        const int32_t* list = erasures.empty() ? nullptr : erasures.data();
+        Bytes word = received;
+        probe("ruksRSDecodeBM_8u", on([&] {
+                word = received;
+                ruksRSDecodeBM_8u(list, erasureCount, word.data(), code.decoder, buffer.data());
+              }));
+        probe("ruksRSDecodeEE_8u", on([&] {
+                word = received;
+                ruksRSDecodeEE_8u(list, erasureCount, word.data(), code.decoder, buffer.data());
+              }));
+      }
     }
   }
   for (const auto& [name, mark] : marks) std::printf("%s %zu\n", name.c_str(), mark);
