@@ -49,9 +49,13 @@ void buildLogField(const GFContext_8u* field, LogField& f) {
   f.log[0] = static_cast<uint16_t>(2 * groupOrder);
   // Masked like every table index: the field sits in caller memory, and a
   // logarithm past q - 1 must not lead a read past these tables.
+  // The same for the powers: a byte that is not an element would have no
+  // logarithm here, so every product stays an element.
   for (uint32_t a = 1; a <= groupOrder; ++a) f.log[a] = static_cast<uint16_t>(log[a] & groupOrder);
-  std::memcpy(f.exp, exp, groupOrder);
-  std::memcpy(f.exp + groupOrder, exp, groupOrder);
+  for (uint32_t j = 0; j < groupOrder; ++j) {
+    f.exp[j] = static_cast<uint8_t>(exp[j] & groupOrder);
+    f.exp[groupOrder + j] = f.exp[j];
+  }
   // Sizes known here are cleared by a few stores rather than a string
   // instruction, whose start-up small fields would notice.
   if (groupOrder < 16) {
