@@ -7,6 +7,7 @@
 
 #include "frame/record.hpp"
 #include "rs/dispatch.hpp"
+#include "rs/kernels/quadratic.hpp"
 
 // The build may limit which vector kernels it compiles (RUKOT_KERNELS in
 // the CMake project, which then defines RUKOT_KERNELS_CHOSEN and the sets it

@@ -355,39 +355,15 @@ void addPowers(uint8_t* values, int32_t n, uint32_t logC, uint32_t l, const LogF
   }
 }
 
-// A y with y^2 + y = c, if there is one. y -> y^2 + y is linear over GF(2)
-// on the elements' bits, so y follows by elimination from the images of
-// the m bits; there is a solution for half of all c, and then y + 1 is the
-// other.
+// A y with y^2 + y = c, if there is one, from the images b^2 + b of the
+// field's bits.
 bool solveQuadratic(uint8_t c, const LogField& f, uint8_t& y) {
-  // basis[p]: a combination of images with top bit p, and which bits of y
-  // make it.
-  uint8_t basis[8] = {};
-  uint8_t makers[8] = {};
+  uint8_t images[8] = {};
   for (int32_t j = 0; j < f.degree; ++j) {
     const auto bit = static_cast<uint8_t>(1u << j);
-    auto image = static_cast<uint8_t>(mul(f, bit, bit) ^ bit);
-    auto maker = bit;
-    for (int32_t p = f.degree - 1; p >= 0 && image != 0; --p) {
-      if ((image >> p & 1u) == 0) continue;
-      if (basis[p] == 0) {
-        basis[p] = image;
-        makers[p] = maker;
-        image = 0;
-      } else {
-        image ^= basis[p];
-        maker ^= makers[p];
-      }
-    }
+    images[j] = static_cast<uint8_t>(mul(f, bit, bit) ^ bit);
   }
-  uint8_t rest = c;
-  y = 0;
-  for (int32_t p = f.degree - 1; p >= 0; --p) {
-    if ((rest >> p & 1u) == 0 || basis[p] == 0) continue;
-    rest ^= basis[p];
-    y ^= makers[p];
-  }
-  return rest == 0;
+  return rsSolveQuadratic(c, images, f.degree, y);
 }
 
 // The exponent e of a root x = alpha^-e when it lies in the word.

@@ -322,6 +322,56 @@ void addTerms(Vector* terms, const Product* advance, int32_t termCount, int32_t 
   }
 }
 
+// Lists the exponent of the locator alpha^e = 1 / x of a root x = alpha^-e
+// given by its logarithm, when e < n.
+int32_t listRoot(uint32_t logX, int32_t n, uint32_t groupOrder, uint8_t* positions, int32_t found) {
+  const uint32_t e = logX == 0 ? 0 : groupOrder - logX;
+  if (e >= static_cast<uint32_t>(n)) return found;
+  positions[found] = static_cast<uint8_t>(e);
+  return found + 1;
+}
+
+// The roots of L_0 + L_1 x + L_2 x^2 as the search over the points lists
+// them, highest exponent first. With x = (L_1 / L_2) y it turns into y^2 +
+// y = c, c = L_0 L_2 / L_1^2, whose two solutions y and y + 1 give the
+// roots. L_0 = 0 leaves the root 0, at no position, and L_1 / L_2; L_1 = 0
+// a double root, the square root of L_0 / L_2, which the search counts
+// once.
+int32_t quadraticRoots(const uint8_t* locator, int32_t n, const GFContext_8u* field, uint8_t* positions) {
+  const uint32_t groupOrder = field->order - 1;
+  const uint32_t logL2 = logOf(field, locator[2]);
+  if (locator[0] == 0 || locator[1] == 0) {
+    if (locator[0] == locator[1]) return 0;
+    const uint32_t logL1 = logOf(field, locator[1]);
+    if (locator[0] == 0)
+      return listRoot(reducedModOrder(logL1 + (groupOrder - logL2), field), n, groupOrder, positions, 0);
+    // q - 1 is odd, so halving a logarithm l is l / 2 or (l + q - 1) / 2.
+    const uint32_t logSquare = reducedModOrder(logOf(field, locator[0]) + (groupOrder - logL2), field);
+    return listRoot((logSquare % 2 == 0 ? logSquare : logSquare + groupOrder) / 2, n, groupOrder, positions,
+                    0);
+  }
+  const uint32_t logL1 = logOf(field, locator[1]);
+  const uint32_t logRatio = reducedModOrder(logL1 + (groupOrder - logL2), field);
+  const uint32_t logC = reducedModOrder(logOf(field, locator[0]) + logL2 + 2 * (groupOrder - logL1), field);
+  uint8_t images[8] = {};
+  for (int32_t j = 0; j < field->degree; ++j) {
+    const uint32_t bit = uint32_t{1} << j;
+    images[j] = static_cast<uint8_t>(gfMul(field, bit, bit) ^ bit);
+  }
+  uint8_t y = 0;
+  if (!rsSolveQuadratic(gfExpTable(field)[logC], images, field->degree, y)) return 0;
+  uint32_t logs[2];
+  for (int32_t i = 0; i < 2; ++i) {
+    logs[i] = reducedModOrder(logRatio + logOf(field, y ^ static_cast<uint32_t>(i)), field);
+  }
+  // The larger logarithm of x has the smaller exponent, except that x = 1
+  // has exponent 0.
+  const auto exponent = [groupOrder](uint32_t logX) { return logX == 0 ? 0 : groupOrder - logX; };
+  if (exponent(logs[0]) < exponent(logs[1])) std::swap(logs[0], logs[1]);
+  const int32_t found = listRoot(logs[0], n, groupOrder, positions, 0);
+  return listRoot(logs[1], n, groupOrder, positions, found);
+}
+
 // ---- The decoders' common steps -------------------------------------------
 
 // Syndromes S_1 .. S_(n-k) after the constant 1 of S, zeros after them in
@@ -593,6 +643,7 @@ int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFCo
     positions[0] = static_cast<uint8_t>(e);
     return 1;
   }
+  if (degree == 2) return quadraticRoots(locator, n, field, positions);
   const TimesY y = timesYOf(field);
   // alpha^i is a root exactly when alpha^-i = alpha^(q-1-i) is a locator,
   // so the positions below n are the points from alpha^(q-n) on.
