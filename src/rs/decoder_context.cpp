@@ -16,8 +16,29 @@ int32_t rsBMBufferSize(int32_t n, int32_t k) { return rsBMLayoutSize(n, k); }
 int32_t rsEEBufferSize(int32_t n, int32_t k) { return rsEELayoutSize(n, k); }
 #endif
 
+// Each root is the one before times alpha. With the tables as built they
+// are the exponent table's run from the first root's logarithm on, round
+// the cycle. The run is copied when it provably is the chain: alpha's
+// logarithm is 1 and every root's logarithm entry gives back its exponent,
+// so that each product by alpha is the next entry (the one past the cycle's
+// end being the first). These checks are independent of one another where
+// the chain of products waits on each product; when one fails, for tables
+// a caller changed, the chain itself is followed.
 void rsFillRoots(uint8_t* roots, uint8_t root, int32_t count, const GFContext_8u* field) {
   roots[0] = root;
+  const uint32_t mask = gfElementMask(field);
+  const uint8_t* exp = gfExpTable(field);
+  const uint8_t* log = gfLogTable(field);
+  const uint32_t alpha = field->alpha & mask;
+  uint32_t e = log[root & mask] & mask;
+  bool isRun = e < mask && exp[e] == root && alpha != 0 && (log[alpha] & mask) == 1 && exp[mask] == exp[0];
+  for (int32_t i = 1; i < count; ++i) {
+    const uint32_t previous = roots[i - 1] & mask;
+    isRun &= previous != 0 && (log[previous] & mask) == e;
+    e = e + 1 >= mask ? 0 : e + 1;
+    roots[i] = exp[e];
+  }
+  if (isRun) return;
   for (int32_t i = 1; i < count; ++i) roots[i] = gfMul(field, roots[i - 1], field->alpha);
 }
 

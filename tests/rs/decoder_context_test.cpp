@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frame/record.hpp"
+#include "gf/field.hpp"
 #include "rs/codec_support.hpp"
 #include "rs/rs.hpp"
 #include "support/canary.hpp"
@@ -56,6 +57,24 @@ TEST(RSDecodeInit, RootTableHoldsConsecutivePowers) {
       }
       EXPECT_EQ(rootsOf(decoder.get()), expected);
     }
+  }
+}
+
+// Tables a caller changed break the exponent table's run; the roots must
+// still be the chain of products those tables give, entry by entry.
+TEST(RSDecodeInit, RootTableFollowsTheProductsOfAlteredTables) {
+  for (const uint32_t changedExponent : {5u, 20u, 254u}) {
+    SCOPED_TRACE("exponent entry " + std::to_string(changedExponent));
+    Owned<GFContext_8u> field = makeField(0x11D);
+    ASSERT_NE(field, nullptr);
+    uint8_t* exp = inlineData(field.get(), kGFHeaderSize);
+    exp[changedExponent] = static_cast<uint8_t>(exp[changedExponent] ^ 0x5A);
+    const uint8_t root = exp[1];
+    Owned<RSDecodeContext_8u> decoder = codec::makeDecoder(field.get(), 255, 191, root);
+    ASSERT_NE(decoder, nullptr);
+    Bytes expected{root};
+    while (expected.size() < 64) expected.push_back(gfMul(field.get(), expected.back(), field->alpha));
+    EXPECT_EQ(rootsOf(decoder.get()), expected);
   }
 }
 

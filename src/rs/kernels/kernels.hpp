@@ -39,8 +39,8 @@ inline constexpr int32_t rsTableBytes(int32_t step, int32_t stride) { return 2 *
 inline int32_t rsParityStep(int32_t stride, int32_t length, int32_t budget = kRsTableBudget) {
   int32_t step = kRsMaxStep;
   // A step of s symbols costs tables of 32 s entries against length / s
-  // iterations: below about 8 s symbols the smaller step wins.
-  while (step > 1 && (rsTableBytes(step, stride) > budget || length < 8 * step)) step /= 2;
+  // iterations: below about 16 s symbols the smaller step wins.
+  while (step > 1 && (rsTableBytes(step, stride) > budget || length < 16 * step)) step /= 2;
   return step;
 }
 
