@@ -26,42 +26,7 @@ Vector reversed(Vector v) {
   return _mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, backwards), 0x4E);
 }
 
-// The generator's low coefficients highest first: byte u of the register
-// layout is g's coefficient of x^(G-1-u).
-void loadGenerator(const uint8_t* generator, int32_t parityCount, int32_t vectors, Vector* basis) {
-  alignas(kWidth) uint8_t padded[kMaxStride] = {};
-  std::memcpy(padded + kMaxStride - parityCount, generator, static_cast<std::size_t>(parityCount));
-  for (int32_t i = 0; i < vectors; ++i)
-    basis[i] = reversed(loadVector(padded + kMaxStride - (i + 1) * kWidth));
-  basis[vectors] = zero();
-}
-
-void buildParityTables(const uint8_t* generator, int32_t parityCount, int32_t step, int32_t vectors,
-                       const GFContext_8u* field, uint8_t* entries) {
-  // A spare vector of zeros feeds the last vector's shift.
-  Vector basis[kMaxVectors + 1];
-  loadGenerator(generator, parityCount, vectors, basis);
-  const TimesY y = timesYOf(field);
-  const int32_t last = step - 1;
-  const std::size_t block = blockBytes(step);
-  for (int32_t s = 0; s < step; ++s) {
-    if (s > 0) {
-      // x^(G+s) = x * x^(G+s-1): the top coefficient c leaves the register
-      // and comes back as c * (x^G mod g), read from the tables of the last
-      // symbol, which were built first.
-      const uint32_t top = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(basis[0]))) & 0xFFu;
-      for (int32_t i = 0; i < vectors; ++i) {
-        const uint8_t* own = entries + static_cast<std::size_t>(i) * block;
-        basis[i] = shiftDown<1>(basis[i], basis[i + 1]) ^ loadVector(entryOf(own, 2 * last, top & 15u)) ^
-                   loadVector(entryOf(own, 2 * last + 1, top >> 4));
-      }
-    }
-    // basis = x^(G+s) mod g, the weight of the chunk's symbol step - 1 - s.
-    const int32_t symbol = last - s;
-    for (int32_t i = 0; i < vectors; ++i)
-      storeSymbolTables(entries + static_cast<std::size_t>(i) * block, symbol, basis[i], y);
-  }
-}
+#include "rs/kernels/parity_tables_in_registers.hpp"
 
 }  // namespace
 
