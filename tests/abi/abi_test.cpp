@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -136,15 +135,7 @@ TEST_F(SharedLibrary, ExportsExactlyThePublicFunctions) {
     EXPECT_EQ(symbol.binding, STB_GLOBAL) << symbol.name;
     EXPECT_TRUE(functions.insert(symbol.name).second) << symbol.name << " appears twice";
   }
-  std::vector<std::string> missing;
-  std::vector<std::string> extra;
-  std::set_difference(kExportedFunctions.begin(), kExportedFunctions.end(), functions.begin(),
-                      functions.end(), std::back_inserter(missing));
-  std::set_difference(functions.begin(), functions.end(), kExportedFunctions.begin(),
-                      kExportedFunctions.end(), std::back_inserter(extra));
-  EXPECT_TRUE(missing.empty()) << "missing: " << ::testing::PrintToString(missing);
-  EXPECT_TRUE(extra.empty()) << "not in the header: " << ::testing::PrintToString(extra);
-  EXPECT_EQ(kExportedFunctions.size(), 41u);
+  expectThePublicFunctions(functions);
 }
 
 TEST_F(SharedLibrary, SonameCarriesTheMajorVersion) { EXPECT_EQ(image_->soname, "librukotzv.so.6"); }

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -77,15 +75,7 @@ TEST_F(SharedLibrary, ExportsExactlyThePublicFunctions) {
     EXPECT_TRUE(isCode(module_, entry.address)) << entry.name << " is not a function";
     EXPECT_TRUE(functions.insert(entry.name).second) << entry.name << " appears twice";
   }
-  std::vector<std::string> missing;
-  std::vector<std::string> extra;
-  std::set_difference(kExportedFunctions.begin(), kExportedFunctions.end(), functions.begin(),
-                      functions.end(), std::back_inserter(missing));
-  std::set_difference(functions.begin(), functions.end(), kExportedFunctions.begin(),
-                      kExportedFunctions.end(), std::back_inserter(extra));
-  EXPECT_TRUE(missing.empty()) << "missing: " << ::testing::PrintToString(missing);
-  EXPECT_TRUE(extra.empty()) << "not in the header: " << ::testing::PrintToString(extra);
-  EXPECT_EQ(kExportedFunctions.size(), 41u);
+  expectThePublicFunctions(functions);
 }
 
 // The file the loader found carries the build variant tag and the version

@@ -1,8 +1,13 @@
 // The names the shipped library exports, on every platform.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 // Every function of the public header.
 inline const std::set<std::string> kExportedFunctions = {
@@ -48,3 +53,16 @@ inline const std::set<std::string> kExportedFunctions = {
     "ruksRSDecodeBM_8u",
     "ruksRSDecodeEE_8u",
 };
+
+// That the names a library exports are exactly the header's functions.
+inline void expectThePublicFunctions(const std::set<std::string>& functions) {
+  std::vector<std::string> missing;
+  std::vector<std::string> extra;
+  std::set_difference(kExportedFunctions.begin(), kExportedFunctions.end(), functions.begin(),
+                      functions.end(), std::back_inserter(missing));
+  std::set_difference(functions.begin(), functions.end(), kExportedFunctions.begin(),
+                      kExportedFunctions.end(), std::back_inserter(extra));
+  EXPECT_TRUE(missing.empty()) << "missing: " << ::testing::PrintToString(missing);
+  EXPECT_TRUE(extra.empty()) << "not in the header: " << ::testing::PrintToString(extra);
+  EXPECT_EQ(kExportedFunctions.size(), 41u);
+}
