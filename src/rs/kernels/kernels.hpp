@@ -44,6 +44,21 @@ inline int32_t rsParityStep(int32_t stride, int32_t length, int32_t budget = kRs
   return step;
 }
 
+// The vector kernels keep one table per symbol of a chunk: its high halves
+// read the same table, their sum then multiplied by y^4. Half the budget
+// holds the full step up to 64 parity symbols; a wider step would wait on
+// more tables than its fewer iterations save.
+inline constexpr int32_t kRsVectorTableBudget = kRsTableBudget / 2;
+
+inline constexpr int32_t rsVectorTableBytes(int32_t step, int32_t stride) { return step * 16 * stride; }
+
+inline int32_t rsVectorParityStep(int32_t stride, int32_t length) {
+  int32_t step = kRsMaxStep;
+  while (step > 1 && (rsVectorTableBytes(step, stride) > kRsVectorTableBudget || length < 8 * step))
+    step /= 2;
+  return step;
+}
+
 inline constexpr int32_t rsRoundUp(int32_t value, int32_t width) {
   return (value + width - 1) / width * width;
 }

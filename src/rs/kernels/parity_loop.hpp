@@ -2,11 +2,11 @@
 // kernel file inside its anonymous namespace and its target region, after
 // the file has defined what differs between widths:
 //   Vector, kWidth, kMaxStride, kMaxVectors,
-//   zero(), loadVector(bytes), storeVector(bytes, v),
+//   zero(), loadVector(bytes), storeVector(bytes, v), broadcast16(bytes),
 //   shiftDown<kStep>(v, next): v moved kStep bytes towards its top, next's
 //     first bytes coming in at the bottom,
 //   lowEightBytes(v): the register's first 8 bytes as a little-endian word,
-//   TimesY, timesY(v, y), storeNibbleTable(table, rows),
+//   TimesY, timesY(v, y), storeNibbleTable(table, rows), Product, times(v, by),
 // and <cstring>. The file then defines buildParityTables, declared here, and
 // calls parityOnVectors from its entry point, so every function is compiled
 // for the file's instruction set.
@@ -14,28 +14,41 @@
 
 // ---- Parity ------------------------------------------------------------
 
-// The tables are kept vector by vector: block i holds the i-th vector of
-// every entry, entry v of table q at (16 q + v) vectors into the block.
-std::size_t blockBytes(int32_t step) { return static_cast<std::size_t>(2 * step * 16 * kWidth); }
+// Each symbol of a chunk has one table: entry v is v times the symbol's
+// weight. Its high half h reads the same table at h, and the sum of those
+// reads is multiplied by y^4 once per chunk, which halves the entries to
+// build. The tables are kept vector by vector: block i holds the i-th vector
+// of every entry, entry v of symbol q's table at (16 q + v) vectors into the
+// block.
+std::size_t blockBytes(int32_t step) { return static_cast<std::size_t>(step * 16 * kWidth); }
 
-const uint8_t* entryOf(const uint8_t* block, int32_t table, uint32_t value) {
-  return block + (static_cast<std::size_t>(table) * 16 + value) * kWidth;
+const uint8_t* entryOf(const uint8_t* block, int32_t symbol, uint32_t value) {
+  return block + (static_cast<std::size_t>(symbol) * 16 + value) * kWidth;
 }
 
-// One vector of the two tables of a chunk's symbol, from that vector of the
-// symbol's weight: row b is the weight times y^b, rows 0-3 making the table
-// of the low half and rows 4-7 that of the high half.
-void storeSymbolTables(uint8_t* own, int32_t symbol, Vector weight, const TimesY& y) {
-  Vector rows[8];
+// Every byte times y^4: the products of the low halves, and of the high
+// halves, which are those times y^4 again.
+Product timesY4Of(const TimesY& y) {
+  alignas(16) static constexpr uint8_t kNibbles[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  Vector low = broadcast16(kNibbles);
+  for (int32_t b = 0; b < 4; ++b) low = timesY(low, y);
+  Vector high = low;
+  for (int32_t b = 0; b < 4; ++b) high = timesY(high, y);
+  return {low, high};
+}
+
+// One vector of the table of a chunk's symbol, from that vector of the
+// symbol's weight: row b is the weight times y^b.
+void storeSymbolTable(uint8_t* own, int32_t symbol, Vector weight, const TimesY& y) {
+  Vector rows[4];
   rows[0] = weight;
-  for (int32_t b = 1; b < 8; ++b) rows[b] = timesY(rows[b - 1], y);
-  storeNibbleTable(own + static_cast<std::size_t>(2 * symbol) * 16 * kWidth, rows);
-  storeNibbleTable(own + static_cast<std::size_t>(2 * symbol + 1) * 16 * kWidth, rows + 4);
+  for (int32_t b = 1; b < 4; ++b) rows[b] = timesY(rows[b - 1], y);
+  storeNibbleTable(own + static_cast<std::size_t>(symbol) * 16 * kWidth, rows);
 }
 
 // Each width builds the tables in the way its shifts allow.
 void buildParityTables(const uint8_t* generator, int32_t parityCount, int32_t step, int32_t vectors,
-                       const GFContext_8u* field, uint8_t* entries);
+                       const GFContext_8u* field, const Product& y4, uint8_t* entries);
 
 template <int kStep>
 uint64_t topSymbols(Vector v) {
@@ -74,33 +87,50 @@ HalfOffsets halfOffsetsOf(uint64_t sum) {
 
 // Entry offsets are computed in unsigned 64-bit arithmetic so that they fold
 // into the loads' addressing.
-const uint8_t* pickedEntry(const uint8_t* block, int32_t half, const HalfOffsets& offsets) {
-  const uint64_t sixteenths = half % 2 == 0 ? offsets.low : offsets.high;
-  const uint64_t value16 = (sixteenths >> (8 * (half / 2))) & 0xFFu;
-  return block + static_cast<std::size_t>(half) * 16 * kWidth + value16 * (kWidth / 16);
+const uint8_t* pickedEntry(const uint8_t* block, int32_t symbol, uint64_t sixteenths) {
+  const uint64_t value16 = (sixteenths >> (8 * symbol)) & 0xFFu;
+  return block + static_cast<std::size_t>(symbol) * 16 * kWidth + value16 * (kWidth / 16);
 }
 
-// A register of one vector stays in a register; the table reads are summed
-// as a tree, the shifted register joining the first of them.
+// The sum of n vectors as a tree, for n a power of two.
+template <int kCount>
+Vector treeSum(Vector* terms) {
+  for (int32_t width = kCount / 2; width >= 1; width /= 2) {
+    for (int32_t i = 0; i < width; ++i) terms[i] = terms[2 * i] ^ terms[2 * i + 1];
+  }
+  return terms[0];
+}
+
+// The register of one vector after a chunk whose sums with its top symbols
+// are offsets: the table reads are summed as two trees, the shifted register
+// joining the low halves'.
 template <int kStep>
-Vector runParityOneVector(const uint8_t* symbols, int32_t length, const uint8_t* entries) {
+[[gnu::always_inline]] inline Vector advancedOneVector(Vector reg, const HalfOffsets& offsets,
+                                                       const uint8_t* entries, const Product& y4) {
+  Vector low[kStep];
+  Vector high[kStep];
+  for (int32_t q = 0; q < kStep; ++q) {
+    low[q] = loadVector(pickedEntry(entries, q, offsets.low));
+    high[q] = loadVector(pickedEntry(entries, q, offsets.high));
+  }
+  low[0] = low[0] ^ shiftDown<kStep>(reg, zero());
+  return treeSum<kStep>(low) ^ times(treeSum<kStep>(high), y4);
+}
+
+// A register of one vector stays in a register.
+template <int kStep>
+Vector runParityOneVector(const uint8_t* symbols, int32_t length, const uint8_t* entries, const Product& y4) {
   Vector reg = zero();
   for (int32_t start = firstStart<kStep>(length); start < length; start += kStep) {
-    const HalfOffsets offsets = halfOffsetsOf(topSymbols<kStep>(reg) ^ chunkAt<kStep>(symbols, start));
-    Vector terms[2 * kStep];
-    for (int32_t half = 0; half < 2 * kStep; ++half)
-      terms[half] = loadVector(pickedEntry(entries, half, offsets));
-    terms[0] = terms[0] ^ shiftDown<kStep>(reg, zero());
-    for (int32_t width = kStep; width >= 1; width /= 2) {
-      for (int32_t i = 0; i < width; ++i) terms[i] = terms[2 * i] ^ terms[2 * i + 1];
-    }
-    reg = terms[0];
+    reg = advancedOneVector<kStep>(
+        reg, halfOffsetsOf(topSymbols<kStep>(reg) ^ chunkAt<kStep>(symbols, start)), entries, y4);
   }
   return reg;
 }
 
 template <int kStep>
-void runParity(const uint8_t* symbols, int32_t length, const uint8_t* entries, int32_t vectors, Vector* reg) {
+void runParity(const uint8_t* symbols, int32_t length, const uint8_t* entries, int32_t vectors,
+               const Product& y4, Vector* reg) {
   for (int32_t i = 0; i < vectors; ++i) reg[i] = zero();
   const std::size_t block = blockBytes(kStep);
   for (int32_t start = firstStart<kStep>(length); start < length; start += kStep) {
@@ -109,22 +139,26 @@ void runParity(const uint8_t* symbols, int32_t length, const uint8_t* entries, i
     // changes.
     for (int32_t i = 0; i < vectors; ++i) {
       const uint8_t* own = entries + static_cast<std::size_t>(i) * block;
-      Vector v = shiftDown<kStep>(reg[i], i + 1 < vectors ? reg[i + 1] : zero());
-      for (int32_t half = 0; half < 2 * kStep; ++half) v = v ^ loadVector(pickedEntry(own, half, offsets));
-      reg[i] = v;
+      Vector low = shiftDown<kStep>(reg[i], i + 1 < vectors ? reg[i + 1] : zero());
+      Vector high = zero();
+      for (int32_t q = 0; q < kStep; ++q) {
+        low = low ^ loadVector(pickedEntry(own, q, offsets.low));
+        high = high ^ loadVector(pickedEntry(own, q, offsets.high));
+      }
+      reg[i] = low ^ times(high, y4);
     }
   }
 }
 
 template <int kStep>
 void parityWithStep(const uint8_t* symbols, int32_t length, const uint8_t* entries, int32_t vectors,
-                    uint8_t* out) {
+                    const Product& y4, uint8_t* out) {
   if (vectors == 1) {
-    storeVector(out, runParityOneVector<kStep>(symbols, length, entries));
+    storeVector(out, runParityOneVector<kStep>(symbols, length, entries, y4));
     return;
   }
   Vector reg[kMaxVectors];
-  runParity<kStep>(symbols, length, entries, vectors, reg);
+  runParity<kStep>(symbols, length, entries, vectors, y4, reg);
   for (int32_t i = 0; i < vectors; ++i) storeVector(out + i * kWidth, reg[i]);
 }
 
@@ -132,13 +166,14 @@ void parityWithStep(const uint8_t* symbols, int32_t length, const uint8_t* entri
 void parityOnVectors(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
                      const GFContext_8u* field, uint8_t* parity) {
   const int32_t vectors = rsRoundUp(parityCount, kWidth) / kWidth;
-  const int32_t step = rsParityStep(vectors * kWidth, length);
-  alignas(kWidth) uint8_t entries[kRsTableBudget];
+  const int32_t step = rsVectorParityStep(vectors * kWidth, length);
+  alignas(kWidth) uint8_t entries[kRsVectorTableBudget];
   alignas(kWidth) uint8_t reg[kMaxStride];
-  buildParityTables(generator, parityCount, step, vectors, field, entries);
-  if (step == 8) parityWithStep<8>(symbols, length, entries, vectors, reg);
-  if (step == 4) parityWithStep<4>(symbols, length, entries, vectors, reg);
-  if (step == 2) parityWithStep<2>(symbols, length, entries, vectors, reg);
-  if (step == 1) parityWithStep<1>(symbols, length, entries, vectors, reg);
+  const Product y4 = timesY4Of(timesYOf(field));
+  buildParityTables(generator, parityCount, step, vectors, field, y4, entries);
+  if (step == 8) parityWithStep<8>(symbols, length, entries, vectors, y4, reg);
+  if (step == 4) parityWithStep<4>(symbols, length, entries, vectors, y4, reg);
+  if (step == 2) parityWithStep<2>(symbols, length, entries, vectors, y4, reg);
+  if (step == 1) parityWithStep<1>(symbols, length, entries, vectors, y4, reg);
   std::memcpy(parity, reg, static_cast<std::size_t>(parityCount));
 }
