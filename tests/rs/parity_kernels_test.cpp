@@ -100,6 +100,30 @@ TEST_P(FastKernels, ParityAtTheLargestShapes) {
   }
 }
 
+// The step changes with the message length and the table size with the
+// vectors a register takes: lengths on each side of every step's boundary,
+// for parity counts that fill whole vectors of either width and that spill
+// one symbol into another.
+TEST_P(FastKernels, ParityAcrossStepAndWidthBoundaries) {
+  const RsKernel kernel = GetParam();
+  const uint32_t seed = 0x57E9;
+  std::mt19937 rng(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  const Field field = fieldOf({8, 0x11D});
+  for (int32_t g : {1, 8, 9, 16, 17, 31, 32, 33, 64, 65, 128, 129, 254}) {
+    for (int32_t length : {1, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 200}) {
+      if (length + g > 255) continue;
+      const Bytes generator = codec::randomSymbols(rng, static_cast<std::size_t>(g), 256);
+      const Bytes message = codec::randomSymbols(rng, static_cast<std::size_t>(length), 256);
+      codec::Guarded parity = codec::guarded(static_cast<std::size_t>(g), 0xEE);
+      rsParityOf(message.data(), length, generator.data(), g, field.context.get(), parity.data(), kernel);
+      EXPECT_EQ(parity.contents(), referenceParity(field, message, generator))
+          << "G " << g << ", length " << length;
+      EXPECT_TRUE(parity.guardsIntact());
+    }
+  }
+}
+
 // Bytes that are not elements of a small field give no defined parity, but
 // every table read stays inside the tables: the sanitizer build checks it.
 TEST_P(FastKernels, ParityOfNonElementsStaysInBounds) {

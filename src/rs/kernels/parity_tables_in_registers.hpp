@@ -9,11 +9,18 @@
 // The generator's low coefficients highest first: byte u of the register
 // layout is g's coefficient of x^(G-1-u).
 void loadGenerator(const uint8_t* generator, int32_t parityCount, int32_t vectors, Vector* basis) {
+  basis[vectors] = zero();
+  // A whole number of vectors is read in place; otherwise the coefficients
+  // are copied next to zeros, so that no read passes the generator.
+  if (parityCount == vectors * kWidth) {
+    for (int32_t i = 0; i < vectors; ++i)
+      basis[i] = reversed(loadVector(generator + parityCount - (i + 1) * kWidth));
+    return;
+  }
   alignas(kWidth) uint8_t padded[kMaxStride] = {};
   std::memcpy(padded + kMaxStride - parityCount, generator, static_cast<std::size_t>(parityCount));
   for (int32_t i = 0; i < vectors; ++i)
     basis[i] = reversed(loadVector(padded + kMaxStride - (i + 1) * kWidth));
-  basis[vectors] = zero();
 }
 
 // With one vector, the weights x^(G+s) mod g for s from kSpan to 2 kSpan - 1
