@@ -168,12 +168,15 @@ void parityOnVectors(const uint8_t* symbols, int32_t length, const uint8_t* gene
   const int32_t vectors = rsRoundUp(parityCount, kWidth) / kWidth;
   const int32_t step = rsVectorParityStep(vectors * kWidth, length);
   alignas(kWidth) uint8_t entries[kRsVectorTableBudget];
-  alignas(kWidth) uint8_t reg[kMaxStride];
   const Product y4 = timesY4Of(timesYOf(field));
   buildParityTables(generator, parityCount, step, vectors, field, y4, entries);
-  if (step == 8) parityWithStep<8>(symbols, length, entries, vectors, y4, reg);
-  if (step == 4) parityWithStep<4>(symbols, length, entries, vectors, y4, reg);
-  if (step == 2) parityWithStep<2>(symbols, length, entries, vectors, y4, reg);
-  if (step == 1) parityWithStep<1>(symbols, length, entries, vectors, y4, reg);
-  std::memcpy(parity, reg, static_cast<std::size_t>(parityCount));
+  // A whole number of vectors is stored in place; otherwise through a copy
+  // cut to the parity count.
+  alignas(kWidth) uint8_t reg[kMaxStride];
+  uint8_t* out = parityCount == vectors * kWidth ? parity : reg;
+  if (step == 8) parityWithStep<8>(symbols, length, entries, vectors, y4, out);
+  if (step == 4) parityWithStep<4>(symbols, length, entries, vectors, y4, out);
+  if (step == 2) parityWithStep<2>(symbols, length, entries, vectors, y4, out);
+  if (step == 1) parityWithStep<1>(symbols, length, entries, vectors, y4, out);
+  if (out == reg) std::memcpy(parity, reg, static_cast<std::size_t>(parityCount));
 }
