@@ -103,7 +103,8 @@ Vector treeSum(Vector* terms) {
 
 // The register of one vector after a chunk whose sums with its top symbols
 // are offsets: the table reads are summed as two trees, the shifted register
-// joining the low halves'.
+// joining the low halves'. The loop and the table build both inline it, so
+// that the register and the products by y^4 stay in registers.
 template <int kStep>
 [[gnu::always_inline]] inline Vector advancedOneVector(Vector reg, const HalfOffsets& offsets,
                                                        const uint8_t* entries, const Product& y4) {
