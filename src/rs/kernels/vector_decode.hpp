@@ -203,10 +203,11 @@ uint8_t inverseUnlessZero(const GFContext_8u* field, uint32_t a) {
 // and each round moves d down by one where b moves up. Of t only the
 // parityCount - erasureCount coefficients after erasureCount matter, so d
 // and e may take fewer vectors than lambda and b. Every update is computed
-// and selected, so the rounds take no data-dependent branch.
+// and selected, so the rounds take no data-dependent branch. Returns the
+// final register length.
 template <int32_t kVectors, int32_t kRows>
-void iterateBerlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount,
-                            const GFContext_8u* field, const ProductRows& rows, uint8_t* sigma) {
+int32_t iterateBerlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount,
+                               const GFContext_8u* field, const ProductRows& rows, uint8_t* sigma) {
   alignas(kWidth) static constexpr uint8_t kOne[kWidth] = {1};
   Vector l[kVectors];
   Vector b[kVectors];
@@ -242,26 +243,54 @@ void iterateBerlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t pari
       e[v] = select(swap, times(d[v], byInverse), e[v]);
       d[v] = nextD;
     }
+    // Selected by mask rather than branched on: whether a round lengthens
+    // follows the word.
+    const int32_t lengthensMask = -static_cast<int32_t>(lengthens);
     const int32_t newLength = r - p;
-    p = lengthens ? r - length : p;
-    length = lengthens ? newLength : length;
+    p ^= (p ^ (r - length)) & lengthensMask;
+    length ^= (length ^ newLength) & lengthensMask;
     for (int32_t v = kVectors - 1; v >= 0; --v) b[v] = shiftUpOne(b[v], v > 0 ? b[v - 1] : zero());
     for (int32_t v = 0; v < kRows; ++v) d[v] = shiftDown<1>(d[v], v + 1 < kRows ? d[v + 1] : zero());
   }
   for (int32_t v = 0; v < kVectors; ++v) storeVector(sigma + v * kWidth, l[v]);
+  return length;
 }
 
-// The iteration for a power of two of vectors, with d and e in as many or,
-// where the discrepancies fit, in half as many.
+// The iteration for a power of two of vectors, with d and e in the fewest
+// of half as many, as many or twice as many that hold rowVectors.
 template <int32_t kVectors>
-void iterateBerlekampMasseyOn(int32_t rowVectors, const uint8_t* t, int32_t erasureCount, int32_t parityCount,
-                              const GFContext_8u* field, const ProductRows& rows, uint8_t* sigma) {
+int32_t iterateBerlekampMasseyOn(int32_t rowVectors, const uint8_t* t, int32_t erasureCount,
+                                 int32_t parityCount, const GFContext_8u* field, const ProductRows& rows,
+                                 uint8_t* sigma) {
   if constexpr (kVectors > 1) {
     if (rowVectors <= kVectors / 2) {
       return iterateBerlekampMassey<kVectors, kVectors / 2>(t, erasureCount, parityCount, field, rows, sigma);
     }
   }
-  iterateBerlekampMassey<kVectors, kVectors>(t, erasureCount, parityCount, field, rows, sigma);
+  if constexpr (2 * kVectors <= kMaxVectors) {
+    if (rowVectors > kVectors) {
+      return iterateBerlekampMassey<kVectors, 2 * kVectors>(t, erasureCount, parityCount, field, rows, sigma);
+    }
+  }
+  return iterateBerlekampMassey<kVectors, kVectors>(t, erasureCount, parityCount, field, rows, sigma);
+}
+
+// The iteration with lambda and b in vectors registers each, a power of two
+// up to kMaxVectors.
+int32_t iterateBerlekampMasseyIn(int32_t vectors, int32_t rowVectors, const uint8_t* t, int32_t erasureCount,
+                                 int32_t parityCount, const GFContext_8u* field, const ProductRows& rows,
+                                 uint8_t* sigma) {
+  if (vectors == 1)
+    return iterateBerlekampMasseyOn<1>(rowVectors, t, erasureCount, parityCount, field, rows, sigma);
+  if (vectors == 2)
+    return iterateBerlekampMasseyOn<2>(rowVectors, t, erasureCount, parityCount, field, rows, sigma);
+  if (vectors == 4)
+    return iterateBerlekampMasseyOn<4>(rowVectors, t, erasureCount, parityCount, field, rows, sigma);
+  if constexpr (kMaxVectors == 16) {
+    if (vectors == 16)
+      return iterateBerlekampMasseyOn<16>(rowVectors, t, erasureCount, parityCount, field, rows, sigma);
+  }
+  return iterateBerlekampMasseyOn<8>(rowVectors, t, erasureCount, parityCount, field, rows, sigma);
 }
 
 // ---- Root search ----------------------------------------------------------
@@ -560,19 +589,20 @@ void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount
   uint8_t* tPadded = padded + used;
   std::memset(padded, 0, static_cast<std::size_t>(2 * used + vectors * kWidth));
   std::memcpy(tPadded, t, static_cast<std::size_t>(parityCount) + 1);
-  const int32_t rowVectors = vectorsFor(parityCount - erasureCount);
-  if (vectors == 1)
-    iterateBerlekampMasseyOn<1>(rowVectors, tPadded, erasureCount, parityCount, field, rows, sigma);
-  if (vectors == 2)
-    iterateBerlekampMasseyOn<2>(rowVectors, tPadded, erasureCount, parityCount, field, rows, sigma);
-  if (vectors == 4)
-    iterateBerlekampMasseyOn<4>(rowVectors, tPadded, erasureCount, parityCount, field, rows, sigma);
-  if (vectors == 8)
-    iterateBerlekampMasseyOn<8>(rowVectors, tPadded, erasureCount, parityCount, field, rows, sigma);
-  if constexpr (kMaxVectors == 16) {
-    if (vectors == 16) {
-      iterateBerlekampMasseyOn<16>(rowVectors, tPadded, erasureCount, parityCount, field, rows, sigma);
-    }
+  const int32_t rowVectors = std::max(vectorsFor(parityCount - erasureCount), 1);
+  // The errors' locator has degree at most length - erasureCount, and a
+  // word the code corrects leaves at most half the remaining parity, so
+  // lambda and b first run in fewer vectors. A coefficient of b beyond them
+  // could only enter lambda with a nonzero discrepancy, which would raise
+  // lambda's degree past them too: so while the final length keeps lambda
+  // inside, the narrow run is exact; otherwise it runs again in full.
+  const int32_t narrow = roundedVectors(vectorsFor((parityCount - erasureCount) / 2 + 1));
+  const int32_t length =
+      iterateBerlekampMasseyIn(narrow, rowVectors, tPadded, erasureCount, parityCount, field, rows, sigma);
+  if (narrow < vectors && length - erasureCount >= narrow * kWidth) {
+    iterateBerlekampMasseyIn(vectors, rowVectors, tPadded, erasureCount, parityCount, field, rows, sigma);
+  } else if (narrow * kWidth < used) {
+    std::memset(sigma + narrow * kWidth, 0, static_cast<std::size_t>(used - narrow * kWidth));
   }
   clearAbove(sigma, parityCount + 1, used);
   productTruncated(sigma, degreeOf(sigma, parityCount + 1), tPadded, parityCount, rows, omega);
