@@ -174,6 +174,22 @@ void clearAbove(uint8_t* p, int32_t degree, int32_t used) {
   std::memset(p + degree + 1, 0, static_cast<std::size_t>(used - degree - 1));
 }
 
+// Zeros from coefficient from through coefficient through of p, which is
+// aligned to the vectors, by whole vectors: the vector loads that follow
+// then take their bytes straight from these stores, where byte stores would
+// make them wait for memory.
+void clearRange(uint8_t* p, int32_t from, int32_t through) {
+  // A vector from byte 32 - j on keeps its first j bytes.
+  static constexpr uint8_t kKeep[64] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  static_assert(kWidth <= 32);
+  for (int32_t v = from / kWidth; v <= through / kWidth; ++v) {
+    const int32_t kept = std::clamp(from - v * kWidth, 0, kWidth);
+    storeVector(p + v * kWidth, bitAnd(loadVector(p + v * kWidth), loadVector(kKeep + 32 - kept)));
+  }
+}
+
 // out = a b mod x^(parityCount+1), a of degree at most degree; b follows
 // bytesInUse(parityCount) zeros in its storage, so x^j b starts j bytes
 // before it.
@@ -649,7 +665,7 @@ void euclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFCo
     // generating polynomial agree; both sit in caller memory, so the
     // remainder is cut below the divisor's degree, which also bounds the
     // loop.
-    std::memset(dividend + divisorDegree, 0, static_cast<std::size_t>(dividendDegree - divisorDegree + 1));
+    clearRange(dividend, divisorDegree, dividendDegree);
     std::swap(dividend, divisor);
     std::swap(tPrevious, tCurrent);
     dividendDegree = divisorDegree;
