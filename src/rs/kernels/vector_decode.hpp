@@ -505,7 +505,10 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
   }
   valuesOfPairAt(oddTerms, oddDegree, deltas, c.evaluator, evaluatorDegree, omegas, c.count, field, deltas,
                  omegas);
-  if (std::any_of(deltas, deltas + c.count, [](uint8_t delta) { return delta == 0; })) return false;
+  // One pass without an early exit, which the compiler keeps inline.
+  bool derivativeVanishes = false;
+  for (int32_t j = 0; j < c.count; ++j) derivativeVanishes |= deltas[j] == 0;
+  if (derivativeVanishes) return false;
 
   // Y = X^(2-b) W(X^-1) / L'(X^-1), as the plain error-value step has it,
   // added up in logarithms: e (2 - b) + log W - log L'.
@@ -706,13 +709,21 @@ int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFCo
   Vector terms[kTermBlock];
   Product advance[kTermBlock];
   Vector powers = splat(1);
+  // The logarithm kWidth j mod 2^m - 1 of term j's advance, kept up by
+  // steps rather than divided out per term.
+  const int32_t advanceStep = kWidth % groupOrder;
+  int32_t advanceLog = 0;
   for (int32_t j = 0; j <= degree;) {
     int32_t termCount = 0;
     for (; j <= degree && termCount < kTermBlock; ++j) {
-      if (j > 0) powers = timesLanes(powers, step);
+      if (j > 0) {
+        powers = timesLanes(powers, step);
+        advanceLog += advanceStep;
+        if (advanceLog >= groupOrder) advanceLog -= groupOrder;
+      }
       if (locator[j] == 0) continue;
       terms[termCount] = times(powers, productBy(rows, locator[j]));
-      advance[termCount] = productBy(rows, gfExpTable(field)[(kWidth * j) % groupOrder]);
+      advance[termCount] = productBy(rows, gfExpTable(field)[advanceLog]);
       ++termCount;
     }
     addTerms(terms, advance, termCount, blocks, values);
