@@ -188,13 +188,42 @@ TEST_P(DecodeKernels, ErasureFactorsMatchThePlainStep) {
   }
 }
 
+// The kernel finds the errors' locator from the syndromes with the
+// erasures' factors; times the erasure locator it is the plain iteration's
+// errata locator, and the evaluators agree.
+void expectBerlekampMasseyAsPlain(const VectorKernels& k, const RsProductRows& rows,
+                                  const GFContext_8u* field, int32_t n, int32_t parityCount,
+                                  const std::vector<int32_t>& erasures, const Poly& s) {
+  const auto erasureCount = static_cast<int32_t>(erasures.size());
+  const RSDecoder shape = {field, n, n - parityCount, nullptr};
+  std::array<uint8_t, 3 * kRsPolyBytes> storage{};
+  PolyView plainS = plainCopy(storage.data(), s, parityCount, field);
+  PolyView w = {storage.data() + kRsPolyBytes, parityCount + 1, 0, field};
+  PolyView lambda = {storage.data() + 2 * kRsPolyBytes, parityCount + 1, 0, field};
+  lambda.coeffs[0] = 1;
+  rsMulErasureFactors_8u(lambda, erasures.data(), erasureCount, shape);
+  rsBerlekampMassey_8u(lambda, w, plainS, shape);
+
+  Poly t = s;
+  k.mulErasureFactors(t.data(), parityCount, erasures.data(), erasureCount, n, field, rows);
+  Poly sigma{};
+  Poly fastOmega{};
+  k.berlekampMassey(t.data(), erasureCount, parityCount, field, rows, sigma.data(), fastOmega.data());
+  std::array<uint8_t, 2 * kRsPolyBytes> errata{};
+  std::copy(sigma.begin(), sigma.end(), errata.begin());
+  PolyView fastLambda = {errata.data(), 2 * kRsPolyBytes, normalisedDegree(sigma), field};
+  rsMulErasureFactors_8u(fastLambda, erasures.data(), erasureCount, shape);
+  SCOPED_TRACE("n - k = " + std::to_string(parityCount) + ", " + std::to_string(erasureCount) + " erasures");
+  EXPECT_EQ(valueOf(fastLambda), valueOf(lambda));
+  EXPECT_EQ(valueOf(fastOmega.data(), normalisedDegree(fastOmega)), valueOf(w));
+}
+
 // Syndromes of no particular word and any erasure locator: the iteration
-// runs its whole course either way. The kernel finds the errors' locator
-// from the syndromes with the erasures' factors; times the erasure locator
-// it is the plain iteration's errata locator.
+// runs its whole course either way.
 TEST_P(DecodeKernels, BerlekampMasseyMatchesThePlainIteration) {
   forEveryField(0xA3, [this](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
     const uint32_t order = 1u << fieldCase.m;
+    const RsProductRows rows = rowsOf(field);
     for (int32_t trial = 0; trial < 20; ++trial) {
       const auto [parityCount, erasureCount] = randomParityShape(rng, order);
       const auto n = static_cast<int32_t>(order) - 1;
@@ -203,30 +232,30 @@ TEST_P(DecodeKernels, BerlekampMasseyMatchesThePlainIteration) {
       if (trial % 5 == 4 && erasureCount >= 2) erasures[1] = erasures[0];
       Poly s = randomPoly(rng, parityCount, order);
       s[0] = 1;
-      const RSDecoder shape = {field, n, n - parityCount, nullptr};
+      SCOPED_TRACE("m = " + std::to_string(fieldCase.m));
+      expectBerlekampMasseyAsPlain(k, rows, field, n, parityCount, erasures, s);
+    }
+  });
+}
 
-      std::array<uint8_t, 3 * kRsPolyBytes> storage{};
-      PolyView plainS = plainCopy(storage.data(), s, parityCount, field);
-      PolyView w = {storage.data() + kRsPolyBytes, parityCount + 1, 0, field};
-      PolyView lambda = {storage.data() + 2 * kRsPolyBytes, parityCount + 1, 0, field};
-      lambda.coeffs[0] = 1;
-      rsMulErasureFactors_8u(lambda, erasures.data(), erasureCount, shape);
-      rsBerlekampMassey_8u(lambda, w, plainS, shape);
-
-      const RsProductRows rows = rowsOf(field);
-      Poly t = s;
-      k.mulErasureFactors(t.data(), parityCount, erasures.data(), erasureCount, n, field, rows);
-      Poly sigma{};
-      Poly fastOmega{};
-      k.berlekampMassey(t.data(), erasureCount, parityCount, field, rows, sigma.data(), fastOmega.data());
-      std::array<uint8_t, 2 * kRsPolyBytes> errata{};
-      std::copy(sigma.begin(), sigma.end(), errata.begin());
-      PolyView fastLambda = {errata.data(), 2 * kRsPolyBytes, normalisedDegree(sigma), field};
-      rsMulErasureFactors_8u(fastLambda, erasures.data(), erasureCount, shape);
-      SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", n - k = " + std::to_string(parityCount) + ", " +
-                   std::to_string(erasureCount) + " erasures");
-      EXPECT_EQ(valueOf(fastLambda), valueOf(lambda));
-      EXPECT_EQ(valueOf(fastOmega.data(), normalisedDegree(fastOmega)), valueOf(w));
+// Syndromes that vanish up to a late one make the register as long as
+// that one's index, far beyond what a correctable word needs: the locator
+// then outgrows the vectors the iteration first runs in.
+TEST_P(DecodeKernels, BerlekampMasseyMatchesThePlainIterationOnLongRegisters) {
+  forEveryField(0xA7, [this](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
+    const uint32_t order = 1u << fieldCase.m;
+    const auto n = static_cast<int32_t>(order) - 1;
+    const RsProductRows rows = rowsOf(field);
+    for (int32_t trial = 0; trial < 20; ++trial) {
+      const auto parityCount = std::uniform_int_distribution<int32_t>(1, n - 1)(rng);
+      const auto firstNonzero =
+          std::uniform_int_distribution<int32_t>(std::max(parityCount / 2, 1), parityCount)(rng);
+      Poly s = randomPoly(rng, parityCount, order);
+      std::fill(s.begin(), s.begin() + firstNonzero, 0);
+      s[0] = 1;
+      s[static_cast<std::size_t>(firstNonzero)] = static_cast<uint8_t>(1 + rng() % (order - 1));
+      SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", first nonzero " + std::to_string(firstNonzero));
+      expectBerlekampMasseyAsPlain(k, rows, field, n, parityCount, {}, s);
     }
   });
 }

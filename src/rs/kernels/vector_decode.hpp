@@ -174,6 +174,22 @@ void clearAbove(uint8_t* p, int32_t degree, int32_t used) {
   std::memset(p + degree + 1, 0, static_cast<std::size_t>(used - degree - 1));
 }
 
+// Zeros from coefficient from through coefficient through of p, which is
+// aligned to the vectors, by whole vectors: the vector loads that follow
+// then take their bytes straight from these stores, where byte stores would
+// make them wait for memory.
+void clearRange(uint8_t* p, int32_t from, int32_t through) {
+  // A vector from byte 32 - j on keeps its first j bytes.
+  static constexpr uint8_t kKeep[64] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  static_assert(kWidth <= 32);
+  for (int32_t v = from / kWidth; v <= through / kWidth; ++v) {
+    const int32_t kept = std::clamp(from - v * kWidth, 0, kWidth);
+    storeVector(p + v * kWidth, bitAnd(loadVector(p + v * kWidth), loadVector(kKeep + 32 - kept)));
+  }
+}
+
 // out = a b mod x^(parityCount+1), a of degree at most degree; b follows
 // bytesInUse(parityCount) zeros in its storage, so x^j b starts j bytes
 // before it.
@@ -203,10 +219,11 @@ uint8_t inverseUnlessZero(const GFContext_8u* field, uint32_t a) {
 // and each round moves d down by one where b moves up. Of t only the
 // parityCount - erasureCount coefficients after erasureCount matter, so d
 // and e may take fewer vectors than lambda and b. Every update is computed
-// and selected, so the rounds take no data-dependent branch.
+// and selected, so the rounds take no data-dependent branch. Returns the
+// final register length.
 template <int32_t kVectors, int32_t kRows>
-void iterateBerlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount,
-                            const GFContext_8u* field, const ProductRows& rows, uint8_t* sigma) {
+int32_t iterateBerlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount,
+                               const GFContext_8u* field, const ProductRows& rows, uint8_t* sigma) {
   alignas(kWidth) static constexpr uint8_t kOne[kWidth] = {1};
   Vector l[kVectors];
   Vector b[kVectors];
@@ -242,26 +259,54 @@ void iterateBerlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t pari
       e[v] = select(swap, times(d[v], byInverse), e[v]);
       d[v] = nextD;
     }
+    // Selected by mask rather than branched on: whether a round lengthens
+    // follows the word.
+    const int32_t lengthensMask = -static_cast<int32_t>(lengthens);
     const int32_t newLength = r - p;
-    p = lengthens ? r - length : p;
-    length = lengthens ? newLength : length;
+    p ^= (p ^ (r - length)) & lengthensMask;
+    length ^= (length ^ newLength) & lengthensMask;
     for (int32_t v = kVectors - 1; v >= 0; --v) b[v] = shiftUpOne(b[v], v > 0 ? b[v - 1] : zero());
     for (int32_t v = 0; v < kRows; ++v) d[v] = shiftDown<1>(d[v], v + 1 < kRows ? d[v + 1] : zero());
   }
   for (int32_t v = 0; v < kVectors; ++v) storeVector(sigma + v * kWidth, l[v]);
+  return length;
 }
 
-// The iteration for a power of two of vectors, with d and e in as many or,
-// where the discrepancies fit, in half as many.
+// The iteration for a power of two of vectors, with d and e in the fewest
+// of half as many, as many or twice as many that hold rowVectors.
 template <int32_t kVectors>
-void iterateBerlekampMasseyOn(int32_t rowVectors, const uint8_t* t, int32_t erasureCount, int32_t parityCount,
-                              const GFContext_8u* field, const ProductRows& rows, uint8_t* sigma) {
+int32_t iterateBerlekampMasseyOn(int32_t rowVectors, const uint8_t* t, int32_t erasureCount,
+                                 int32_t parityCount, const GFContext_8u* field, const ProductRows& rows,
+                                 uint8_t* sigma) {
   if constexpr (kVectors > 1) {
     if (rowVectors <= kVectors / 2) {
       return iterateBerlekampMassey<kVectors, kVectors / 2>(t, erasureCount, parityCount, field, rows, sigma);
     }
   }
-  iterateBerlekampMassey<kVectors, kVectors>(t, erasureCount, parityCount, field, rows, sigma);
+  if constexpr (2 * kVectors <= kMaxVectors) {
+    if (rowVectors > kVectors) {
+      return iterateBerlekampMassey<kVectors, 2 * kVectors>(t, erasureCount, parityCount, field, rows, sigma);
+    }
+  }
+  return iterateBerlekampMassey<kVectors, kVectors>(t, erasureCount, parityCount, field, rows, sigma);
+}
+
+// The iteration with lambda and b in vectors registers each, a power of two
+// up to kMaxVectors.
+int32_t iterateBerlekampMasseyIn(int32_t vectors, int32_t rowVectors, const uint8_t* t, int32_t erasureCount,
+                                 int32_t parityCount, const GFContext_8u* field, const ProductRows& rows,
+                                 uint8_t* sigma) {
+  if (vectors == 1)
+    return iterateBerlekampMasseyOn<1>(rowVectors, t, erasureCount, parityCount, field, rows, sigma);
+  if (vectors == 2)
+    return iterateBerlekampMasseyOn<2>(rowVectors, t, erasureCount, parityCount, field, rows, sigma);
+  if (vectors == 4)
+    return iterateBerlekampMasseyOn<4>(rowVectors, t, erasureCount, parityCount, field, rows, sigma);
+  if constexpr (kMaxVectors == 16) {
+    if (vectors == 16)
+      return iterateBerlekampMasseyOn<16>(rowVectors, t, erasureCount, parityCount, field, rows, sigma);
+  }
+  return iterateBerlekampMasseyOn<8>(rowVectors, t, erasureCount, parityCount, field, rows, sigma);
 }
 
 // ---- Root search ----------------------------------------------------------
@@ -460,7 +505,10 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
   }
   valuesOfPairAt(oddTerms, oddDegree, deltas, c.evaluator, evaluatorDegree, omegas, c.count, field, deltas,
                  omegas);
-  if (std::any_of(deltas, deltas + c.count, [](uint8_t delta) { return delta == 0; })) return false;
+  // One pass without an early exit, which the compiler keeps inline.
+  bool derivativeVanishes = false;
+  for (int32_t j = 0; j < c.count; ++j) derivativeVanishes |= deltas[j] == 0;
+  if (derivativeVanishes) return false;
 
   // Y = X^(2-b) W(X^-1) / L'(X^-1), as the plain error-value step has it,
   // added up in logarithms: e (2 - b) + log W - log L'.
@@ -560,19 +608,20 @@ void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount
   uint8_t* tPadded = padded + used;
   std::memset(padded, 0, static_cast<std::size_t>(2 * used + vectors * kWidth));
   std::memcpy(tPadded, t, static_cast<std::size_t>(parityCount) + 1);
-  const int32_t rowVectors = vectorsFor(parityCount - erasureCount);
-  if (vectors == 1)
-    iterateBerlekampMasseyOn<1>(rowVectors, tPadded, erasureCount, parityCount, field, rows, sigma);
-  if (vectors == 2)
-    iterateBerlekampMasseyOn<2>(rowVectors, tPadded, erasureCount, parityCount, field, rows, sigma);
-  if (vectors == 4)
-    iterateBerlekampMasseyOn<4>(rowVectors, tPadded, erasureCount, parityCount, field, rows, sigma);
-  if (vectors == 8)
-    iterateBerlekampMasseyOn<8>(rowVectors, tPadded, erasureCount, parityCount, field, rows, sigma);
-  if constexpr (kMaxVectors == 16) {
-    if (vectors == 16) {
-      iterateBerlekampMasseyOn<16>(rowVectors, tPadded, erasureCount, parityCount, field, rows, sigma);
-    }
+  const int32_t rowVectors = std::max(vectorsFor(parityCount - erasureCount), 1);
+  // The errors' locator has degree at most length - erasureCount, and a
+  // word the code corrects leaves at most half the remaining parity, so
+  // lambda and b first run in fewer vectors. A coefficient of b beyond them
+  // could only enter lambda with a nonzero discrepancy, which would raise
+  // lambda's degree past them too: so while the final length keeps lambda
+  // inside, the narrow run is exact; otherwise it runs again in full.
+  const int32_t narrow = roundedVectors(vectorsFor((parityCount - erasureCount) / 2 + 1));
+  const int32_t length =
+      iterateBerlekampMasseyIn(narrow, rowVectors, tPadded, erasureCount, parityCount, field, rows, sigma);
+  if (narrow < vectors && length - erasureCount >= narrow * kWidth) {
+    iterateBerlekampMasseyIn(vectors, rowVectors, tPadded, erasureCount, parityCount, field, rows, sigma);
+  } else if (narrow * kWidth < used) {
+    std::memset(sigma + narrow * kWidth, 0, static_cast<std::size_t>(used - narrow * kWidth));
   }
   clearAbove(sigma, parityCount + 1, used);
   productTruncated(sigma, degreeOf(sigma, parityCount + 1), tPadded, parityCount, rows, omega);
@@ -619,7 +668,7 @@ void euclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFCo
     // generating polynomial agree; both sit in caller memory, so the
     // remainder is cut below the divisor's degree, which also bounds the
     // loop.
-    std::memset(dividend + divisorDegree, 0, static_cast<std::size_t>(dividendDegree - divisorDegree + 1));
+    clearRange(dividend, divisorDegree, dividendDegree);
     std::swap(dividend, divisor);
     std::swap(tPrevious, tCurrent);
     dividendDegree = divisorDegree;
@@ -660,13 +709,21 @@ int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFCo
   Vector terms[kTermBlock];
   Product advance[kTermBlock];
   Vector powers = splat(1);
+  // The logarithm kWidth j mod 2^m - 1 of term j's advance, kept up by
+  // steps rather than divided out per term.
+  const int32_t advanceStep = kWidth % groupOrder;
+  int32_t advanceLog = 0;
   for (int32_t j = 0; j <= degree;) {
     int32_t termCount = 0;
     for (; j <= degree && termCount < kTermBlock; ++j) {
-      if (j > 0) powers = timesLanes(powers, step);
+      if (j > 0) {
+        powers = timesLanes(powers, step);
+        advanceLog += advanceStep;
+        if (advanceLog >= groupOrder) advanceLog -= groupOrder;
+      }
       if (locator[j] == 0) continue;
       terms[termCount] = times(powers, productBy(rows, locator[j]));
-      advance[termCount] = productBy(rows, gfExpTable(field)[(kWidth * j) % groupOrder]);
+      advance[termCount] = productBy(rows, gfExpTable(field)[advanceLog]);
       ++termCount;
     }
     addTerms(terms, advance, termCount, blocks, values);
