@@ -361,17 +361,21 @@ TEST_P(FastCodec, ChangedRootsDecodeAsThePlainDecoders) {
 namespace {
 
 // Unforced, codes too small for the vector set-up take the portable kernel
-// and the others the widest; forcing still reaches every kernel.
+// and the others the widest; so do short messages with few parity symbols,
+// while long ones take their parity from the vector syndromes. Forcing
+// still reaches every kernel.
 TEST(KernelChoice, SmallCodesTakeThePortableKernelUnlessForced) {
   const auto small = makeField(0x13, 4);
   const auto wide = makeField(0x11D, 8);
   const auto smallDecoder = codec::makeDecoder(small.get(), 15, 11, 2);
   const auto wideDecoder = codec::makeDecoder(wide.get(), 255, 223, 2);
-  const auto fewParity = codec::makeEncoder(wide.get(), 255, 251, 2);
+  const auto fewParity = codec::makeEncoder(wide.get(), 30, 22, 2);
+  const auto fewParityLong = codec::makeEncoder(wide.get(), 255, 251, 2);
   const auto manyParity = codec::makeEncoder(wide.get(), 255, 223, 2);
   EXPECT_EQ(rsDecoderKernel(rsDecoderOf(smallDecoder.get())), RsKernel::Portable);
   EXPECT_EQ(rsDecoderKernel(rsDecoderOf(wideDecoder.get())), rsWidestKernel());
   EXPECT_EQ(rsEncoderKernel(fewParity.get()), RsKernel::Portable);
+  EXPECT_EQ(rsEncoderKernel(fewParityLong.get()), rsWidestKernel());
   EXPECT_EQ(rsEncoderKernel(manyParity.get()), rsWidestKernel());
   for (RsKernel kernel : kernels::available()) {
     const kernels::Forced forced(kernel);

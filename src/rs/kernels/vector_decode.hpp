@@ -331,6 +331,59 @@ int32_t listRoot(uint32_t logX, int32_t n, uint32_t groupOrder, uint8_t* positio
   return found + 1;
 }
 
+// 2 l modulo q - 1 for a logarithm l below q - 1: the logarithm of the
+// square.
+uint32_t doubledLog(uint32_t l, uint32_t groupOrder) {
+  l *= 2;
+  return l >= groupOrder ? l - groupOrder : l;
+}
+
+// An element of trace 1. In odd degree 1 is one. Otherwise Newton's
+// identities give the traces s_k of the powers x^k of the basis from the
+// generating polynomial's coefficients e_i of x^(m-i): s_k = e_1 s_(k-1) +
+// ... + e_(k-1) s_1 + k e_k, so the first s_k that is 1 is that of the first
+// odd k with e_k = 1. An irreducible polynomial has one: with no odd terms
+// it would be a square. A record a caller changed may have none, and gives
+// 0.
+uint32_t elementOfTraceOne(const GFContext_8u* field) {
+  const int32_t m = field->degree;
+  if (m % 2 == 1) return 1;
+  for (int32_t k = 1; k < m; k += 2) {
+    if ((field->polyBits >> (m - k) & 1u) != 0) return uint32_t{1} << k;
+  }
+  return 0;
+}
+
+// A y with y^2 + y = c for c = alpha^logC, if there is one. With d of trace
+// 1, y = sum_(i <= m-2) c^(2^i) (d^(2^(i+1)) + ... + d^(2^(m-1))) has y^2 +
+// y = c + d Tr(c), so it solves the equation exactly when there is a
+// solution, Tr(c) = 0; a product checks that. These are m products that do
+// not wait for each other, where an elimination on the bits of the squares
+// is a chain of m^2 dependent steps.
+bool solveQuadraticByTrace(uint32_t logC, const GFContext_8u* field, uint8_t& y) {
+  const uint32_t groupOrder = field->order - 1;
+  const int32_t m = field->degree;
+  const uint32_t d = elementOfTraceOne(field);
+  if (d == 0) return false;
+  uint32_t logD = logOf(field, d);
+  uint8_t conjugates[8];
+  uint32_t logsOfC[8];
+  for (int32_t j = 0; j < m; ++j) {
+    conjugates[j] = gfExpTable(field)[logD];
+    logD = doubledLog(logD, groupOrder);
+    logsOfC[j] = logC;
+    logC = doubledLog(logC, groupOrder);
+  }
+  uint32_t tail = 0;
+  uint32_t solution = 0;
+  for (int32_t i = m - 2; i >= 0; --i) {
+    tail ^= conjugates[i + 1];
+    if (tail != 0) solution ^= gfExpTable(field)[reducedModOrder(logsOfC[i] + logOf(field, tail), field)];
+  }
+  y = static_cast<uint8_t>(solution);
+  return (gfMul(field, solution, solution) ^ solution) == gfExpTable(field)[logsOfC[0]];
+}
+
 // The roots of L_0 + L_1 x + L_2 x^2 as the search over the points lists
 // them, highest exponent first. With x = (L_1 / L_2) y it turns into y^2 +
 // y = c, c = L_0 L_2 / L_1^2, whose two solutions y and y + 1 give the
@@ -353,13 +406,8 @@ int32_t quadraticRoots(const uint8_t* locator, int32_t n, const GFContext_8u* fi
   const uint32_t logL1 = logOf(field, locator[1]);
   const uint32_t logRatio = reducedModOrder(logL1 + (groupOrder - logL2), field);
   const uint32_t logC = reducedModOrder(logOf(field, locator[0]) + logL2 + 2 * (groupOrder - logL1), field);
-  uint8_t images[8] = {};
-  for (int32_t j = 0; j < field->degree; ++j) {
-    const uint32_t bit = uint32_t{1} << j;
-    images[j] = static_cast<uint8_t>(gfMul(field, bit, bit) ^ bit);
-  }
   uint8_t y = 0;
-  if (!rsSolveQuadratic(gfExpTable(field)[logC], images, field->degree, y)) return 0;
+  if (!solveQuadraticByTrace(logC, field, y)) return 0;
   uint32_t logs[2];
   for (int32_t i = 0; i < 2; ++i) {
     logs[i] = reducedModOrder(logRatio + logOf(field, y ^ static_cast<uint32_t>(i)), field);
