@@ -73,7 +73,8 @@ void rsForgetForcedKernel() { kernelIsForced = false; }
 
 RsKernel rsEncoderKernel(const RSEncodeContext_8u* context) {
   const int32_t parityCount = context->codeLength - context->dataLength;
-  return rsChosenKernel(parityCount <= kRsPortableParityUpTo && context->dataLength < kRsParityByValuesFrom);
+  const bool byValues = parityCount <= kRsParityByValuesUpTo && context->dataLength >= kRsParityByValuesFrom;
+  return rsChosenKernel(parityCount <= kRsPortableParityUpTo && !byValues);
 }
 RsKernel rsDecoderKernel(const RSDecoder& decoder) {
   return rsChosenKernel(decoder.codeLength < kRsPortableDecodeBelow);

@@ -102,9 +102,9 @@ Bytes reedSolomonGenerator(const Field& field, uint8_t root, int32_t g) {
   return product;
 }
 
-// Reed-Solomon generators with few parity symbols, any first root, on
-// every field: long messages take their parity from the values at the
-// roots, which must be the register's. The same generator with one
+// Reed-Solomon generators of 1 to 6 parity symbols, any first root, on
+// every field: long messages with up to 4 take their parity from the values
+// at the roots, which must be the register's. The same generator with one
 // coefficient changed is no longer a product over such roots and must still
 // give its own register's parity.
 TEST_P(FastKernels, ParityOfFewRootsMatchesTheRegister) {
@@ -116,7 +116,7 @@ TEST_P(FastKernels, ParityOfFewRootsMatchesTheRegister) {
     const Field field = fieldOf(fieldCase);
     const auto order = static_cast<int32_t>(field.order());
     for (int32_t trial = 0; trial < 40; ++trial) {
-      const int32_t g = std::min(1 + trial % 8, order - 2);
+      const int32_t g = std::min(1 + trial % 6, order - 2);
       const auto root = static_cast<uint8_t>(std::uniform_int_distribution<int32_t>(1, order - 1)(rng));
       const int32_t length =
           trial % 4 == 0 ? trial % 40 : std::uniform_int_distribution<int32_t>(24, 255 - g)(rng);

@@ -64,7 +64,7 @@ void rsParityPortableCompact(const uint8_t* symbols, int32_t length, const uint8
 // the roots root * alpha^i of a generator as built, or returns false, and
 // rsParityFromValues takes values[i] = M(roots[i]) to the parity
 // rsParityOf gives.
-inline constexpr int32_t kRsParityByValuesUpTo = 8;
+inline constexpr int32_t kRsParityByValuesUpTo = 4;
 bool rsGeneratorRoots(const uint8_t* generator, int32_t parityCount, const GFContext_8u* field,
                       uint8_t* roots);
 void rsParityFromValues(const uint8_t* values, const uint8_t* roots, const uint8_t* generator,
