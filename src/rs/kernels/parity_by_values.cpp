@@ -8,43 +8,7 @@
 
 #include "gf/field.hpp"
 #include "rs/kernels/kernels.hpp"
-
-namespace {
-
-// The field's tables and sizes, read once: every byte stored below could
-// alias the record, so the record would be read again after each.
-struct Tables {
-  const uint8_t* exp;
-  const uint8_t* log;
-  uint32_t mask;
-  int32_t degree;
-};
-
-Tables tablesOf(const GFContext_8u* field) {
-  return {gfExpTable(field), gfLogTable(field), gfElementMask(field), field->degree};
-}
-
-// x mod 2^m - 1 for x below 2^(2m), folding with 2^m = 1.
-uint32_t foldedLog(uint32_t x, const Tables& f) {
-  x = (x & f.mask) + (x >> f.degree);
-  x = (x & f.mask) + (x >> f.degree);
-  return x >= f.mask ? x - f.mask : x;
-}
-
-// The masks keep bytes that are not elements, and table bytes a caller
-// changed, inside the tables.
-uint32_t logOf(uint32_t a, const Tables& f) { return f.log[a & f.mask] & f.mask; }
-
-// a alpha^l for l below 2^m - 1.
-uint8_t timesPower(uint32_t a, uint32_t l, const Tables& f) {
-  a &= f.mask;
-  if (a == 0) return 0;
-  uint32_t sum = logOf(a, f) + l;
-  if (sum >= f.mask) sum -= f.mask;
-  return f.exp[sum];
-}
-
-}  // namespace
+#include "rs/kernels/log_tables.hpp"
 
 bool rsGeneratorRoots(const uint8_t* generator, int32_t parityCount, const GFContext_8u* field,
                       uint8_t* roots) {
@@ -54,14 +18,14 @@ bool rsGeneratorRoots(const uint8_t* generator, int32_t parityCount, const GFCon
   // The roots r alpha^i sum to r (1 + alpha + ... + alpha^(G-1)), the
   // coefficient of x^(G-1); times alpha + 1 that is r (alpha^G + 1), which
   // is not 0 while alpha's order exceeds G.
-  const Tables f = tablesOf(field);
+  const RsLogTables f = rsLogTablesOf(field);
   const uint8_t* exp = f.exp;
   const uint8_t first = gfDiv(field, gfMul(field, generator[g - 1], exp[1] ^ 1u), exp[g] ^ 1u);
   if (first == 0) return false;
   // The roots are the exponent table's run from the first, as the vector
   // syndromes take them, and the generator is their product.
   uint32_t logs[kRsParityByValuesUpTo];
-  uint32_t e = logOf(first, f);
+  uint32_t e = rsLogOf(first, f);
   for (int32_t i = 0; i < g; ++i) {
     logs[i] = e;
     roots[i] = exp[e];
@@ -72,9 +36,9 @@ bool rsGeneratorRoots(const uint8_t* generator, int32_t parityCount, const GFCon
   for (int32_t d = 0; d < g; ++d) {
     built[d + 1] = built[d];
     for (int32_t j = d; j >= 1; --j) {
-      built[j] = static_cast<uint8_t>(built[j - 1] ^ timesPower(built[j], logs[d], f));
+      built[j] = static_cast<uint8_t>(built[j - 1] ^ rsTimesPower(built[j], logs[d], f));
     }
-    built[0] = timesPower(built[0], logs[d], f);
+    built[0] = rsTimesPower(built[0], logs[d], f);
   }
   return std::memcmp(built, generator, static_cast<std::size_t>(g) + 1) == 0;
 }
@@ -82,27 +46,27 @@ bool rsGeneratorRoots(const uint8_t* generator, int32_t parityCount, const GFCon
 void rsParityFromValues(const uint8_t* values, const uint8_t* roots, const uint8_t* generator,
                         int32_t parityCount, const GFContext_8u* field, uint8_t* parity) {
   const int32_t g = parityCount;
-  const Tables f = tablesOf(field);
+  const RsLogTables f = rsLogTablesOf(field);
   const uint32_t groupOrder = f.mask;
   uint8_t sum[kRsParityByValuesUpTo] = {};
   for (int32_t i = 0; i < g; ++i) {
-    const uint32_t logRoot = logOf(roots[i], f);
+    const uint32_t logRoot = rsLogOf(roots[i], f);
     // q = g / (x + root) by synthetic division from the top, and q(root),
     // which is g'(root), by Horner's rule on the way.
     uint8_t q[kRsParityByValuesUpTo];
     q[g - 1] = 1;
     uint8_t atRoot = 1;
     for (int32_t j = g - 1; j >= 1; --j) {
-      q[j - 1] = static_cast<uint8_t>(generator[j] ^ timesPower(q[j], logRoot, f));
-      atRoot = static_cast<uint8_t>(timesPower(atRoot, logRoot, f) ^ q[j - 1]);
+      q[j - 1] = static_cast<uint8_t>(generator[j] ^ rsTimesPower(q[j], logRoot, f));
+      atRoot = static_cast<uint8_t>(rsTimesPower(atRoot, logRoot, f) ^ q[j - 1]);
     }
     // R(root) = M(root) root^G, and q / q(root) is 1 at root and 0 at the
     // other roots. G < 2^m - 1, so G log root < 2^(2m).
     if ((values[i] & groupOrder) == 0 || (atRoot & groupOrder) == 0) continue;
     const uint32_t logWeight =
-        foldedLog(static_cast<uint32_t>(g) * logRoot + (groupOrder - logOf(atRoot, f)), f);
-    const uint32_t logScaled = foldedLog(logWeight + logOf(values[i], f), f);
-    for (int32_t j = 0; j < g; ++j) sum[j] = static_cast<uint8_t>(sum[j] ^ timesPower(q[j], logScaled, f));
+        rsFoldedLog(static_cast<uint32_t>(g) * logRoot + (groupOrder - rsLogOf(atRoot, f)), f);
+    const uint32_t logScaled = rsFoldedLog(logWeight + rsLogOf(values[i], f), f);
+    for (int32_t j = 0; j < g; ++j) sum[j] = static_cast<uint8_t>(sum[j] ^ rsTimesPower(q[j], logScaled, f));
   }
   for (int32_t u = 0; u < g; ++u) parity[u] = sum[g - 1 - u];
 }
