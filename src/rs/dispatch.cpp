@@ -29,11 +29,16 @@ bool rsRootsAreIntact(const RSDecoder& decoder) {
   // make the runs below start past the table.
   const int32_t b = gfLogTable(field)[first];
   if (b >= groupOrder) return false;
+  // Byte by byte: the roots were just stored so, and a wider load of them
+  // would wait for the stores to drain.
   const int32_t count = rsParityCount(decoder);
-  const int32_t untilWrap = std::min(count, groupOrder - b);
   const uint8_t* exp = gfExpTable(field);
-  return std::memcmp(decoder.roots, exp + b, static_cast<std::size_t>(untilWrap)) == 0 &&
-         std::memcmp(decoder.roots + untilWrap, exp, static_cast<std::size_t>(count - untilWrap)) == 0;
+  int32_t e = b;
+  for (int32_t i = 0; i < count; ++i) {
+    if (decoder.roots[i] != exp[e]) return false;
+    e = e + 1 == groupOrder ? 0 : e + 1;
+  }
+  return true;
 }
 
 #ifdef RUKOT_TESTING

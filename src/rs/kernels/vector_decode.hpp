@@ -69,12 +69,12 @@ Product advanced(const Product& tables, const Product& byA) {
   return {times(tables.low, byA), times(tables.high, byA)};
 }
 
-// The lookup tables of elements[16 h] in 16-byte part h.
-Product productPerPart(const ProductRows& rows, const uint8_t* elements) {
+// The lookup tables of elements[stride h] in 16-byte part h.
+Product productPerPart(const ProductRows& rows, const uint8_t* elements, int32_t stride = 16) {
   Vector low[kParts];
   Vector high[kParts];
   for (int32_t h = 0; h < kParts; ++h) {
-    const Product part = productBy(rows, elements[16 * h]);
+    const Product part = productBy(rows, elements[stride * h]);
     low[h] = part.low;
     high[h] = part.high;
   }
@@ -134,29 +134,56 @@ void chunkSums(const uint8_t* head, const uint8_t* rest, int32_t chunks, Product
   }
 }
 
-// Up to kGroup syndromes, each in a vector of its own: lane l gathers the
-// chunks' symbols at offset l as in chunkSums; then the lanes are folded in
-// halves, the lower half weighted by r^8, r^4, r^2 and r in turn, which
-// leaves sum_l lane_l r^(15-l) in lane 0 without the transposition.
+// Up to kGroup syndromes, kParts to a vector, one in each 16-byte part:
+// lane l of a part gathers the chunks' symbols at offset l as in chunkSums;
+// then the part's lanes are folded in halves, the lower half weighted by
+// r^8, r^4, r^2 and r in turn, which leaves sum_l lane_l r^(15-l) in the
+// part's first lane without the transposition. The halves meet through a
+// rotation of each part by a table lookup, which no lane crosses.
+constexpr int32_t kFewVectors = kGroup / kParts;
+
 void fewSyndromes(const uint8_t* head, const uint8_t* rest, int32_t chunks, const uint8_t* roots,
                   int32_t count, const GFContext_8u* field, const ProductRows& rows, uint8_t* out) {
-  Product by[kGroup];
-  Vector acc[kGroup];
+  alignas(32) static constexpr uint8_t kRotations[4][32] = {
+      {8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7,
+       8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7},
+      {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3,
+       4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3},
+      {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1,
+       2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1},
+      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0,
+       1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0}};
+  // powers[k][q] = r^(2^(4-k)) for root q: one logarithm per root, doubled,
+  // rather than a power each.
+  const uint32_t groupOrder = field->order - 1;
+  uint8_t powers[5][kGroup];
   for (int32_t q = 0; q < kGroup; ++q) {
-    by[q] = productBy(rows, q < count ? sixteenthPower(roots[q], field) : 0u);
-    acc[q] = broadcast16(head);
+    const uint32_t root = q < count ? roots[q] & groupOrder : 0;
+    uint32_t log = logOf(field, root);
+    for (int32_t k = 4; k >= 0; --k) {
+      powers[k][q] = root == 0 ? 0 : gfExpTable(field)[log];
+      log = log * 2 >= groupOrder ? log * 2 - groupOrder : log * 2;
+    }
+  }
+  Product by[kFewVectors];
+  Vector acc[kFewVectors];
+  for (int32_t v = 0; v < kFewVectors; ++v) {
+    by[v] = productPerPart(rows, powers[0] + v * kParts, 1);
+    acc[v] = broadcast16(head);
   }
   for (int32_t c = 1; c < chunks; ++c) {
     const Vector chunk = broadcast16(rest + (c - 1) * kChunk);
-    for (int32_t q = 0; q < kGroup; ++q) acc[q] = times(acc[q], by[q]) ^ chunk;
+    for (int32_t v = 0; v < kFewVectors; ++v) acc[v] = times(acc[v], by[v]) ^ chunk;
   }
-  for (int32_t q = 0; q < count; ++q) {
-    Vector v = acc[q];
-    v = times(v, productBy(rows, powerOfTwoPower(roots[q], 3, field))) ^ shiftDown<8>(v, zero());
-    v = times(v, productBy(rows, powerOfTwoPower(roots[q], 2, field))) ^ shiftDown<4>(v, zero());
-    v = times(v, productBy(rows, powerOfTwoPower(roots[q], 1, field))) ^ shiftDown<2>(v, zero());
-    v = times(v, productBy(rows, roots[q])) ^ shiftDown<1>(v, zero());
-    out[q] = static_cast<uint8_t>(firstByte(v));
+  for (int32_t v = 0; v * kParts < count; ++v) {
+    Vector x = acc[v];
+    for (int32_t k = 1; k <= 4; ++k) {
+      x = times(x, productPerPart(rows, powers[k] + v * kParts, 1)) ^
+          lookup(x, loadVector(kRotations[k - 1]));
+    }
+    alignas(kWidth) uint8_t sums[kWidth];
+    storeVector(sums, x);
+    for (int32_t h = 0; h < kParts && v * kParts + h < count; ++h) out[v * kParts + h] = sums[16 * h];
   }
 }
 
