@@ -493,6 +493,35 @@ void valuesOfPairAt(const uint8_t* a, int32_t degreeA, const uint8_t* pointsA, c
   }
 }
 
+// Up to this many errata take their values in logarithms rather than in
+// vectors: every term of a value is then a table read of its own, where
+// the vector chains of Horner's rule wait on each other.
+constexpr int32_t kFewErrata = 4;
+
+// values[j] = p(X_j^-power), X_j = alpha^positions[j], for power 1 or 2: the
+// sum of p_i alpha^(-e i power), one product per nonzero term, none waiting
+// for another.
+void valuesAtInversePowers(const uint8_t* p, int32_t degree, const uint8_t* positions, int32_t count,
+                           uint32_t power, const GFContext_8u* field, uint8_t* values) {
+  const uint32_t groupOrder = field->order - 1;
+  const uint8_t* exp = gfExpTable(field);
+  uint32_t logs[kRsPolyBytes];
+  for (int32_t i = 0; i <= degree; ++i) logs[i] = logOf(field, p[i]);
+  for (int32_t j = 0; j < count; ++j) {
+    // The step -e power modulo q - 1, for e < n <= q - 1.
+    uint32_t step = positions[j] == 0 ? 0 : groupOrder - positions[j];
+    if (power == 2) step = step * 2 >= groupOrder ? step * 2 - groupOrder : step * 2;
+    uint32_t sum = 0;
+    uint32_t log = 0;
+    for (int32_t i = 0; i <= degree; ++i) {
+      const uint32_t at = logs[i] + log;
+      if (p[i] != 0) sum ^= exp[at >= groupOrder ? at - groupOrder : at];
+      log = log + step >= groupOrder ? log + step - groupOrder : log + step;
+    }
+    values[j] = static_cast<uint8_t>(sum);
+  }
+}
+
 // The errata found and what the error values need.
 struct Correction {
   const uint8_t* positions;
@@ -525,16 +554,22 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
   oddTerms[0] = 0;
   for (int32_t i = 0; 2 * i + 1 <= locatorDegree; ++i) oddTerms[i] = c.locator[2 * i + 1];
   const uint32_t groupOrder = field->order - 1;
-  // The points X^-1 and X^-2, then in their place L'(X^-1) and W(X^-1).
+  // L'(X^-1) = D(X^-2) and W(X^-1).
   uint8_t deltas[kRsPolyBytes];
   uint8_t omegas[kRsPolyBytes];
-  for (int32_t j = 0; j < c.count; ++j) {
-    const uint32_t e = groupOrder - c.positions[j];
-    omegas[j] = gfExpTable(field)[e];
-    deltas[j] = gfExpTable(field)[2 * e >= groupOrder ? 2 * e - groupOrder : 2 * e];
+  if (c.count <= kFewErrata) {
+    valuesAtInversePowers(oddTerms, oddDegree, c.positions, c.count, 2, field, deltas);
+    valuesAtInversePowers(c.evaluator, evaluatorDegree, c.positions, c.count, 1, field, omegas);
+  } else {
+    // The points X^-1 and X^-2, then in their place the values.
+    for (int32_t j = 0; j < c.count; ++j) {
+      const uint32_t e = groupOrder - c.positions[j];
+      omegas[j] = gfExpTable(field)[e];
+      deltas[j] = gfExpTable(field)[2 * e >= groupOrder ? 2 * e - groupOrder : 2 * e];
+    }
+    valuesOfPairAt(oddTerms, oddDegree, deltas, c.evaluator, evaluatorDegree, omegas, c.count, field, deltas,
+                   omegas);
   }
-  valuesOfPairAt(oddTerms, oddDegree, deltas, c.evaluator, evaluatorDegree, omegas, c.count, field, deltas,
-                 omegas);
   if (std::any_of(deltas, deltas + c.count, [](uint8_t delta) { return delta == 0; })) return false;
 
   // Y = X^(2-b) W(X^-1) / L'(X^-1), as the plain error-value step has it,
