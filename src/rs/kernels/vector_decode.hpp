@@ -836,6 +836,11 @@ bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, 
   mulErasureFactors(s, parityCount, erasures, erasureCount, decoder.codeLength, field, rows);
   alignas(kWidth) uint8_t sigma[kRsPolyBytes];
   alignas(kWidth) uint8_t omega[kRsPolyBytes];
-  euclid(s, parityCount, (erasureCount + parityCount) / 2, field, rows, sigma, omega);
+  const int32_t threshold = (erasureCount + parityCount) / 2;
+  if (parityCount <= kRsFewParity) {
+    rsFewEuclid(s, parityCount, threshold, field, bytesInUse(parityCount), sigma, omega);
+  } else {
+    euclid(s, parityCount, threshold, field, rows, sigma, omega);
+  }
   return correctErrata(sigma, omega, erasures, erasureCount, codeword, decoder, rows);
 }
