@@ -258,6 +258,37 @@ TEST_P(DecodeKernels, EuclidMatchesThePlainIteration) {
   });
 }
 
+// Degree-2 locators, whose roots come in closed form: many on every field,
+// with two roots, a double root, a root at 0, none in the field, and roots
+// outside a shortened word.
+TEST_P(DecodeKernels, QuadraticLocatorsHaveThePlainSearchsRoots) {
+  forEveryField(0xA8, [this](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
+    const uint32_t order = 1u << fieldCase.m;
+    const auto groupOrder = static_cast<int32_t>(order) - 1;
+    const RsProductRows rows = rowsOf(field);
+    for (int32_t trial = 0; trial < 200; ++trial) {
+      Poly locator = randomPoly(rng, 2, order);
+      if (trial % 7 == 0) locator[0] = 0;
+      if (trial % 11 == 0) locator[1] = 0;
+      locator[2] = static_cast<uint8_t>(1 + rng() % groupOrder);
+      const int32_t n =
+          trial % 2 == 0 ? groupOrder : std::uniform_int_distribution<int32_t>(1, groupOrder)(rng);
+      std::array<uint8_t, kRsPolyBytes> plainPositions{};
+      const int32_t plainFound =
+          rsChienSearch_8u(plainPositions.data(), {locator.data(), kRsPolyBytes, 2, field});
+      Bytes inside;
+      std::copy_if(plainPositions.begin(), plainPositions.begin() + plainFound, std::back_inserter(inside),
+                   [n](uint8_t e) { return e < n; });
+      std::array<uint8_t, kRsPolyBytes> fastPositions{};
+      const int32_t fastFound = k.rootSearch(locator.data(), 2, n, field, rows, fastPositions.data());
+      SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", locator " + std::to_string(locator[0]) + " " +
+                   std::to_string(locator[1]) + " " + std::to_string(locator[2]) + ", n " +
+                   std::to_string(n));
+      EXPECT_EQ(Bytes(fastPositions.begin(), fastPositions.begin() + fastFound), inside);
+    }
+  });
+}
+
 // The scalar iteration of codes with few parity symbols: every parity
 // count it takes, every erasure count, on syndromes with many zeros, so
 // that digits and whole remainders vanish too.

@@ -40,7 +40,8 @@ bool rsGeneratorRoots(const uint8_t* generator, int32_t parityCount, const GFCon
     }
     built[0] = rsTimesPower(built[0], logs[d], f);
   }
-  return std::memcmp(built, generator, static_cast<std::size_t>(g) + 1) == 0;
+  // The generator holds its G low coefficients; the leading 1 is implied.
+  return std::memcmp(built, generator, static_cast<std::size_t>(g)) == 0;
 }
 
 void rsParityFromValues(const uint8_t* values, const uint8_t* roots, const uint8_t* generator,
