@@ -29,11 +29,16 @@ bool rsRootsAreIntact(const RSDecoder& decoder) {
   // make the runs below start past the table.
   const int32_t b = gfLogTable(field)[first];
   if (b >= groupOrder) return false;
+  // Byte by byte: the roots were just stored so, and a wider load of them
+  // would wait for the stores to drain.
   const int32_t count = rsParityCount(decoder);
-  const int32_t untilWrap = std::min(count, groupOrder - b);
   const uint8_t* exp = gfExpTable(field);
-  return std::memcmp(decoder.roots, exp + b, static_cast<std::size_t>(untilWrap)) == 0 &&
-         std::memcmp(decoder.roots + untilWrap, exp, static_cast<std::size_t>(count - untilWrap)) == 0;
+  int32_t e = b;
+  for (int32_t i = 0; i < count; ++i) {
+    if (decoder.roots[i] != exp[e]) return false;
+    e = e + 1 == groupOrder ? 0 : e + 1;
+  }
+  return true;
 }
 
 #ifdef RUKOT_TESTING
@@ -57,6 +62,9 @@ constexpr int32_t kRsPortableParityUpTo = 8;
 // Words shorter than one 32-byte vector leave most lanes of the vector
 // syndromes idle; the portable decoders' set-up is smaller.
 constexpr int32_t kRsPortableDecodeBelow = 32;
+// Messages from this length on take the parity from their values at the
+// roots, where the generator allows.
+constexpr int32_t kRsParityByValuesFrom = kRsPortableDecodeBelow - kRsParityByValuesUpTo;
 
 }  // namespace
 
@@ -69,7 +77,9 @@ void rsForgetForcedKernel() { kernelIsForced = false; }
 #endif
 
 RsKernel rsEncoderKernel(const RSEncodeContext_8u* context) {
-  return rsChosenKernel(context->codeLength - context->dataLength <= kRsPortableParityUpTo);
+  const int32_t parityCount = context->codeLength - context->dataLength;
+  const bool byValues = parityCount <= kRsParityByValuesUpTo && context->dataLength >= kRsParityByValuesFrom;
+  return rsChosenKernel(parityCount <= kRsPortableParityUpTo && !byValues);
 }
 RsKernel rsDecoderKernel(const RSDecoder& decoder) {
   return rsChosenKernel(decoder.codeLength < kRsPortableDecodeBelow);
@@ -102,8 +112,50 @@ RsKernel rsWidestKernel() {
   return RsKernel::Portable;
 }
 
+// M(roots[i]) for the message M of length symbols by a vector kernel's
+// syndromes; false for the kernels without them.
+bool rsMessageValues([[maybe_unused]] const uint8_t* symbols, [[maybe_unused]] int32_t length,
+                     [[maybe_unused]] const uint8_t* roots, [[maybe_unused]] int32_t count,
+                     [[maybe_unused]] const GFContext_8u* field, [[maybe_unused]] uint8_t* values,
+                     RsKernel kernel) {
+  [[maybe_unused]] RsProductRows rows;
+#ifdef RUKOT_AVX2_KERNELS
+  if (kernel == RsKernel::Avx2) {
+    avx2::productRows(field, rows);
+    avx2::syndromes(symbols, length, roots, count, field, rows, values);
+    return true;
+  }
+#endif
+#ifdef RUKOT_SSSE3_KERNELS
+  if (kernel == RsKernel::Ssse3) {
+    ssse3::productRows(field, rows);
+    ssse3::syndromes(symbols, length, roots, count, field, rows, values);
+    return true;
+  }
+#endif
+#ifdef RUKOT_NEON_KERNELS
+  if (kernel == RsKernel::Neon) {
+    neon::productRows(field, rows);
+    neon::syndromes(symbols, length, roots, count, field, rows, values);
+    return true;
+  }
+#endif
+  return false;
+}
+
 void rsParityOf(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
                 const GFContext_8u* field, uint8_t* parity, [[maybe_unused]] RsKernel kernel) {
+  // Few parity symbols over a message of some vectors: its values at the
+  // roots cost less than a division register, whose every step serves only
+  // those few symbols.
+  if (parityCount <= kRsParityByValuesUpTo && length >= kRsParityByValuesFrom) {
+    uint8_t roots[kRsParityByValuesUpTo];
+    uint8_t values[kRsParityByValuesUpTo];
+    if (rsGeneratorRoots(generator, parityCount, field, roots) &&
+        rsMessageValues(symbols, length, roots, parityCount, field, values, kernel)) {
+      return rsParityFromValues(values, roots, generator, parityCount, field, parity);
+    }
+  }
 #ifdef RUKOT_AVX2_KERNELS
   if (kernel == RsKernel::Avx2) return rsParityAvx2(symbols, length, generator, parityCount, field, parity);
 #endif

@@ -287,6 +287,81 @@ TEST_P(DecodeKernels, EuclidMatchesThePlainIteration) {
   });
 }
 
+// Degree-2 locators, whose roots come in closed form: many on every field,
+// with two roots, a double root, a root at 0, none in the field, and roots
+// outside a shortened word.
+TEST_P(DecodeKernels, QuadraticLocatorsHaveThePlainSearchsRoots) {
+  forEveryField(0xA8, [this](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
+    const uint32_t order = 1u << fieldCase.m;
+    const auto groupOrder = static_cast<int32_t>(order) - 1;
+    const RsProductRows rows = rowsOf(field);
+    for (int32_t trial = 0; trial < 200; ++trial) {
+      Poly locator = randomPoly(rng, 2, order);
+      if (trial % 7 == 0) locator[0] = 0;
+      if (trial % 11 == 0) locator[1] = 0;
+      locator[2] = static_cast<uint8_t>(1 + rng() % groupOrder);
+      const int32_t n =
+          trial % 2 == 0 ? groupOrder : std::uniform_int_distribution<int32_t>(1, groupOrder)(rng);
+      std::array<uint8_t, kRsPolyBytes> plainPositions{};
+      const int32_t plainFound =
+          rsChienSearch_8u(plainPositions.data(), {locator.data(), kRsPolyBytes, 2, field});
+      Bytes inside;
+      std::copy_if(plainPositions.begin(), plainPositions.begin() + plainFound, std::back_inserter(inside),
+                   [n](uint8_t e) { return e < n; });
+      std::array<uint8_t, kRsPolyBytes> fastPositions{};
+      const int32_t fastFound = k.rootSearch(locator.data(), 2, n, field, rows, fastPositions.data());
+      SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", locator " + std::to_string(locator[0]) + " " +
+                   std::to_string(locator[1]) + " " + std::to_string(locator[2]) + ", n " +
+                   std::to_string(n));
+      EXPECT_EQ(Bytes(fastPositions.begin(), fastPositions.begin() + fastFound), inside);
+    }
+  });
+}
+
+// The scalar iteration of codes with few parity symbols: every parity
+// count it takes, every erasure count, on syndromes with many zeros, so
+// that digits and whole remainders vanish too.
+TEST(FewParityEuclid, MatchesThePlainIteration) {
+  forEveryField(0xA7, [](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
+    const uint32_t order = 1u << fieldCase.m;
+    for (int32_t parityCount = 1; parityCount <= std::min<int32_t>(kRsFewParity, order - 2); ++parityCount) {
+      for (int32_t trial = 0; trial < 40; ++trial) {
+        const int32_t erasureCount = trial % (parityCount + 1);
+        const int32_t threshold = (erasureCount + parityCount) / 2;
+        Poly t = randomPoly(rng, parityCount, order);
+        for (int32_t i = 1; i <= parityCount; ++i) {
+          if (rng() % 3 == 0) t[static_cast<std::size_t>(i)] = 0;
+        }
+        t[0] = 1;
+
+        std::array<uint8_t, 4 * kRsPolyBytes> storage{};
+        PolyView plainT = plainCopy(storage.data(), t, parityCount, field);
+        PolyView omega = {storage.data() + kRsPolyBytes, parityCount + 1, 0, field};
+        PolyView lambda = {storage.data() + 2 * kRsPolyBytes, parityCount + 1, 0, field};
+        PolyView m = {storage.data() + 3 * kRsPolyBytes, parityCount + 2, parityCount + 1, field};
+        m.coeffs[parityCount + 1] = 1;
+        rsEuclid_8u(lambda, omega, plainT, m, threshold);
+
+        Poly fastLambda;
+        Poly fastOmega;
+        fastLambda.fill(0xEE);
+        fastOmega.fill(0xEE);
+        rsFewEuclid(t.data(), parityCount, threshold, field, 32, fastLambda.data(), fastOmega.data());
+        SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", n - k = " + std::to_string(parityCount) +
+                     ", threshold " + std::to_string(threshold));
+        // Nothing past the bytes in use is written.
+        EXPECT_TRUE(
+            std::all_of(fastLambda.begin() + 32, fastLambda.end(), [](uint8_t b) { return b == 0xEE; }));
+        EXPECT_TRUE(
+            std::all_of(fastOmega.begin() + 32, fastOmega.end(), [](uint8_t b) { return b == 0xEE; }));
+        std::fill(fastLambda.begin() + 32, fastLambda.end(), 0);
+        std::fill(fastOmega.begin() + 32, fastOmega.end(), 0);
+        expectSameLocatorAndEvaluator(fastLambda, fastOmega, lambda, omega);
+      }
+    }
+  });
+}
+
 // Locators of every degree up to the largest parity count, split into
 // distinct factors, and random ones that need not split, searched over
 // whole and shortened words: the kernel finds the plain search's roots that

@@ -338,6 +338,53 @@ TEST_P(FastCodec, DecodesEveryLocatorDegreeAsThePlainDecoders) {
 
 // A root table a caller has overwritten decodes as the plain decoders have
 // it: from its first root, the later ones never read.
+// Codes with 1 to 4 parity symbols, whose locators take their roots in
+// closed form, whose errata take their values term by term and whose
+// parity comes from the values at the roots: every field, any first root,
+// damage within and beyond the capability.
+TEST_P(FastCodec, CodesWithFewParitySymbolsCodeAsThePlainCodec) {
+  const RsKernel kernel = GetParam();
+  const uint32_t seed = 0x5EED0F;
+  std::mt19937 rng(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  for (const FieldCase& fieldCase : kFields) {
+    const auto field = makeField(fieldCase.polyBits, fieldCase.m);
+    const auto order = static_cast<int32_t>(1u << fieldCase.m);
+    for (int32_t parityCount = 1; parityCount <= std::min(4, order - 3); ++parityCount) {
+      for (int32_t trial = 0; trial < 6; ++trial) {
+        const int32_t n = trial % 2 == 0
+                              ? order - 1
+                              : std::uniform_int_distribution<int32_t>(parityCount + 1, order - 1)(rng);
+        const int32_t k = n - parityCount;
+        const auto root = std::uniform_int_distribution<int32_t>(1, order - 1)(rng);
+        const auto encoder = codec::makeEncoder(field.get(), n, k, root);
+        const auto decoder = codec::makeDecoder(field.get(), n, k, root);
+        const Code code{field.get(), fieldCase, n, k, static_cast<uint8_t>(root)};
+        SCOPED_TRACE(codec::describe(code));
+        const Bytes message =
+            codec::randomSymbols(rng, static_cast<std::size_t>(k), static_cast<uint32_t>(order));
+        const EncodeRun expected = encodeIn(Layout::Separate, message, code, encoder.get(), true, kernel);
+        EXPECT_EQ(encodeIn(Layout::Separate, message, code, encoder.get(), false, kernel).codeword,
+                  expected.codeword);
+        for (int32_t erasureCount = 0; erasureCount <= parityCount; ++erasureCount) {
+          for (int32_t beyond : {0, 1, 2}) {
+            const int32_t errorCount = std::min(n - erasureCount, (parityCount - erasureCount) / 2 + beyond);
+            std::vector<int32_t> positions = codec::randomPositions(rng, n, errorCount + erasureCount);
+            Bytes received = expected.codeword;
+            codec::addErrors(rng, received, {positions.begin(), positions.begin() + errorCount},
+                             static_cast<uint32_t>(order));
+            const std::vector<int32_t> erasures(positions.begin() + errorCount, positions.end());
+            codec::eraseSymbols(rng, received, erasures, static_cast<uint32_t>(order));
+            SCOPED_TRACE(std::to_string(errorCount) + " errors, " + std::to_string(erasureCount) +
+                         " erasures");
+            expectSameDecoding(erasures, received, decoder.get(), kernel);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_P(FastCodec, ChangedRootsDecodeAsThePlainDecoders) {
   const RsKernel kernel = GetParam();
   std::mt19937 rng(0x5EED05);
@@ -361,17 +408,21 @@ TEST_P(FastCodec, ChangedRootsDecodeAsThePlainDecoders) {
 namespace {
 
 // Unforced, codes too small for the vector set-up take the portable kernel
-// and the others the widest; forcing still reaches every kernel.
+// and the others the widest; so do short messages with few parity symbols,
+// while long ones take their parity from the vector syndromes. Forcing
+// still reaches every kernel.
 TEST(KernelChoice, SmallCodesTakeThePortableKernelUnlessForced) {
   const auto small = makeField(0x13, 4);
   const auto wide = makeField(0x11D, 8);
   const auto smallDecoder = codec::makeDecoder(small.get(), 15, 11, 2);
   const auto wideDecoder = codec::makeDecoder(wide.get(), 255, 223, 2);
-  const auto fewParity = codec::makeEncoder(wide.get(), 255, 251, 2);
+  const auto fewParity = codec::makeEncoder(wide.get(), 30, 22, 2);
+  const auto fewParityLong = codec::makeEncoder(wide.get(), 255, 251, 2);
   const auto manyParity = codec::makeEncoder(wide.get(), 255, 223, 2);
   EXPECT_EQ(rsDecoderKernel(rsDecoderOf(smallDecoder.get())), RsKernel::Portable);
   EXPECT_EQ(rsDecoderKernel(rsDecoderOf(wideDecoder.get())), rsWidestKernel());
   EXPECT_EQ(rsEncoderKernel(fewParity.get()), RsKernel::Portable);
+  EXPECT_EQ(rsEncoderKernel(fewParityLong.get()), rsWidestKernel());
   EXPECT_EQ(rsEncoderKernel(manyParity.get()), rsWidestKernel());
   for (RsKernel kernel : kernels::available()) {
     const kernels::Forced forced(kernel);

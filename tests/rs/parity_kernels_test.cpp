@@ -84,6 +84,56 @@ TEST_P(FastKernels, ParityMatchesTheRegisterSymbolBySymbol) {
   }
 }
 
+// g = (x + r)(x + r alpha) ... (x + r alpha^(G-1)), lowest coefficient
+// first and without its leading 1, bit-serially.
+Bytes reedSolomonGenerator(const Field& field, uint8_t root, int32_t g) {
+  Bytes product = {1};
+  uint8_t r = root;
+  for (int32_t i = 0; i < g; ++i) {
+    Bytes next(product.size() + 1, 0);
+    for (std::size_t j = 0; j < product.size(); ++j) {
+      next[j + 1] ^= product[j];
+      next[j] ^= field.mul(product[j], r);
+    }
+    product = next;
+    r = field.mul(r, static_cast<uint8_t>(field.context->alpha));
+  }
+  product.pop_back();
+  return product;
+}
+
+// Reed-Solomon generators of 1 to 6 parity symbols, any first root, on
+// every field: long messages with up to 4 take their parity from the values
+// at the roots, which must be the register's. The same generator with one
+// coefficient changed is no longer a product over such roots and must still
+// give its own register's parity.
+TEST_P(FastKernels, ParityOfFewRootsMatchesTheRegister) {
+  const RsKernel kernel = GetParam();
+  const uint32_t seed = 0xFE77;
+  std::mt19937 rng(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  for (const FieldCase& fieldCase : kFields) {
+    const Field field = fieldOf(fieldCase);
+    const auto order = static_cast<int32_t>(field.order());
+    for (int32_t trial = 0; trial < 40; ++trial) {
+      const int32_t g = std::min(1 + trial % 6, order - 2);
+      const auto root = static_cast<uint8_t>(std::uniform_int_distribution<int32_t>(1, order - 1)(rng));
+      const int32_t length =
+          trial % 4 == 0 ? trial % 40 : std::uniform_int_distribution<int32_t>(24, 255 - g)(rng);
+      Bytes generator = reedSolomonGenerator(field, root, g);
+      if (trial % 5 == 4)
+        generator[rng() % generator.size()] ^= static_cast<uint8_t>(1 + rng() % (order - 1));
+      const Bytes message = codec::randomSymbols(rng, static_cast<std::size_t>(length), field.order());
+      codec::Guarded parity = codec::guarded(static_cast<std::size_t>(g), 0xEE);
+      rsParityOf(message.data(), length, generator.data(), g, field.context.get(), parity.data(), kernel);
+      SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", root " + std::to_string(root) +
+                   ", G = " + std::to_string(g) + ", length " + std::to_string(length));
+      EXPECT_EQ(parity.contents(), referenceParity(field, message, generator));
+      EXPECT_TRUE(parity.guardsIntact());
+    }
+  }
+}
+
 // The codeword layout at its extremes: the longest message with one parity
 // symbol and the shortest with the most.
 TEST_P(FastKernels, ParityAtTheLargestShapes) {
@@ -134,6 +184,11 @@ TEST_P(FastKernels, ParityOfNonElementsStaysInBounds) {
   codec::Guarded parity = codec::guarded(40, 0);
   rsParityOf(hostile.data(), 255, hostile.data(), 40, field.context.get(), parity.data(), kernel);
   EXPECT_TRUE(parity.guardsIntact());
+  // A generator as built, whose parity comes from the values at its roots.
+  const Bytes generator = reedSolomonGenerator(field, 3, 4);
+  codec::Guarded fewParity = codec::guarded(4, 0);
+  rsParityOf(hostile.data(), 255, generator.data(), 4, field.context.get(), fewParity.data(), kernel);
+  EXPECT_TRUE(fewParity.guardsIntact());
 }
 
 }  // namespace

@@ -74,6 +74,24 @@ static_assert(rsTableBytes(1, rsRoundUp(kRsCompactMaxParity, 8)) <= kRsCompactTa
 void rsParityPortableCompact(const uint8_t* symbols, int32_t length, const uint8_t* generator,
                              int32_t parityCount, const GFContext_8u* field, uint8_t* parity);
 
+// Parity from the message's values at the generator's roots, for codes
+// with at most kRsParityByValuesUpTo parity symbols: rsGeneratorRoots finds
+// the roots root * alpha^i of a generator as built, or returns false, and
+// rsParityFromValues takes values[i] = M(roots[i]) to the parity
+// rsParityOf gives.
+inline constexpr int32_t kRsParityByValuesUpTo = 4;
+bool rsGeneratorRoots(const uint8_t* generator, int32_t parityCount, const GFContext_8u* field,
+                      uint8_t* roots);
+void rsParityFromValues(const uint8_t* values, const uint8_t* roots, const uint8_t* generator,
+                        int32_t parityCount, const GFContext_8u* field, uint8_t* parity);
+
+// The vector kernels' Euclidean iteration (vector_entries.hpp's euclid) in
+// scalar products, for parityCount <= kRsFewParity; lambda and omega fill
+// used bytes, zeros above their degree.
+inline constexpr int32_t kRsFewParity = 4;
+void rsFewEuclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFContext_8u* field,
+                 int32_t used, uint8_t* lambda, uint8_t* omega);
+
 // The decoders in portable code, for decoders whose roots are as built;
 // each returns whether the word was accepted, as the plain decoders do.
 bool rsDecodeBMPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,

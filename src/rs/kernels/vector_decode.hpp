@@ -69,12 +69,12 @@ Product advanced(const Product& tables, const Product& byA) {
   return {times(tables.low, byA), times(tables.high, byA)};
 }
 
-// The lookup tables of elements[16 h] in 16-byte part h.
-Product productPerPart(const ProductRows& rows, const uint8_t* elements) {
+// The lookup tables of elements[stride h] in 16-byte part h.
+Product productPerPart(const ProductRows& rows, const uint8_t* elements, int32_t stride = 16) {
   Vector low[kParts];
   Vector high[kParts];
   for (int32_t h = 0; h < kParts; ++h) {
-    const Product part = productBy(rows, elements[16 * h]);
+    const Product part = productBy(rows, elements[stride * h]);
     low[h] = part.low;
     high[h] = part.high;
   }
@@ -134,29 +134,56 @@ void chunkSums(const uint8_t* head, const uint8_t* rest, int32_t chunks, Product
   }
 }
 
-// Up to kGroup syndromes, each in a vector of its own: lane l gathers the
-// chunks' symbols at offset l as in chunkSums; then the lanes are folded in
-// halves, the lower half weighted by r^8, r^4, r^2 and r in turn, which
-// leaves sum_l lane_l r^(15-l) in lane 0 without the transposition.
+// Up to kGroup syndromes, kParts to a vector, one in each 16-byte part:
+// lane l of a part gathers the chunks' symbols at offset l as in chunkSums;
+// then the part's lanes are folded in halves, the lower half weighted by
+// r^8, r^4, r^2 and r in turn, which leaves sum_l lane_l r^(15-l) in the
+// part's first lane without the transposition. The halves meet through a
+// rotation of each part by a table lookup, which no lane crosses.
+constexpr int32_t kFewVectors = kGroup / kParts;
+
 void fewSyndromes(const uint8_t* head, const uint8_t* rest, int32_t chunks, const uint8_t* roots,
                   int32_t count, const GFContext_8u* field, const ProductRows& rows, uint8_t* out) {
-  Product by[kGroup];
-  Vector acc[kGroup];
+  alignas(32) static constexpr uint8_t kRotations[4][32] = {
+      {8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7,
+       8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7},
+      {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3,
+       4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3},
+      {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1,
+       2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1},
+      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0,
+       1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0}};
+  // powers[k][q] = r^(2^(4-k)) for root q: one logarithm per root, doubled,
+  // rather than a power each.
+  const uint32_t groupOrder = field->order - 1;
+  uint8_t powers[5][kGroup];
   for (int32_t q = 0; q < kGroup; ++q) {
-    by[q] = productBy(rows, q < count ? sixteenthPower(roots[q], field) : 0u);
-    acc[q] = broadcast16(head);
+    const uint32_t root = q < count ? roots[q] & groupOrder : 0;
+    uint32_t log = logOf(field, root);
+    for (int32_t k = 4; k >= 0; --k) {
+      powers[k][q] = root == 0 ? 0 : gfExpTable(field)[log];
+      log = log * 2 >= groupOrder ? log * 2 - groupOrder : log * 2;
+    }
+  }
+  Product by[kFewVectors];
+  Vector acc[kFewVectors];
+  for (int32_t v = 0; v < kFewVectors; ++v) {
+    by[v] = productPerPart(rows, powers[0] + v * kParts, 1);
+    acc[v] = broadcast16(head);
   }
   for (int32_t c = 1; c < chunks; ++c) {
     const Vector chunk = broadcast16(rest + (c - 1) * kChunk);
-    for (int32_t q = 0; q < kGroup; ++q) acc[q] = times(acc[q], by[q]) ^ chunk;
+    for (int32_t v = 0; v < kFewVectors; ++v) acc[v] = times(acc[v], by[v]) ^ chunk;
   }
-  for (int32_t q = 0; q < count; ++q) {
-    Vector v = acc[q];
-    v = times(v, productBy(rows, powerOfTwoPower(roots[q], 3, field))) ^ shiftDown<8>(v, zero());
-    v = times(v, productBy(rows, powerOfTwoPower(roots[q], 2, field))) ^ shiftDown<4>(v, zero());
-    v = times(v, productBy(rows, powerOfTwoPower(roots[q], 1, field))) ^ shiftDown<2>(v, zero());
-    v = times(v, productBy(rows, roots[q])) ^ shiftDown<1>(v, zero());
-    out[q] = static_cast<uint8_t>(firstByte(v));
+  for (int32_t v = 0; v * kParts < count; ++v) {
+    Vector x = acc[v];
+    for (int32_t k = 1; k <= 4; ++k) {
+      x = times(x, productPerPart(rows, powers[k] + v * kParts, 1)) ^
+          lookup(x, loadVector(kRotations[k - 1]));
+    }
+    alignas(kWidth) uint8_t sums[kWidth];
+    storeVector(sums, x);
+    for (int32_t h = 0; h < kParts && v * kParts + h < count; ++h) out[v * kParts + h] = sums[16 * h];
   }
 }
 
@@ -376,6 +403,59 @@ int32_t listRoot(uint32_t logX, int32_t n, uint32_t groupOrder, uint8_t* positio
   return found + 1;
 }
 
+// 2 l modulo q - 1 for a logarithm l below q - 1: the logarithm of the
+// square.
+uint32_t doubledLog(uint32_t l, uint32_t groupOrder) {
+  l *= 2;
+  return l >= groupOrder ? l - groupOrder : l;
+}
+
+// An element of trace 1. In odd degree 1 is one. Otherwise Newton's
+// identities give the traces s_k of the powers x^k of the basis from the
+// generating polynomial's coefficients e_i of x^(m-i): s_k = e_1 s_(k-1) +
+// ... + e_(k-1) s_1 + k e_k, so the first s_k that is 1 is that of the first
+// odd k with e_k = 1. An irreducible polynomial has one: with no odd terms
+// it would be a square. A record a caller changed may have none, and gives
+// 0.
+uint32_t elementOfTraceOne(const GFContext_8u* field) {
+  const int32_t m = field->degree;
+  if (m % 2 == 1) return 1;
+  for (int32_t k = 1; k < m; k += 2) {
+    if ((field->polyBits >> (m - k) & 1u) != 0) return uint32_t{1} << k;
+  }
+  return 0;
+}
+
+// A y with y^2 + y = c for c = alpha^logC, if there is one. With d of trace
+// 1, y = sum_(i <= m-2) c^(2^i) (d^(2^(i+1)) + ... + d^(2^(m-1))) has y^2 +
+// y = c + d Tr(c), so it solves the equation exactly when there is a
+// solution, Tr(c) = 0; a product checks that. These are m products that do
+// not wait for each other, where an elimination on the bits of the squares
+// is a chain of m^2 dependent steps.
+bool solveQuadraticByTrace(uint32_t logC, const GFContext_8u* field, uint8_t& y) {
+  const uint32_t groupOrder = field->order - 1;
+  const int32_t m = field->degree;
+  const uint32_t d = elementOfTraceOne(field);
+  if (d == 0) return false;
+  uint32_t logD = logOf(field, d);
+  uint8_t conjugates[8];
+  uint32_t logsOfC[8];
+  for (int32_t j = 0; j < m; ++j) {
+    conjugates[j] = gfExpTable(field)[logD];
+    logD = doubledLog(logD, groupOrder);
+    logsOfC[j] = logC;
+    logC = doubledLog(logC, groupOrder);
+  }
+  uint32_t tail = 0;
+  uint32_t solution = 0;
+  for (int32_t i = m - 2; i >= 0; --i) {
+    tail ^= conjugates[i + 1];
+    if (tail != 0) solution ^= gfExpTable(field)[reducedModOrder(logsOfC[i] + logOf(field, tail), field)];
+  }
+  y = static_cast<uint8_t>(solution);
+  return (gfMul(field, solution, solution) ^ solution) == gfExpTable(field)[logsOfC[0]];
+}
+
 // The roots of L_0 + L_1 x + L_2 x^2 as the search over the points lists
 // them, highest exponent first. With x = (L_1 / L_2) y it turns into y^2 +
 // y = c, c = L_0 L_2 / L_1^2, whose two solutions y and y + 1 give the
@@ -398,13 +478,8 @@ int32_t quadraticRoots(const uint8_t* locator, int32_t n, const GFContext_8u* fi
   const uint32_t logL1 = logOf(field, locator[1]);
   const uint32_t logRatio = reducedModOrder(logL1 + (groupOrder - logL2), field);
   const uint32_t logC = reducedModOrder(logOf(field, locator[0]) + logL2 + 2 * (groupOrder - logL1), field);
-  uint8_t images[8] = {};
-  for (int32_t j = 0; j < field->degree; ++j) {
-    const uint32_t bit = uint32_t{1} << j;
-    images[j] = static_cast<uint8_t>(gfMul(field, bit, bit) ^ bit);
-  }
   uint8_t y = 0;
-  if (!rsSolveQuadratic(gfExpTable(field)[logC], images, field->degree, y)) return 0;
+  if (!solveQuadraticByTrace(logC, field, y)) return 0;
   uint32_t logs[2];
   for (int32_t i = 0; i < 2; ++i) {
     logs[i] = reducedModOrder(logRatio + logOf(field, y ^ static_cast<uint32_t>(i)), field);
@@ -463,6 +538,35 @@ void valuesOfPairAt(const uint8_t* a, int32_t degreeA, const uint8_t* pointsA, c
   }
 }
 
+// Up to this many errata take their values in logarithms rather than in
+// vectors: every term of a value is then a table read of its own, where
+// the vector chains of Horner's rule wait on each other.
+constexpr int32_t kFewErrata = 4;
+
+// values[j] = p(X_j^-power), X_j = alpha^positions[j], for power 1 or 2: the
+// sum of p_i alpha^(-e i power), one product per nonzero term, none waiting
+// for another.
+void valuesAtInversePowers(const uint8_t* p, int32_t degree, const uint8_t* positions, int32_t count,
+                           uint32_t power, const GFContext_8u* field, uint8_t* values) {
+  const uint32_t groupOrder = field->order - 1;
+  const uint8_t* exp = gfExpTable(field);
+  uint32_t logs[kRsPolyBytes];
+  for (int32_t i = 0; i <= degree; ++i) logs[i] = logOf(field, p[i]);
+  for (int32_t j = 0; j < count; ++j) {
+    // The step -e power modulo q - 1, for e < n <= q - 1.
+    uint32_t step = positions[j] == 0 ? 0 : groupOrder - positions[j];
+    if (power == 2) step = step * 2 >= groupOrder ? step * 2 - groupOrder : step * 2;
+    uint32_t sum = 0;
+    uint32_t log = 0;
+    for (int32_t i = 0; i <= degree; ++i) {
+      const uint32_t at = logs[i] + log;
+      if (p[i] != 0) sum ^= exp[at >= groupOrder ? at - groupOrder : at];
+      log = log + step >= groupOrder ? log + step - groupOrder : log + step;
+    }
+    values[j] = static_cast<uint8_t>(sum);
+  }
+}
+
 // The errata found and what the error values need.
 struct Correction {
   const uint8_t* positions;
@@ -495,16 +599,22 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
   oddTerms[0] = 0;
   for (int32_t i = 0; 2 * i + 1 <= locatorDegree; ++i) oddTerms[i] = c.locator[2 * i + 1];
   const uint32_t groupOrder = field->order - 1;
-  // The points X^-1 and X^-2, then in their place L'(X^-1) and W(X^-1).
+  // L'(X^-1) = D(X^-2) and W(X^-1).
   uint8_t deltas[kRsPolyBytes];
   uint8_t omegas[kRsPolyBytes];
-  for (int32_t j = 0; j < c.count; ++j) {
-    const uint32_t e = groupOrder - c.positions[j];
-    omegas[j] = gfExpTable(field)[e];
-    deltas[j] = gfExpTable(field)[2 * e >= groupOrder ? 2 * e - groupOrder : 2 * e];
+  if (c.count <= kFewErrata) {
+    valuesAtInversePowers(oddTerms, oddDegree, c.positions, c.count, 2, field, deltas);
+    valuesAtInversePowers(c.evaluator, evaluatorDegree, c.positions, c.count, 1, field, omegas);
+  } else {
+    // The points X^-1 and X^-2, then in their place the values.
+    for (int32_t j = 0; j < c.count; ++j) {
+      const uint32_t e = groupOrder - c.positions[j];
+      omegas[j] = gfExpTable(field)[e];
+      deltas[j] = gfExpTable(field)[2 * e >= groupOrder ? 2 * e - groupOrder : 2 * e];
+    }
+    valuesOfPairAt(oddTerms, oddDegree, deltas, c.evaluator, evaluatorDegree, omegas, c.count, field, deltas,
+                   omegas);
   }
-  valuesOfPairAt(oddTerms, oddDegree, deltas, c.evaluator, evaluatorDegree, omegas, c.count, field, deltas,
-                 omegas);
   // One pass without an early exit, which the compiler keeps inline.
   bool derivativeVanishes = false;
   for (int32_t j = 0; j < c.count; ++j) derivativeVanishes |= deltas[j] == 0;
@@ -783,6 +893,11 @@ bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, 
   mulErasureFactors(s, parityCount, erasures, erasureCount, decoder.codeLength, field, rows);
   alignas(kWidth) uint8_t sigma[kRsPolyBytes];
   alignas(kWidth) uint8_t omega[kRsPolyBytes];
-  euclid(s, parityCount, (erasureCount + parityCount) / 2, field, rows, sigma, omega);
+  const int32_t threshold = (erasureCount + parityCount) / 2;
+  if (parityCount <= kRsFewParity) {
+    rsFewEuclid(s, parityCount, threshold, field, bytesInUse(parityCount), sigma, omega);
+  } else {
+    euclid(s, parityCount, threshold, field, rows, sigma, omega);
+  }
   return correctErrata(sigma, omega, erasures, erasureCount, codeword, decoder, rows);
 }
