@@ -15,11 +15,11 @@
 // They never write the scratch buffer, and the codeword changes only once
 // the whole correction has passed every check.
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "gf/field.hpp"
 #include "rs/kernels/kernels.hpp"
+#include "rs/kernels/nibbles.hpp"
 
 namespace {
 
@@ -34,9 +34,6 @@ std::size_t usedSlots(int32_t parityCount) { return static_cast<std::size_t>(par
 // test nor a reduction: log[0] is 2(q - 1), and exp holds alpha^j for j
 // below 2(q - 1), then zeros, so exp[log a + log b] is a b for every a, b
 // and exp[log a + l] is a alpha^l for l below q - 1.
-// Fields of at most 16 elements, whose symbols fit in 4 bits.
-constexpr uint32_t kNibbleFieldOrder = 16;
-
 struct LogField {
   uint32_t groupOrder;
   int32_t degree;
@@ -54,13 +51,13 @@ void buildLogField(const GFContext_8u* field, LogField& f) {
   // logarithm past q - 1 must not lead a read past these tables.
   // The same for the powers: a byte that is not an element would have no
   // logarithm here, so every product stays an element.
-  if (groupOrder + 1 == kNibbleFieldOrder) {
+  if (groupOrder + 1 == kRsNibbleFieldOrder) {
     // Loops of a fixed 16 entries, which the compiler turns into a few
     // vector moves; exp's last entry is overwritten by the second copy.
     // Sizes known here are cleared by a few stores rather than a string
     // instruction, whose start-up small fields would notice.
-    uint8_t powers[kNibbleFieldOrder];
-    for (uint32_t a = 0; a < kNibbleFieldOrder; ++a) {
+    uint8_t powers[kRsNibbleFieldOrder];
+    for (uint32_t a = 0; a < kRsNibbleFieldOrder; ++a) {
       f.log[a] = static_cast<uint16_t>(log[a] & groupOrder);
       powers[a] = static_cast<uint8_t>(exp[a] & groupOrder);
     }
@@ -73,7 +70,7 @@ void buildLogField(const GFContext_8u* field, LogField& f) {
       f.exp[j] = static_cast<uint8_t>(exp[j] & groupOrder);
       f.exp[groupOrder + j] = f.exp[j];
     }
-    std::memset(f.exp + 2 * groupOrder, 0, groupOrder < kNibbleFieldOrder ? 32 : 512);
+    std::memset(f.exp + 2 * groupOrder, 0, groupOrder < kRsNibbleFieldOrder ? 32 : 512);
   }
   f.log[0] = static_cast<uint16_t>(2 * groupOrder);
 }
@@ -193,69 +190,15 @@ void generatorOf(uint32_t b, int32_t count, const LogField& f, uint8_t* g) {
 
 // ---- Fields of 4-bit symbols --------------------------------------------
 
-// A polynomial over a field of at most 16 elements, coefficient j in bits
-// 4 j .. 4 j + 3: one machine word holds the remainder of any code of such
-// a field, n - k <= 14.
-using Nibbles = uint64_t;
-constexpr Nibbles kNibbleLowBits = 0x1111111111111111u;
-
-// Every coefficient times y at once: each one's bit m - 1 says whether the
-// generating polynomial comes in, and the mask drops the bit each shift
-// carries into the coefficient above or past the element's bits.
-Nibbles nibblesTimesY(Nibbles w, const GFContext_8u* field) {
-  const uint32_t elementBits = field->order - 1;
-  const Nibbles carries = (w >> (field->degree - 1)) & kNibbleLowBits;
-  const Nibbles kept = kNibbleLowBits * (elementBits & ~1u);
-  return ((w << 1) & kept) ^ (carries * (field->polyBits & elementBits));
-}
-
-// c times every coefficient of w.
-Nibbles nibblesScaled(Nibbles w, uint32_t c, const GFContext_8u* field) {
-  Nibbles product = 0;
-  for (int32_t k = 0; k < 4; ++k, w = nibblesTimesY(w, field)) product ^= w & (0 - Nibbles{(c >> k) & 1u});
-  return product;
-}
-
-// The 16 multiples of row: entry v is the sum of row times the powers of y
-// of v's set bits; in Gray code order each entry is the one before it plus
-// one of them.
-void storeMultiples(Nibbles row, const GFContext_8u* field, Nibbles* multiples) {
-  Nibbles rows[4];
-  rows[0] = row;
-  for (int32_t k = 1; k < 4; ++k) rows[k] = nibblesTimesY(rows[k - 1], field);
-  Nibbles entry = 0;
-  multiples[0] = 0;
-  for (uint32_t i = 1; i < 16; ++i) {
-    entry ^= rows[std::countr_zero(i)];
-    multiples[i ^ (i >> 1)] = entry;
-  }
-}
-
 // R mod g, R(x) = word[0] x^(n-1) + ... + word[n-1], for a field of at most
-// 16 elements, g = (x + roots[0]) ... (x + roots[n-k-1]). The register keeps the running
-// remainder: two symbols a step shift it up two places and come in at the
-// bottom, and the two coefficients pushed to x^(n-k+1) and x^(n-k) return
-// as their multiples of x^(n-k+1) and x^(n-k) mod g, read from two tables
-// of 16 multiples.
-Nibbles nibbleRemainder(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t parityCount,
-                        const GFContext_8u* field) {
-  const int32_t top = 4 * parityCount;
-  const Nibbles kept = (Nibbles{1} << top) - 1;
-  Nibbles g = 1;
-  for (int32_t i = 0; i < parityCount; ++i) g = (g << 4) ^ nibblesScaled(g, roots[i] & 15u, field);
-  Nibbles low[16];
-  Nibbles high[16];
-  storeMultiples(g & kept, field, low);
-  const Nibbles shifted = (g & kept) << 4;
-  storeMultiples((shifted & kept) ^ low[(shifted >> top) & 15u], field, high);
-  Nibbles reg = 0;
-  int32_t j = 0;
-  if (n % 2 == 1) reg = word[j++] & 15u;
-  for (; j < n; j += 2) {
-    reg = (reg << 8) | ((word[j] & 15u) << 4) | (word[j + 1] & 15u);
-    reg = (reg & kept) ^ high[(reg >> (top + 4)) & 15u] ^ low[(reg >> top) & 15u];
-  }
-  return reg;
+// 16 elements, g = (x + roots[0]) ... (x + roots[n-k-1]).
+RsNibbles nibbleRemainder(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t parityCount,
+                          const GFContext_8u* field) {
+  RsNibbles g = 1;
+  for (int32_t i = 0; i < parityCount; ++i) g = (g << 4) ^ rsNibblesScaled(g, roots[i] & 15u, field);
+  RsNibbleDivisor divisor;
+  rsNibbleDivisorOf(g & ((RsNibbles{1} << (4 * parityCount)) - 1), parityCount, field, divisor);
+  return rsNibbleDivide(0, word, n, divisor);
 }
 
 // Where the parity symbols are few against the message, R's syndromes are
@@ -265,13 +208,6 @@ Nibbles nibbleRemainder(const uint8_t* word, int32_t n, const uint8_t* roots, in
 bool syndromesPayByRemainder(int32_t n, int32_t parityCount) {
   const int32_t k = n - parityCount;
   return n >= 32 && parityCount <= k && parityCount <= kRsCompactMaxParity;
-}
-
-// The remainder's coefficients highest first, as the syndromes take a word.
-void storeNibbles(Nibbles remainder, int32_t parityCount, uint8_t* symbols) {
-  for (int32_t u = 0; u < parityCount; ++u) {
-    symbols[u] = static_cast<uint8_t>((remainder >> (4 * (parityCount - 1 - u))) & 15u);
-  }
 }
 
 // S_1 .. S_(n-k) into s[1 ..], s[0] = 1; whether all are 0.
@@ -595,15 +531,15 @@ uint32_t firstRootLog(const LogField& f, const RSDecoder& decoder) { return f.lo
 bool isCleanElseSyndromes(const uint8_t* codeword, const RSDecoder& decoder, LogField& f, uint32_t& b,
                           uint8_t* s) {
   const int32_t parityCount = rsParityCount(decoder);
-  const bool nibbles = decoder.field->order <= kNibbleFieldOrder;
-  const Nibbles remainder =
+  const bool nibbles = rsFitsNibbles(decoder.field, parityCount);
+  const RsNibbles remainder =
       nibbles ? nibbleRemainder(codeword, decoder.codeLength, decoder.roots, parityCount, decoder.field) : 0;
   if (nibbles && remainder == 0) return true;
   buildLogField(decoder.field, f);
   b = firstRootLog(f, decoder);
   if (!nibbles) return wordIsClean(codeword, decoder, b, f, s);
   uint8_t symbols[kRsMaxParity];
-  storeNibbles(remainder, parityCount, symbols);
+  rsStoreNibbles(remainder, parityCount, symbols);
   s[0] = 1;
   shortWordSyndromes(symbols, parityCount, b, parityCount, f, s);
   return false;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "rs/kernels/kernels.hpp"
+#include "rs/kernels/nibbles.hpp"
 
 namespace {
 
@@ -195,10 +196,28 @@ void parityWithin(const uint8_t* symbols, int32_t length, const uint8_t* generat
   std::memcpy(parity, bytes, static_cast<std::size_t>(parityCount));
 }
 
+// M x^(n-k) mod g for a field of at most 16 elements: the message, then
+// n - k zeros, through the register of 4-bit coefficients, whose two tables
+// of 16 entries cost less to build than one of the byte tables above.
+void nibbleParity(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
+                  const GFContext_8u* field, uint8_t* parity) {
+  RsNibbles lowTerms = 0;
+  for (int32_t j = 0; j < parityCount; ++j) lowTerms |= RsNibbles{generator[j] & 15u} << (4 * j);
+  RsNibbleDivisor divisor;
+  rsNibbleDivisorOf(lowTerms, parityCount, field, divisor);
+  constexpr uint8_t kZeros[kRsNibbleFieldOrder] = {};
+  rsStoreNibbles(rsNibbleDivide(rsNibbleDivide(0, symbols, length, divisor), kZeros, parityCount, divisor),
+                 parityCount, parity);
+}
+
 }  // namespace
 
 void rsParityPortable(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
                       const GFContext_8u* field, uint8_t* parity) {
+  if (rsFitsNibbles(field, parityCount)) {
+    nibbleParity(symbols, length, generator, parityCount, field, parity);
+    return;
+  }
   parityWithin<kRsTableBudget>(symbols, length, generator, parityCount, field, parity);
 }
 
