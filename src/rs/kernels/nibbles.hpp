@@ -33,15 +33,6 @@ inline RsNibbles rsNibblesTimesY(RsNibbles w, const GFContext_8u* field) {
   return ((w << 1) & kept) ^ (carries * (field->polyBits & elementBits));
 }
 
-// c times every coefficient of w.
-inline RsNibbles rsNibblesScaled(RsNibbles w, uint32_t c, const GFContext_8u* field) {
-  RsNibbles product = 0;
-  for (int32_t k = 0; k < 4; ++k, w = rsNibblesTimesY(w, field)) {
-    product ^= w & (0 - RsNibbles{(c >> k) & 1u});
-  }
-  return product;
-}
-
 // The 16 multiples of row: entry v is the sum of row times the powers of y
 // of v's set bits; in Gray code order each entry is the one before it plus
 // one of them.

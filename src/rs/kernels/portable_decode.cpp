@@ -19,7 +19,6 @@
 
 #include "gf/field.hpp"
 #include "rs/kernels/kernels.hpp"
-#include "rs/kernels/nibbles.hpp"
 
 namespace {
 
@@ -34,6 +33,9 @@ std::size_t usedSlots(int32_t parityCount) { return static_cast<std::size_t>(par
 // test nor a reduction: log[0] is 2(q - 1), and exp holds alpha^j for j
 // below 2(q - 1), then zeros, so exp[log a + log b] is a b for every a, b
 // and exp[log a + l] is a alpha^l for l below q - 1.
+// Fields of at most 16 elements, whose tables are copied in a few moves.
+constexpr uint32_t kNibbleFieldOrder = 16;
+
 struct LogField {
   uint32_t groupOrder;
   int32_t degree;
@@ -51,13 +53,13 @@ void buildLogField(const GFContext_8u* field, LogField& f) {
   // logarithm past q - 1 must not lead a read past these tables.
   // The same for the powers: a byte that is not an element would have no
   // logarithm here, so every product stays an element.
-  if (groupOrder + 1 == kRsNibbleFieldOrder) {
+  if (groupOrder + 1 == kNibbleFieldOrder) {
     // Loops of a fixed 16 entries, which the compiler turns into a few
     // vector moves; exp's last entry is overwritten by the second copy.
     // Sizes known here are cleared by a few stores rather than a string
     // instruction, whose start-up small fields would notice.
-    uint8_t powers[kRsNibbleFieldOrder];
-    for (uint32_t a = 0; a < kRsNibbleFieldOrder; ++a) {
+    uint8_t powers[kNibbleFieldOrder];
+    for (uint32_t a = 0; a < kNibbleFieldOrder; ++a) {
       f.log[a] = static_cast<uint16_t>(log[a] & groupOrder);
       powers[a] = static_cast<uint8_t>(exp[a] & groupOrder);
     }
@@ -70,7 +72,7 @@ void buildLogField(const GFContext_8u* field, LogField& f) {
       f.exp[j] = static_cast<uint8_t>(exp[j] & groupOrder);
       f.exp[groupOrder + j] = f.exp[j];
     }
-    std::memset(f.exp + 2 * groupOrder, 0, groupOrder < kRsNibbleFieldOrder ? 32 : 512);
+    std::memset(f.exp + 2 * groupOrder, 0, groupOrder < kNibbleFieldOrder ? 32 : 512);
   }
   f.log[0] = static_cast<uint16_t>(2 * groupOrder);
 }
@@ -150,28 +152,34 @@ constexpr int32_t kShortWord = 32;
 // What syndromesOf computes, for words shorter than kShortWord symbols: by
 // Horner's rule two symbols a step, acc = acc r^2 + c_j r + c_(j+1), where of
 // the two products only the first waits on the step before; such words
-// leave too few terms for the sums' set-up to pay.
+// leave too few terms for the sums' set-up to pay. Four roots at a time keep
+// their sums in registers; a group's roots past count are taken too, and
+// their sums dropped.
 void shortWordSyndromes(const uint8_t* word, int32_t length, uint32_t b, int32_t count, const LogField& f,
                         uint8_t* s) {
+  constexpr int32_t kGroup = 4;
   const uint32_t groupOrder = f.groupOrder;
-  uint32_t rootLogs[kShortWord];
-  uint32_t squareLogs[kShortWord];
   const uint32_t one = groupOrder > 1 ? 1 : 0;
   uint32_t l = b;
-  for (int32_t i = 0; i < count; ++i, l = addLogs(l, one, groupOrder)) {
-    rootLogs[i] = l;
-    squareLogs[i] = addLogs(l, l, groupOrder);
-  }
-  uint8_t* acc = s + 1;
-  int32_t j = length % 2;
-  std::memset(acc, j == 1 ? word[0] : 0, static_cast<std::size_t>(count));
-  for (; j < length; j += 2) {
-    const uint32_t logFirst = f.log[word[j]];
-    const uint8_t second = word[j + 1];
-    for (int32_t i = 0; i < count; ++i) {
-      acc[i] =
-          static_cast<uint8_t>(f.exp[f.log[acc[i]] + squareLogs[i]] ^ f.exp[logFirst + rootLogs[i]] ^ second);
+  for (int32_t first = 0; first < count; first += kGroup) {
+    uint32_t rootLogs[kGroup];
+    uint32_t squareLogs[kGroup];
+    for (int32_t i = 0; i < kGroup; ++i, l = addLogs(l, one, groupOrder)) {
+      rootLogs[i] = l;
+      squareLogs[i] = addLogs(l, l, groupOrder);
     }
+    int32_t j = length % 2;
+    uint8_t acc[kGroup];
+    for (uint8_t& a : acc) a = j == 1 ? word[0] : 0;
+    for (; j < length; j += 2) {
+      const uint32_t logFirst = f.log[word[j]];
+      const uint8_t second = word[j + 1];
+      for (int32_t i = 0; i < kGroup; ++i) {
+        acc[i] = static_cast<uint8_t>(f.exp[f.log[acc[i]] + squareLogs[i]] ^ f.exp[logFirst + rootLogs[i]] ^
+                                      second);
+      }
+    }
+    for (int32_t i = 0; i < std::min(kGroup, count - first); ++i) s[1 + first + i] = acc[i];
   }
 }
 
@@ -189,17 +197,6 @@ void generatorOf(uint32_t b, int32_t count, const LogField& f, uint8_t* g) {
 }
 
 // ---- Fields of 4-bit symbols --------------------------------------------
-
-// R mod g, R(x) = word[0] x^(n-1) + ... + word[n-1], for a field of at most
-// 16 elements, g = (x + roots[0]) ... (x + roots[n-k-1]).
-RsNibbles nibbleRemainder(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t parityCount,
-                          const GFContext_8u* field) {
-  RsNibbles g = 1;
-  for (int32_t i = 0; i < parityCount; ++i) g = (g << 4) ^ rsNibblesScaled(g, roots[i] & 15u, field);
-  RsNibbleDivisor divisor;
-  rsNibbleDivisorOf(g & ((RsNibbles{1} << (4 * parityCount)) - 1), parityCount, field, divisor);
-  return rsNibbleDivide(0, word, n, divisor);
-}
 
 // Where the parity symbols are few against the message, R's syndromes are
 // taken from R mod g, which has them all (g vanishes at every root): the
@@ -524,25 +521,12 @@ bool correctErrata(uint8_t* errorLocator, const uint8_t* omega, const int32_t* e
 uint32_t firstRootLog(const LogField& f, const RSDecoder& decoder) { return f.log[decoder.roots[0]]; }
 
 // Whether the word is clean; if not, the tables in f, the first root's
-// logarithm in b and S_1 .. S_(n-k) in s[1 ..], s[0] = 1. For fields of at
-// most 16 elements the remainder by g tells a clean word at the cost of one
-// pass, before any table is built, and has all the syndromes in n - k
-// symbols.
+// logarithm in b and S_1 .. S_(n-k) in s[1 ..], s[0] = 1.
 bool isCleanElseSyndromes(const uint8_t* codeword, const RSDecoder& decoder, LogField& f, uint32_t& b,
                           uint8_t* s) {
-  const int32_t parityCount = rsParityCount(decoder);
-  const bool nibbles = rsFitsNibbles(decoder.field, parityCount);
-  const RsNibbles remainder =
-      nibbles ? nibbleRemainder(codeword, decoder.codeLength, decoder.roots, parityCount, decoder.field) : 0;
-  if (nibbles && remainder == 0) return true;
   buildLogField(decoder.field, f);
   b = firstRootLog(f, decoder);
-  if (!nibbles) return wordIsClean(codeword, decoder, b, f, s);
-  uint8_t symbols[kRsMaxParity];
-  rsStoreNibbles(remainder, parityCount, symbols);
-  s[0] = 1;
-  shortWordSyndromes(symbols, parityCount, b, parityCount, f, s);
-  return false;
+  return wordIsClean(codeword, decoder, b, f, s);
 }
 
 }  // namespace
