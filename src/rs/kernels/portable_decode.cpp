@@ -78,14 +78,18 @@ void buildLogField(const GFContext_8u* field, LogField& f) {
 }
 
 // a + b modulo q - 1 for logarithms a, b below q - 1.
+// Logarithms come from the word, so these steps take masks rather than
+// branches, which the data would make unforeseeable.
 uint32_t addLogs(uint32_t a, uint32_t b, uint32_t groupOrder) {
   const uint32_t sum = a + b;
-  return sum >= groupOrder ? sum - groupOrder : sum;
+  return sum - (groupOrder & (0u - static_cast<uint32_t>(sum >= groupOrder)));
 }
 
 // -a modulo q - 1 for a logarithm a below q - 1; none of these steps
 // divides, since a division costs more than a small code's whole step.
-uint32_t negatedLog(uint32_t a, uint32_t groupOrder) { return a == 0 ? 0 : groupOrder - a; }
+uint32_t negatedLog(uint32_t a, uint32_t groupOrder) {
+  return (groupOrder - a) & (0u - static_cast<uint32_t>(a != 0));
+}
 
 // j modulo q - 1 for 0 <= j <= q - 1.
 uint32_t logOfPower(int32_t j, uint32_t groupOrder) {
