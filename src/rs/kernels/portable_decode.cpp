@@ -260,9 +260,12 @@ int32_t mulErasureFactors(uint8_t* p, int32_t degree, int32_t limit, const int32
 void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount, const LogField& f,
                      uint8_t* lambda) {
   // The correction polynomial is b x^shift; b is kept unshifted, so that no
-  // step moves it.
-  uint8_t b[kSlots];
-  uint8_t previous[kSlots];
+  // step moves it. A lengthening step scales lambda into next before
+  // changing it, and next becomes b: no copy is taken.
+  uint8_t first[kSlots];
+  uint8_t second[kSlots];
+  uint8_t* b = first;
+  uint8_t* next = second;
   std::memset(lambda, 0, usedSlots(parityCount));
   lambda[0] = 1;
   b[0] = 1;
@@ -278,14 +281,16 @@ void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount
     const uint32_t logDelta = f.log[delta];
     const bool lengthens = length < r - p;
     const int32_t previousDegree = lambdaDegree;
-    if (lengthens) std::memcpy(previous, lambda, static_cast<std::size_t>(lambdaDegree) + 1);
+    if (lengthens) {
+      const uint32_t logInverse = negatedLog(logDelta, f.groupOrder);
+      for (int32_t i = 0; i <= previousDegree; ++i) next[i] = mulByLog(f, lambda[i], logInverse);
+    }
     for (int32_t i = 0; i <= bDegree; ++i) lambda[i + shift] ^= mulByLog(f, b[i], logDelta);
     lambdaDegree = degreeOf(lambda, std::max(lambdaDegree, bDegree + shift));
     if (lengthens) {
       const int32_t newLength = r - p;
       p = r - length;
-      const uint32_t logInverse = negatedLog(logDelta, f.groupOrder);
-      for (int32_t i = 0; i <= previousDegree; ++i) b[i] = mulByLog(f, previous[i], logInverse);
+      std::swap(b, next);
       bDegree = previousDegree;
       shift = 0;
       length = newLength;
