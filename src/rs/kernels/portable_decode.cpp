@@ -97,6 +97,17 @@ uint32_t logOfPower(int32_t j, uint32_t groupOrder) {
   return power >= groupOrder ? power - groupOrder : power;
 }
 
+// a b modulo q - 1 for a, b below q = 2^m: 2^m is 1 modulo q - 1, so the
+// bits from m up fold onto the low ones, and two folds and a subtraction
+// bring a product below 2^(2m) under q - 1.
+uint32_t productOfLogs(uint32_t a, uint32_t b, const LogField& f) {
+  const uint32_t groupOrder = f.groupOrder;
+  uint32_t x = a * b;
+  x = (x & groupOrder) + (x >> f.degree);
+  x = (x & groupOrder) + (x >> f.degree);
+  return x - (groupOrder & (0u - static_cast<uint32_t>(x >= groupOrder)));
+}
+
 // a alpha^logB for logB below q - 1.
 uint8_t mulByLog(const LogField& f, uint8_t a, uint32_t logB) { return f.exp[f.log[a] + logB]; }
 
@@ -497,7 +508,7 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
     const uint8_t delta = valueAt(f, odd, oddDegree, addLogs(logInverse, logInverse, f.groupOrder));
     if (delta == 0) return false;
     const uint8_t w = valueAt(f, c.evaluator, evaluatorDegree, logInverse);
-    const uint32_t logScale = gfReduceModOrder(uint64_t{e} * scaleStep, f.degree);
+    const uint32_t logScale = productOfLogs(e, scaleStep, f);
     values[j] = w == 0 ? 0
                        : f.exp[addLogs(addLogs(f.log[w], logScale, f.groupOrder),
                                        negatedLog(f.log[delta], f.groupOrder), f.groupOrder)];
