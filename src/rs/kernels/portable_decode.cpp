@@ -33,15 +33,15 @@ std::size_t usedSlots(int32_t parityCount) { return static_cast<std::size_t>(par
 // test nor a reduction: log[0] is 2(q - 1), and exp holds alpha^j for j
 // below 2(q - 1), then zeros, so exp[log a + log b] is a b for every a, b
 // and exp[log a + l] is a alpha^l for l below q - 1.
-// Fields of at most 16 elements, whose tables are copied in a few moves.
-constexpr uint32_t kNibbleFieldOrder = 16;
-
 struct LogField {
   uint32_t groupOrder;
   int32_t degree;
   uint16_t log[256];
   uint8_t exp[2 * 255 + 512];
 };
+
+// GF(16), whose tables are copied in a few moves.
+constexpr uint32_t kGF16Order = 16;
 
 void buildLogField(const GFContext_8u* field, LogField& f) {
   const uint32_t groupOrder = field->order - 1;
@@ -53,13 +53,13 @@ void buildLogField(const GFContext_8u* field, LogField& f) {
   // logarithm past q - 1 must not lead a read past these tables.
   // The same for the powers: a byte that is not an element would have no
   // logarithm here, so every product stays an element.
-  if (groupOrder + 1 == kNibbleFieldOrder) {
+  if (groupOrder + 1 == kGF16Order) {
     // Loops of a fixed 16 entries, which the compiler turns into a few
     // vector moves; exp's last entry is overwritten by the second copy.
     // Sizes known here are cleared by a few stores rather than a string
     // instruction, whose start-up small fields would notice.
-    uint8_t powers[kNibbleFieldOrder];
-    for (uint32_t a = 0; a < kNibbleFieldOrder; ++a) {
+    uint8_t powers[kGF16Order];
+    for (uint32_t a = 0; a < kGF16Order; ++a) {
       f.log[a] = static_cast<uint16_t>(log[a] & groupOrder);
       powers[a] = static_cast<uint8_t>(exp[a] & groupOrder);
     }
@@ -72,7 +72,7 @@ void buildLogField(const GFContext_8u* field, LogField& f) {
       f.exp[j] = static_cast<uint8_t>(exp[j] & groupOrder);
       f.exp[groupOrder + j] = f.exp[j];
     }
-    std::memset(f.exp + 2 * groupOrder, 0, groupOrder < kNibbleFieldOrder ? 32 : 512);
+    std::memset(f.exp + 2 * groupOrder, 0, groupOrder < kGF16Order ? 32 : 512);
   }
   f.log[0] = static_cast<uint16_t>(2 * groupOrder);
 }
@@ -210,8 +210,6 @@ void generatorOf(uint32_t b, int32_t count, const LogField& f, uint8_t* g) {
     g[0] = mulByLog(f, g[0], logRoot);
   }
 }
-
-// ---- Fields of 4-bit symbols --------------------------------------------
 
 // Where the parity symbols are few against the message, R's syndromes are
 // taken from R mod g, which has them all (g vanishes at every root): the
@@ -540,24 +538,16 @@ bool correctErrata(uint8_t* errorLocator, const uint8_t* omega, const int32_t* e
 
 uint32_t firstRootLog(const LogField& f, const RSDecoder& decoder) { return f.log[decoder.roots[0]]; }
 
-// Whether the word is clean; if not, the tables in f, the first root's
-// logarithm in b and S_1 .. S_(n-k) in s[1 ..], s[0] = 1.
-bool isCleanElseSyndromes(const uint8_t* codeword, const RSDecoder& decoder, LogField& f, uint32_t& b,
-                          uint8_t* s) {
-  buildLogField(decoder.field, f);
-  b = firstRootLog(f, decoder);
-  return wordIsClean(codeword, decoder, b, f, s);
-}
-
 }  // namespace
 
 bool rsDecodeBMPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                         const RSDecoder& decoder) {
   LogField f;
-  uint32_t b = 0;
-  uint8_t t[kSlots];
-  if (isCleanElseSyndromes(codeword, decoder, f, b, t)) return true;
+  buildLogField(decoder.field, f);
   const int32_t parityCount = rsParityCount(decoder);
+  const uint32_t b = firstRootLog(f, decoder);
+  uint8_t t[kSlots];
+  if (wordIsClean(codeword, decoder, b, f, t)) return true;
   mulErasureFactors(t, parityCount, parityCount, erasures, erasureCount, decoder.codeLength, f);
   uint8_t lambda[kSlots];
   berlekampMassey(t, erasureCount, parityCount, f, lambda);
@@ -569,10 +559,11 @@ bool rsDecodeBMPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* 
 bool rsDecodeEEPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                         const RSDecoder& decoder) {
   LogField f;
-  uint32_t b = 0;
-  uint8_t t[kSlots];
-  if (isCleanElseSyndromes(codeword, decoder, f, b, t)) return true;
+  buildLogField(decoder.field, f);
   const int32_t parityCount = rsParityCount(decoder);
+  const uint32_t b = firstRootLog(f, decoder);
+  uint8_t t[kSlots];
+  if (wordIsClean(codeword, decoder, b, f, t)) return true;
   mulErasureFactors(t, parityCount, parityCount, erasures, erasureCount, decoder.codeLength, f);
   uint8_t lambda[kSlots];
   uint8_t omega[kSlots];
