@@ -1,6 +1,7 @@
 // The decoder record, its size queries, and the entry checks both decoders
 // share.
 #include <algorithm>
+#include <cstring>
 
 #include "gf/field.hpp"
 #include "rs/rs.hpp"
@@ -23,23 +24,33 @@ int32_t rsEEBufferSize(int32_t n, int32_t k) { return rsEELayoutSize(n, k); }
 // so that each product by alpha is the next entry (the one past the cycle's
 // end being the first). These checks are independent of one another where
 // the chain of products waits on each product; when one fails, for tables
-// a caller changed, the chain itself is followed.
-void rsFillRoots(uint8_t* roots, uint8_t root, int32_t count, const GFContext_8u* field) {
+// a caller changed, the chain itself is followed. Returns whether the run
+// was copied, the first root's logarithm entry within the cycle as well.
+bool rsFillRoots(uint8_t* roots, uint8_t root, int32_t count, const GFContext_8u* field) {
   roots[0] = root;
   const uint32_t mask = gfElementMask(field);
   const uint8_t* exp = gfExpTable(field);
   const uint8_t* log = gfLogTable(field);
   const uint32_t alpha = field->alpha & mask;
-  uint32_t e = log[root & mask] & mask;
-  bool isRun = e < mask && exp[e] == root && alpha != 0 && (log[alpha] & mask) == 1 && exp[mask] == exp[0];
+  const uint32_t firstLog = log[root & mask];
+  uint32_t e = firstLog & mask;
+  bool isRun =
+      firstLog < mask && exp[e] == root && alpha != 0 && (log[alpha] & mask) == 1 && exp[mask] == exp[0];
   for (int32_t i = 1; i < count; ++i) {
     const uint32_t previous = roots[i - 1] & mask;
     isRun &= previous != 0 && (log[previous] & mask) == e;
     e = e + 1 >= mask ? 0 : e + 1;
     roots[i] = exp[e];
   }
-  if (isRun) return;
+  if (isRun) return true;
   for (int32_t i = 1; i < count; ++i) roots[i] = gfMul(field, roots[i - 1], field->alpha);
+  return false;
+}
+
+uint64_t loadEight(const uint8_t* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
 }
 
 }  // namespace
@@ -56,7 +67,7 @@ bool rsDecoderIsIntact(const RSDecodeContext_8u* context) {
 
 RSDecoder rsDecoderWithRoots(const RSDecodeContext_8u* context, uint8_t* roots) {
   RSDecoder decoder = rsDecoderOf(context);
-  rsFillRoots(roots, decoder.roots[0], rsParityCount(decoder), decoder.field);
+  decoder.rootsAreRun = rsFillRoots(roots, decoder.roots[0], rsParityCount(decoder), decoder.field);
   decoder.roots = roots;
   return decoder;
 }
@@ -67,9 +78,17 @@ bool rsAreElements(const uint8_t* symbols, int32_t count, const GFContext_8u* fi
   // vectorises.
   const auto outside = static_cast<uint8_t>(~(field->order - 1));
   if (outside == 0) return true;
-  uint8_t seen = 0;
-  for (int32_t i = 0; i < count; ++i) seen = static_cast<uint8_t>(seen | (symbols[i] & outside));
-  return seen == 0;
+  if (count < 8) {
+    uint8_t seen = 0;
+    for (int32_t i = 0; i < count; ++i) seen = static_cast<uint8_t>(seen | symbols[i]);
+    return (seen & outside) == 0;
+  }
+  // Eight symbols a step, the last step overlapping the one before it: the
+  // bits are only gathered, so the byte order does not matter.
+  uint64_t seen = 0;
+  for (int32_t i = 0; i + 8 <= count; i += 8) seen |= loadEight(symbols + i);
+  seen |= loadEight(symbols + count - 8);
+  return (seen & (outside * uint64_t{0x0101010101010101})) == 0;
 }
 
 bool rsCheckErasures_8u(const int32_t* erasures, int32_t erasureCount, int32_t n, int32_t parityCount) {

@@ -19,8 +19,10 @@ bool rsGeneratorIsIntact(const uint8_t* g, int32_t parityCount, const GFContext_
 
 // The roots root * alpha^i as built. expTable[j] = alpha^j, so they are the
 // table's run from the logarithm b of the first root on, taken round the
-// cycle of 2^m - 1: roots[i] = expTable[(b + i) mod (2^m - 1)].
+// cycle of 2^m - 1: roots[i] = expTable[(b + i) mod (2^m - 1)]. Roots
+// copied as that run when they were filled need no second look.
 bool rsRootsAreIntact(const RSDecoder& decoder) {
+  if (decoder.rootsAreRun) return true;
   const GFContext_8u* field = decoder.field;
   const uint8_t first = decoder.roots[0];
   if (first == 0 || first >= field->order) return false;

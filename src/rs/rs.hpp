@@ -28,6 +28,9 @@ struct RSDecoder {
   int32_t codeLength;
   int32_t dataLength;
   const uint8_t* roots;
+  // Set where the roots were found to be the exponent table's run from the
+  // first root's logarithm, as the kernels need them.
+  bool rootsAreRun = false;
 };
 
 inline RSDecoder rsDecoderOf(const RSDecodeContext_8u* context) {

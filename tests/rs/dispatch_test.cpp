@@ -219,6 +219,46 @@ TEST_P(FastCodec, DecodesAsThePlainDecoders) {
   }
 }
 
+// Every shape of the fields of up to 16 elements, whose parity and
+// syndromes take paths of their own: each parity count from 1 to n - 1,
+// words of odd and even length, damage within and past the capability.
+TEST_P(FastCodec, EveryShapeOfTheSmallFieldsCodesAsThePlainRoutines) {
+  const RsKernel kernel = GetParam();
+  const uint32_t seed = 0x5EED16;
+  std::mt19937 rng(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  for (const FieldCase& fieldCase : kFields) {
+    if (fieldCase.m > 4) continue;
+    const auto field = makeField(fieldCase.polyBits, fieldCase.m);
+    const int32_t fullLength = (1 << fieldCase.m) - 1;
+    for (int32_t n = 2; n <= fullLength; ++n) {
+      for (int32_t k = 1; k < n; ++k) {
+        const Code code{field.get(), fieldCase, n, k, static_cast<uint8_t>(1 + rng() % fullLength)};
+        const auto encoder = codec::makeEncoder(field.get(), n, k, code.root);
+        const auto decoder = codec::makeDecoder(field.get(), n, k, code.root);
+        ASSERT_NE(decoder, nullptr);
+        SCOPED_TRACE(codec::describe(code));
+        const Bytes message = codec::randomSymbols(rng, static_cast<std::size_t>(k), code.order());
+        EXPECT_EQ(encodeIn(Layout::Separate, message, code, encoder.get(), false, kernel).codeword,
+                  encodeIn(Layout::Separate, message, code, encoder.get(), true, kernel).codeword);
+        const Bytes sent = codec::encode(encoder.get(), message, n);
+        for (int32_t round = 0; round < 4; ++round) {
+          const int32_t erasureCount = std::uniform_int_distribution<int32_t>(0, n - k)(rng);
+          const int32_t reach = round < 2 ? (n - k - erasureCount) / 2 : n - k;
+          const int32_t errorCount =
+              std::min(n - erasureCount, std::uniform_int_distribution<int32_t>(0, reach)(rng));
+          std::vector<int32_t> positions = codec::randomPositions(rng, n, errorCount + erasureCount);
+          Bytes received = sent;
+          codec::addErrors(rng, received, {positions.begin(), positions.begin() + errorCount}, code.order());
+          std::vector<int32_t> erasures(positions.begin() + errorCount, positions.end());
+          codec::eraseSymbols(rng, received, erasures, code.order());
+          expectSameDecoding(erasures, received, decoder.get(), kernel);
+        }
+      }
+    }
+  }
+}
+
 // The full-length code of the benchmark at and past its capability.
 TEST_P(FastCodec, DecodesTheLargeCodeAsThePlainDecoders) {
   const RsKernel kernel = GetParam();

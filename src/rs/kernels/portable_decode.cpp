@@ -40,45 +40,72 @@ struct LogField {
   uint8_t exp[2 * 255 + 512];
 };
 
+// GF(16), whose tables are copied in a few moves.
+constexpr uint32_t kGF16Order = 16;
+
 void buildLogField(const GFContext_8u* field, LogField& f) {
   const uint32_t groupOrder = field->order - 1;
   const uint8_t* exp = gfExpTable(field);
   const uint8_t* log = gfLogTable(field);
   f.groupOrder = groupOrder;
   f.degree = field->degree;
-  f.log[0] = static_cast<uint16_t>(2 * groupOrder);
   // Masked like every table index: the field sits in caller memory, and a
   // logarithm past q - 1 must not lead a read past these tables.
   // The same for the powers: a byte that is not an element would have no
   // logarithm here, so every product stays an element.
-  for (uint32_t a = 1; a <= groupOrder; ++a) f.log[a] = static_cast<uint16_t>(log[a] & groupOrder);
-  for (uint32_t j = 0; j < groupOrder; ++j) {
-    f.exp[j] = static_cast<uint8_t>(exp[j] & groupOrder);
-    f.exp[groupOrder + j] = f.exp[j];
-  }
-  // Sizes known here are cleared by a few stores rather than a string
-  // instruction, whose start-up small fields would notice.
-  if (groupOrder < 16) {
+  if (groupOrder + 1 == kGF16Order) {
+    // Loops of a fixed 16 entries, which the compiler turns into a few
+    // vector moves; exp's last entry is overwritten by the second copy.
+    // Sizes known here are cleared by a few stores rather than a string
+    // instruction, whose start-up small fields would notice.
+    uint8_t powers[kGF16Order];
+    for (uint32_t a = 0; a < kGF16Order; ++a) {
+      f.log[a] = static_cast<uint16_t>(log[a] & groupOrder);
+      powers[a] = static_cast<uint8_t>(exp[a] & groupOrder);
+    }
+    std::memcpy(f.exp, powers, sizeof powers);
+    std::memcpy(f.exp + groupOrder, powers, sizeof powers);
     std::memset(f.exp + 2 * groupOrder, 0, 32);
   } else {
-    std::memset(f.exp + 2 * groupOrder, 0, 512);
+    for (uint32_t a = 1; a <= groupOrder; ++a) f.log[a] = static_cast<uint16_t>(log[a] & groupOrder);
+    for (uint32_t j = 0; j < groupOrder; ++j) {
+      f.exp[j] = static_cast<uint8_t>(exp[j] & groupOrder);
+      f.exp[groupOrder + j] = f.exp[j];
+    }
+    std::memset(f.exp + 2 * groupOrder, 0, groupOrder < kGF16Order ? 32 : 512);
   }
+  f.log[0] = static_cast<uint16_t>(2 * groupOrder);
 }
 
 // a + b modulo q - 1 for logarithms a, b below q - 1.
+// Logarithms come from the word, so these steps take masks rather than
+// branches, which the data would make unforeseeable.
 uint32_t addLogs(uint32_t a, uint32_t b, uint32_t groupOrder) {
   const uint32_t sum = a + b;
-  return sum >= groupOrder ? sum - groupOrder : sum;
+  return sum - (groupOrder & (0u - static_cast<uint32_t>(sum >= groupOrder)));
 }
 
 // -a modulo q - 1 for a logarithm a below q - 1; none of these steps
 // divides, since a division costs more than a small code's whole step.
-uint32_t negatedLog(uint32_t a, uint32_t groupOrder) { return a == 0 ? 0 : groupOrder - a; }
+uint32_t negatedLog(uint32_t a, uint32_t groupOrder) {
+  return (groupOrder - a) & (0u - static_cast<uint32_t>(a != 0));
+}
 
 // j modulo q - 1 for 0 <= j <= q - 1.
 uint32_t logOfPower(int32_t j, uint32_t groupOrder) {
   const auto power = static_cast<uint32_t>(j);
   return power >= groupOrder ? power - groupOrder : power;
+}
+
+// a b modulo q - 1 for a, b below q = 2^m: 2^m is 1 modulo q - 1, so the
+// bits from m up fold onto the low ones, and two folds and a subtraction
+// bring a product below 2^(2m) under q - 1.
+uint32_t productOfLogs(uint32_t a, uint32_t b, const LogField& f) {
+  const uint32_t groupOrder = f.groupOrder;
+  uint32_t x = a * b;
+  x = (x & groupOrder) + (x >> f.degree);
+  x = (x & groupOrder) + (x >> f.degree);
+  return x - (groupOrder & (0u - static_cast<uint32_t>(x >= groupOrder)));
 }
 
 // a alpha^logB for logB below q - 1.
@@ -140,28 +167,34 @@ constexpr int32_t kShortWord = 32;
 // What syndromesOf computes, for words shorter than kShortWord symbols: by
 // Horner's rule two symbols a step, acc = acc r^2 + c_j r + c_(j+1), where of
 // the two products only the first waits on the step before; such words
-// leave too few terms for the sums' set-up to pay.
+// leave too few terms for the sums' set-up to pay. Four roots at a time keep
+// their sums in registers; a group's roots past count are taken too, and
+// their sums dropped.
 void shortWordSyndromes(const uint8_t* word, int32_t length, uint32_t b, int32_t count, const LogField& f,
                         uint8_t* s) {
+  constexpr int32_t kGroup = 4;
   const uint32_t groupOrder = f.groupOrder;
-  uint32_t rootLogs[kShortWord];
-  uint32_t squareLogs[kShortWord];
   const uint32_t one = groupOrder > 1 ? 1 : 0;
   uint32_t l = b;
-  for (int32_t i = 0; i < count; ++i, l = addLogs(l, one, groupOrder)) {
-    rootLogs[i] = l;
-    squareLogs[i] = addLogs(l, l, groupOrder);
-  }
-  uint8_t* acc = s + 1;
-  int32_t j = length % 2;
-  std::memset(acc, j == 1 ? word[0] : 0, static_cast<std::size_t>(count));
-  for (; j < length; j += 2) {
-    const uint32_t logFirst = f.log[word[j]];
-    const uint8_t second = word[j + 1];
-    for (int32_t i = 0; i < count; ++i) {
-      acc[i] =
-          static_cast<uint8_t>(f.exp[f.log[acc[i]] + squareLogs[i]] ^ f.exp[logFirst + rootLogs[i]] ^ second);
+  for (int32_t first = 0; first < count; first += kGroup) {
+    uint32_t rootLogs[kGroup];
+    uint32_t squareLogs[kGroup];
+    for (int32_t i = 0; i < kGroup; ++i, l = addLogs(l, one, groupOrder)) {
+      rootLogs[i] = l;
+      squareLogs[i] = addLogs(l, l, groupOrder);
     }
+    int32_t j = length % 2;
+    uint8_t acc[kGroup];
+    for (uint8_t& a : acc) a = j == 1 ? word[0] : 0;
+    for (; j < length; j += 2) {
+      const uint32_t logFirst = f.log[word[j]];
+      const uint8_t second = word[j + 1];
+      for (int32_t i = 0; i < kGroup; ++i) {
+        acc[i] = static_cast<uint8_t>(f.exp[f.log[acc[i]] + squareLogs[i]] ^ f.exp[logFirst + rootLogs[i]] ^
+                                      second);
+      }
+    }
+    for (int32_t i = 0; i < std::min(kGroup, count - first); ++i) s[1 + first + i] = acc[i];
   }
 }
 
@@ -236,9 +269,12 @@ int32_t mulErasureFactors(uint8_t* p, int32_t degree, int32_t limit, const int32
 void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount, const LogField& f,
                      uint8_t* lambda) {
   // The correction polynomial is b x^shift; b is kept unshifted, so that no
-  // step moves it.
-  uint8_t b[kSlots];
-  uint8_t previous[kSlots];
+  // step moves it. A lengthening step scales lambda into next before
+  // changing it, and next becomes b: no copy is taken.
+  uint8_t first[kSlots];
+  uint8_t second[kSlots];
+  uint8_t* b = first;
+  uint8_t* next = second;
   std::memset(lambda, 0, usedSlots(parityCount));
   lambda[0] = 1;
   b[0] = 1;
@@ -254,14 +290,16 @@ void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount
     const uint32_t logDelta = f.log[delta];
     const bool lengthens = length < r - p;
     const int32_t previousDegree = lambdaDegree;
-    if (lengthens) std::memcpy(previous, lambda, static_cast<std::size_t>(lambdaDegree) + 1);
+    if (lengthens) {
+      const uint32_t logInverse = negatedLog(logDelta, f.groupOrder);
+      for (int32_t i = 0; i <= previousDegree; ++i) next[i] = mulByLog(f, lambda[i], logInverse);
+    }
     for (int32_t i = 0; i <= bDegree; ++i) lambda[i + shift] ^= mulByLog(f, b[i], logDelta);
     lambdaDegree = degreeOf(lambda, std::max(lambdaDegree, bDegree + shift));
     if (lengthens) {
       const int32_t newLength = r - p;
       p = r - length;
-      const uint32_t logInverse = negatedLog(logDelta, f.groupOrder);
-      for (int32_t i = 0; i <= previousDegree; ++i) b[i] = mulByLog(f, previous[i], logInverse);
+      std::swap(b, next);
       bDegree = previousDegree;
       shift = 0;
       length = newLength;
@@ -468,7 +506,7 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
     const uint8_t delta = valueAt(f, odd, oddDegree, addLogs(logInverse, logInverse, f.groupOrder));
     if (delta == 0) return false;
     const uint8_t w = valueAt(f, c.evaluator, evaluatorDegree, logInverse);
-    const uint32_t logScale = gfReduceModOrder(uint64_t{e} * scaleStep, f.degree);
+    const uint32_t logScale = productOfLogs(e, scaleStep, f);
     values[j] = w == 0 ? 0
                        : f.exp[addLogs(addLogs(f.log[w], logScale, f.groupOrder),
                                        negatedLog(f.log[delta], f.groupOrder), f.groupOrder)];

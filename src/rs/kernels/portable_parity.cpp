@@ -195,10 +195,66 @@ void parityWithin(const uint8_t* symbols, int32_t length, const uint8_t* generat
   std::memcpy(parity, bytes, static_cast<std::size_t>(parityCount));
 }
 
+// ---- Fields of at most 16 elements ----------------------------------------
+
+// A polynomial over such a field in one word, coefficient j in bits 4 j ..
+// 4 j + 3: the register of every code of such a field, n - k <= 14, fits
+// with room for the coefficient shifted out.
+using Nibbles = uint64_t;
+constexpr uint32_t kNibbleFieldOrder = 16;
+constexpr int32_t kNibbleMaxParity = 14;
+constexpr Nibbles kNibbleLowBits = 0x1111111111111111u;
+
+bool fitsNibbles(const GFContext_8u* field, int32_t parityCount) {
+  return field->order <= kNibbleFieldOrder && parityCount <= kNibbleMaxParity;
+}
+
+// Every coefficient times y at once: each one's bit m - 1 says whether the
+// generating polynomial comes in, and the mask drops the bit each shift
+// carries into the coefficient above or past the element's bits.
+Nibbles nibblesTimesY(Nibbles w, const GFContext_8u* field) {
+  const uint32_t elementBits = field->order - 1;
+  const Nibbles carries = (w >> (field->degree - 1)) & kNibbleLowBits;
+  const Nibbles kept = kNibbleLowBits * (elementBits & ~1u);
+  return ((w << 1) & kept) ^ (carries * (field->polyBits & elementBits));
+}
+
+// M x^(n-k) mod g for a field of at most 16 elements, one symbol a step on
+// the register of 4-bit coefficients: its table of 16 entries costs less to
+// build than one of the byte tables above. Each step the symbol meets the
+// register's top coefficient, and their sum returns as its multiple of
+// g - x^(n-k).
+void nibbleParity(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
+                  const GFContext_8u* field, uint8_t* parity) {
+  Nibbles lowTerms = 0;
+  for (int32_t j = 0; j < parityCount; ++j) lowTerms |= Nibbles{generator[j] & 15u} << (4 * j);
+  // Entry v of the table is the sum of lowTerms times the powers of y of
+  // v's set bits.
+  Nibbles rows[4];
+  rows[0] = lowTerms;
+  for (int32_t b = 1; b < 4; ++b) rows[b] = nibblesTimesY(rows[b - 1], field);
+  Nibbles multiples[16];
+  storeNibbleTable(multiples, rows);
+  const int32_t top = 4 * (parityCount - 1);
+  const Nibbles kept = (Nibbles{1} << (4 * parityCount)) - 1;
+  Nibbles reg = 0;
+  for (int32_t j = 0; j < length; ++j) {
+    const uint32_t sum = static_cast<uint32_t>(reg >> top) ^ symbols[j];
+    reg = ((reg << 4) & kept) ^ multiples[sum & 15u];
+  }
+  for (int32_t u = 0; u < parityCount; ++u) {
+    parity[u] = static_cast<uint8_t>((reg >> (4 * (parityCount - 1 - u))) & 15u);
+  }
+}
+
 }  // namespace
 
 void rsParityPortable(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
                       const GFContext_8u* field, uint8_t* parity) {
+  if (fitsNibbles(field, parityCount)) {
+    nibbleParity(symbols, length, generator, parityCount, field, parity);
+    return;
+  }
   parityWithin<kRsTableBudget>(symbols, length, generator, parityCount, field, parity);
 }
 

@@ -36,13 +36,14 @@ inline bool rsSolveQuadratic(uint8_t c, const uint8_t* images, int32_t degree, u
     pivots[rank] = static_cast<uint8_t>(31 - std::countl_zero(vector));
     ++rank;
   }
+  // The vectors depend on the field alone, c on the word: this pass runs
+  // without branches, which c would make unforeseeable.
   uint32_t rest = c;
   uint32_t solution = 0;
   for (int32_t i = 0; i < rank; ++i) {
-    if ((rest >> pivots[i] & 1u) != 0) {
-      rest ^= vectors[i];
-      solution ^= makers[i];
-    }
+    const uint32_t taken = 0u - (rest >> pivots[i] & 1u);
+    rest ^= vectors[i] & taken;
+    solution ^= makers[i] & taken;
   }
   y = static_cast<uint8_t>(solution);
   return rest == 0;
