@@ -119,7 +119,7 @@ RsKernel rsWidestKernel() {
 bool rsMessageValues([[maybe_unused]] const uint8_t* symbols, [[maybe_unused]] int32_t length,
                      [[maybe_unused]] const uint8_t* roots, [[maybe_unused]] int32_t count,
                      [[maybe_unused]] const GFContext_8u* field, [[maybe_unused]] uint8_t* values,
-                     RsKernel kernel) {
+                     [[maybe_unused]] RsKernel kernel) {
   [[maybe_unused]] RsProductRows rows;
 #ifdef RUKOT_AVX2_KERNELS
   if (kernel == RsKernel::Avx2) {
