@@ -92,9 +92,11 @@ const uint8_t* pickedEntry(const uint8_t* block, int32_t symbol, uint64_t sixtee
   return block + static_cast<std::size_t>(symbol) * 16 * kWidth + value16 * (kWidth / 16);
 }
 
-// The sum of n vectors as a tree, for n a power of two.
+// The sum of n vectors as a tree, for n a power of two. Inlined, like its
+// caller: mingw's GCC warns that an out-of-line instantiation returning a
+// vector changes the calling convention.
 template <int kCount>
-Vector treeSum(Vector* terms) {
+[[gnu::always_inline]] inline Vector treeSum(Vector* terms) {
   for (int32_t width = kCount / 2; width >= 1; width /= 2) {
     for (int32_t i = 0; i < width; ++i) terms[i] = terms[2 * i] ^ terms[2 * i + 1];
   }
