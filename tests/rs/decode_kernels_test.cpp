@@ -144,10 +144,15 @@ void expectSameLocatorAndEvaluator(const Poly& fastLambda, const Poly& fastOmega
 TEST_P(DecodeKernels, SyndromesAreTheWordsValuesAtConsecutiveRoots) {
   forEveryField(0xA1, [this](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
     const codec::Code code{field, fieldCase, 0, 0, 0};
-    for (int32_t trial = 0; trial < 30; ++trial) {
-      const auto n = std::uniform_int_distribution<int32_t>(1, 255)(rng);
-      // The first trials take the few-root path, one to five roots.
-      const auto count = trial < 5 ? trial + 1 : std::uniform_int_distribution<int32_t>(1, kRsMaxParity)(rng);
+    for (int32_t trial = 0; trial < 50; ++trial) {
+      // Short words too: one chunk, and an odd or even number of them.
+      const auto n = std::uniform_int_distribution<int32_t>(1, trial % 4 == 0 ? 40 : 255)(rng);
+      // The first trials take the few-root path, one to five roots; the
+      // next ones twice every count from 5 to 16, where a vector's parts
+      // may take the chunks in turn.
+      const auto count = trial < 5    ? trial + 1
+                         : trial < 29 ? 5 + (trial - 5) % 12
+                                      : std::uniform_int_distribution<int32_t>(1, kRsMaxParity)(rng);
       const Bytes word = codec::randomSymbols(rng, static_cast<std::size_t>(n), code.order());
       const uint8_t alpha = code.alpha();
       Bytes roots{static_cast<uint8_t>(1 + rng() % (code.order() - 1))};

@@ -187,6 +187,70 @@ void fewSyndromes(const uint8_t* head, const uint8_t* rest, int32_t chunks, cons
   }
 }
 
+// Up to 16 syndromes with every part busy: the parts take the chunks in
+// turn, part h those whose distance from the last is kParts - 1 - h modulo
+// kParts, so that each step loads a whole vector and weighs by y^kParts
+// (y = root^16). Leading zero chunks make the count a multiple of kParts.
+// Row p of every part holds root p; after the lanes' Horner, part h still
+// owes the factor y^(kParts - 1 - h), and the parts' values are summed.
+void syndromesInTurn(const uint8_t* head, const uint8_t* rest, int32_t chunks, const uint8_t* roots,
+                     int32_t count, const GFContext_8u* field, const ProductRows& rows, uint8_t* out) {
+  const int32_t lead = (kParts - chunks % kParts) % kParts;
+  alignas(kWidth) uint8_t first[kWidth] = {};
+  std::memcpy(first + lead * kChunk, head, kChunk);
+  const int32_t fromRest = (kParts - 1 - lead) * kChunk;
+  std::memcpy(first + (lead + 1) * kChunk, rest, static_cast<std::size_t>(fromRest));
+  const uint8_t* next = rest + fromRest;
+  const int32_t steps = (chunks + lead) / kParts - 1;
+
+  const uint32_t groupOrder = field->order - 1;
+  const uint32_t stepLog = (kChunk * kParts) % groupOrder;
+  const Product step = productBy(rows, gfExpTable(field)[stepLog]);
+  const uint32_t firstLog = logOf(field, roots[0]);
+  Product tables = productBy(rows, gfExpTable(field)[reducedModOrder(firstLog * stepLog, field)]);
+  Vector sums[16];
+  for (int32_t p = 0; p < 16; p += kGroup) {
+    Product by[kGroup];
+    Vector acc[kGroup];
+    for (int32_t q = 0; q < kGroup; ++q) {
+      by[q] = tables;
+      tables = advanced(tables, step);
+      acc[q] = loadVector(first);
+    }
+    if (p < count) {
+      for (int32_t c = 0; c < steps; ++c) {
+        const Vector chunk = loadVector(next + c * kWidth);
+        for (int32_t q = 0; q < kGroup; ++q) acc[q] = times(acc[q], by[q]) ^ chunk;
+      }
+    }
+    for (int32_t q = 0; q < kGroup; ++q) sums[p + q] = acc[q];
+  }
+  transposeParts(sums);
+
+  alignas(kWidth) uint8_t points[kWidth] = {};
+  alignas(kWidth) uint8_t owed[kWidth] = {};
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t log = logOf(field, roots[i]);
+    for (int32_t h = 0; h < kParts; ++h) {
+      points[16 * h + i] = roots[i];
+      const uint32_t owedLog = (kChunk * (kParts - 1 - h)) % groupOrder;
+      owed[16 * h + i] = gfExpTable(field)[reducedModOrder(log * owedLog, field)];
+    }
+  }
+  const TimesY y = timesYOf(field);
+  const LaneMultiples by = laneMultiplesOf(loadVector(points), y);
+  Vector s = sums[0];
+  for (int32_t l = 1; l < 16; ++l) s = timesLanes(s, by) ^ sums[l];
+  s = timesLanes(s, laneMultiplesOf(loadVector(owed), y));
+  alignas(kWidth) uint8_t values[kWidth];
+  storeVector(values, s);
+  for (int32_t i = 0; i < count; ++i) {
+    uint8_t sum = 0;
+    for (int32_t h = 0; h < kParts; ++h) sum = static_cast<uint8_t>(sum ^ values[16 * h + i]);
+    out[i] = sum;
+  }
+}
+
 // ---- Polynomials in kRsPolyBytes bytes -----------------------------------
 
 void addScaled(uint8_t* target, const uint8_t* source, const Product& by, int32_t vectors) {
@@ -669,6 +733,9 @@ void syndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t cou
   alignas(kChunk) uint8_t head[kChunk] = {};
   std::memcpy(head + kChunk - first, word, static_cast<std::size_t>(first));
   if (count <= kGroup) return fewSyndromes(head, word + first, chunks, roots, count, field, rows, out);
+  if (kParts > 1 && count <= 16) {
+    return syndromesInTurn(head, word + first, chunks, roots, count, field, rows, out);
+  }
   const TimesY y = timesYOf(field);
   const Product step = productBy(rows, gfExpTable(field)[16 % (field->order - 1)]);
   for (int32_t base = 0; base < count; base += kWidth) {
