@@ -762,10 +762,17 @@ void euclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFCo
   // bytes before p.
   alignas(kWidth) uint8_t remainders[2][2 * kMaxStride];
   alignas(kWidth) uint8_t bezout[2][2 * kMaxStride];
+  // The divisor and t_i over the divisor's leading coefficient: their
+  // multiples by a coefficient of the remainder are those of the divisor
+  // and t_i by that coefficient's digit, so the digits take no product.
+  alignas(kWidth) uint8_t monic[2][2 * kMaxStride];
   for (int32_t i = 0; i < 2; ++i) {
     zeroVectors(remainders[i], 2 * used);
     zeroVectors(bezout[i], 2 * used);
+    zeroVectors(monic[i], used);
   }
+  uint8_t* monicDivisor = monic[0] + used;
+  uint8_t* monicT = monic[1] + used;
   uint8_t* dividend = remainders[0] + used;
   uint8_t* divisor = remainders[1] + used;
   uint8_t* tPrevious = bezout[0] + used;
@@ -782,13 +789,19 @@ void euclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFCo
     // the same digits over t_(i-1). The used-up dividend then holds the
     // remainder, the next divisor.
     const int32_t remainderVectors = vectorsFor(dividendDegree + 1);
-    const uint8_t leadInverse = gfInv(field, divisor[divisorDegree]);
+    const Product byLeadInverse = productBy(rows, gfInv(field, divisor[divisorDegree]));
+    for (int32_t v = 0; v < used / kWidth; ++v) {
+      storeVector(monicDivisor + v * kWidth, times(loadVector(divisor + v * kWidth), byLeadInverse));
+    }
+    for (int32_t v = 0; v < bezoutVectors; ++v) {
+      storeVector(monicT + v * kWidth, times(loadVector(tCurrent + v * kWidth), byLeadInverse));
+    }
     for (int32_t i = dividendDegree; i >= divisorDegree; --i) {
-      const uint8_t digit = gfMul(field, dividend[i], leadInverse);
+      const uint32_t digit = dividend[i] & gfElementMask(field);
       if (digit == 0) continue;
       const Product by = productBy(rows, digit);
-      addScaled(dividend, divisor - (i - divisorDegree), by, remainderVectors);
-      addScaled(tPrevious, tCurrent - (i - divisorDegree), by, bezoutVectors);
+      addScaled(dividend, monicDivisor - (i - divisorDegree), by, remainderVectors);
+      addScaled(tPrevious, monicT - (i - divisorDegree), by, bezoutVectors);
     }
     // Each digit cancels its coefficient only if the field's tables and its
     // generating polynomial agree; both sit in caller memory, so the
