@@ -59,6 +59,9 @@ inline uint32_t zeroBytes(Vector v) {
 inline uint32_t firstByte(Vector v) {
   return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(v))) & 0xFFu;
 }
+inline uint32_t secondByte(Vector v) {
+  return (static_cast<uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(v))) >> 8) & 0xFFu;
+}
 
 // Lane h of the result from parts[h].
 inline Vector joinParts(const Vector parts[2]) { return _mm256_blend_epi32(parts[0], parts[1], 0xF0); }

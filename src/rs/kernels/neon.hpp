@@ -49,6 +49,7 @@ inline uint32_t zeroBytes(Vector v) {
   return uint32_t{vaddv_u8(vget_low_u8(bits))} | (uint32_t{vaddv_u8(vget_high_u8(bits))} << 8);
 }
 inline uint32_t firstByte(Vector v) { return vgetq_lane_u8(v, 0); }
+inline uint32_t secondByte(Vector v) { return vgetq_lane_u8(v, 1); }
 
 inline Vector joinParts(const Vector parts[1]) { return parts[0]; }
 

@@ -50,6 +50,7 @@ inline uint32_t zeroBytes(Vector v) {
   return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero())));
 }
 inline uint32_t firstByte(Vector v) { return static_cast<uint32_t>(_mm_cvtsi128_si32(v)) & 0xFFu; }
+inline uint32_t secondByte(Vector v) { return (static_cast<uint32_t>(_mm_cvtsi128_si32(v)) >> 8) & 0xFFu; }
 
 inline Vector joinParts(const Vector parts[1]) { return parts[0]; }
 

@@ -3,7 +3,7 @@
 // Euclidean iterations, the root search and polynomial values at many
 // points. An instruction set's decoding file includes this inside its
 // namespace and target region, after its header (vector_ops.hpp and the
-// primitives shiftUpOne, shiftDown, zeroBytes, firstByte, joinParts,
+// primitives shiftUpOne, shiftDown, zeroBytes, firstByte, secondByte, joinParts,
 // interleaveLow and interleaveHigh) and <algorithm>, so that every function
 // here is compiled for that set. It defines what vector_entries.hpp
 // declares.
@@ -260,11 +260,6 @@ void addScaled(uint8_t* target, const uint8_t* source, const Product& by, int32_
   }
 }
 
-// Zeros from degree + 1 to the end of the bytes in use.
-void clearAbove(uint8_t* p, int32_t degree, int32_t used) {
-  std::memset(p + degree + 1, 0, static_cast<std::size_t>(used - degree - 1));
-}
-
 // Zeros from coefficient from through coefficient through of p, which is
 // aligned to the vectors, by whole vectors: the vector loads that follow
 // then take their bytes straight from these stores, where byte stores would
@@ -281,6 +276,20 @@ void clearRange(uint8_t* p, int32_t from, int32_t through) {
   }
 }
 
+// Zeros from degree + 1 to the end of the bytes in use, for p aligned to
+// the vectors.
+void clearAbove(uint8_t* p, int32_t degree, int32_t used) { clearRange(p, degree + 1, used - 1); }
+
+// Whole vectors of zeros or copies, inline where the library's calls would
+// cost more than the few stores of these short polynomials.
+void zeroVectors(uint8_t* p, int32_t bytes) {
+  for (int32_t i = 0; i < bytes; i += kWidth) storeVector(p + i, zero());
+}
+
+void copyVectors(uint8_t* target, const uint8_t* source, int32_t bytes) {
+  for (int32_t i = 0; i < bytes; i += kWidth) storeVector(target + i, loadVector(source + i));
+}
+
 // out = a b mod x^(parityCount+1), a of degree at most degree; b follows
 // bytesInUse(parityCount) zeros in its storage, so x^j b starts j bytes
 // before it.
@@ -288,7 +297,7 @@ void productTruncated(const uint8_t* a, int32_t degree, const uint8_t* b, int32_
                       const ProductRows& rows, uint8_t* out) {
   const int32_t used = bytesInUse(parityCount);
   const int32_t vectors = used / kWidth;
-  std::memset(out, 0, static_cast<std::size_t>(used));
+  zeroVectors(out, used);
   for (int32_t j = 0; j <= degree; ++j) {
     if (a[j] != 0) addScaled(out, b - j, productBy(rows, a[j]), vectors);
   }
@@ -297,21 +306,22 @@ void productTruncated(const uint8_t* a, int32_t degree, const uint8_t* b, int32_
 
 // ---- Berlekamp-Massey -----------------------------------------------------
 
-// 1 / a for a != 0, without a branch; some element for a = 0, whose
-// logarithm entry keeps the index inside the table.
-uint8_t inverseUnlessZero(const GFContext_8u* field, uint32_t a) {
-  const uint32_t mask = gfElementMask(field);
-  return gfExpTable(field)[(mask - logOf(field, a)) & mask];
-}
-
 // The iteration with lambda and b in kVectors registers each and the
 // shifted discrepancy rows in kRows: d holds the coefficients from r + 1 up
 // of lambda t, e those of b t, so the discrepancy is always d's first byte,
 // and each round moves d down by one where b moves up. Of t only the
 // parityCount - erasureCount coefficients after erasureCount matter, so d
 // and e may take fewer vectors than lambda and b. Every update is computed
-// and selected, so the rounds take no data-dependent branch. Returns the
-// final register length.
+// and selected, so the rounds take no data-dependent branch.
+//
+// The rounds divide by no discrepancy: lambda becomes gamma lambda - delta
+// x b, with gamma the discrepancy of the last lengthening round and b the
+// lambda before it. Each lambda, b and discrepancy is then a nonzero
+// multiple of the one the dividing rounds find, with the same lengthening
+// rounds, and lambda's constant term is that multiple, so dividing by it
+// at the end gives the same locator; the chain from one discrepancy to the
+// next holds no logarithm, and the next discrepancy is read before d moves
+// down. Returns the final register length.
 template <int32_t kVectors, int32_t kRows>
 int32_t iterateBerlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount,
                                const GFContext_8u* field, const ProductRows& rows, uint8_t* sigma) {
@@ -331,25 +341,28 @@ int32_t iterateBerlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t p
   // lambda = 1 and b = x.
   l[0] = loadVector(kOne);
   b[0] = shiftUpOne(l[0], zero());
+  Product byGamma = productBy(rows, 1);
 
   int32_t length = erasureCount;
   int32_t p = -1;
+  uint32_t delta = firstByte(d[0]);
   for (int32_t r = erasureCount; r < parityCount; ++r) {
-    const uint32_t delta = firstByte(d[0]);
     const bool lengthens = (delta != 0) & (length < r - p);
     const Product by = productBy(rows, delta);
-    const Product byInverse = productBy(rows, inverseUnlessZero(field, delta));
     const Vector swap = splat(lengthens ? 0xFFu : 0u);
-    for (int32_t v = 0; v < kVectors; ++v) {
-      const Vector nextL = l[v] ^ times(b[v], by);
-      b[v] = select(swap, times(l[v], byInverse), b[v]);
-      l[v] = nextL;
-    }
     for (int32_t v = 0; v < kRows; ++v) {
-      const Vector nextD = d[v] ^ times(e[v], by);
-      e[v] = select(swap, times(d[v], byInverse), e[v]);
+      const Vector nextD = times(d[v], byGamma) ^ times(e[v], by);
+      e[v] = select(swap, d[v], e[v]);
       d[v] = nextD;
     }
+    // The next round's discrepancy, byte 1 of d before the move.
+    delta = secondByte(d[0]);
+    for (int32_t v = 0; v < kVectors; ++v) {
+      const Vector nextL = times(l[v], byGamma) ^ times(b[v], by);
+      b[v] = select(swap, l[v], b[v]);
+      l[v] = nextL;
+    }
+    byGamma = {select(swap, by.low, byGamma.low), select(swap, by.high, byGamma.high)};
     // Selected by mask rather than branched on: whether a round lengthens
     // follows the word.
     const int32_t lengthensMask = -static_cast<int32_t>(lengthens);
@@ -359,7 +372,8 @@ int32_t iterateBerlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t p
     for (int32_t v = kVectors - 1; v >= 0; --v) b[v] = shiftUpOne(b[v], v > 0 ? b[v - 1] : zero());
     for (int32_t v = 0; v < kRows; ++v) d[v] = shiftDown<1>(d[v], v + 1 < kRows ? d[v + 1] : zero());
   }
-  for (int32_t v = 0; v < kVectors; ++v) storeVector(sigma + v * kWidth, l[v]);
+  const Product byInverse = productBy(rows, gfInv(field, firstByte(l[0])));
+  for (int32_t v = 0; v < kVectors; ++v) storeVector(sigma + v * kWidth, times(l[v], byInverse));
   return length;
 }
 
@@ -783,8 +797,9 @@ void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount
   // from coefficient erasureCount + 1 on reach.
   alignas(kWidth) uint8_t padded[3 * kMaxStride];
   uint8_t* tPadded = padded + used;
-  std::memset(padded, 0, static_cast<std::size_t>(2 * used + vectors * kWidth));
-  std::memcpy(tPadded, t, static_cast<std::size_t>(parityCount) + 1);
+  zeroVectors(padded, 2 * used + vectors * kWidth);
+  // t is zero above its degree, parityCount at most.
+  copyVectors(tPadded, t, used);
   const int32_t rowVectors = std::max(vectorsFor(parityCount - erasureCount), 1);
   // The errors' locator has degree at most length - erasureCount, and a
   // word the code corrects leaves at most half the remaining parity, so
@@ -798,7 +813,7 @@ void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount
   if (narrow < vectors && length - erasureCount >= narrow * kWidth) {
     iterateBerlekampMasseyIn(vectors, rowVectors, tPadded, erasureCount, parityCount, field, rows, sigma);
   } else if (narrow * kWidth < used) {
-    std::memset(sigma + narrow * kWidth, 0, static_cast<std::size_t>(used - narrow * kWidth));
+    zeroVectors(sigma + narrow * kWidth, used - narrow * kWidth);
   }
   clearAbove(sigma, parityCount + 1, used);
   productTruncated(sigma, degreeOf(sigma, parityCount + 1), tPadded, parityCount, rows, omega);
@@ -814,16 +829,24 @@ void euclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFCo
   // bytes before p.
   alignas(kWidth) uint8_t remainders[2][2 * kMaxStride];
   alignas(kWidth) uint8_t bezout[2][2 * kMaxStride];
+  // The divisor and t_i over the divisor's leading coefficient: their
+  // multiples by a coefficient of the remainder are those of the divisor
+  // and t_i by that coefficient's digit, so the digits take no product.
+  alignas(kWidth) uint8_t monic[2][2 * kMaxStride];
   for (int32_t i = 0; i < 2; ++i) {
-    std::memset(remainders[i], 0, static_cast<std::size_t>(2 * used));
-    std::memset(bezout[i], 0, static_cast<std::size_t>(2 * used));
+    zeroVectors(remainders[i], 2 * used);
+    zeroVectors(bezout[i], 2 * used);
+    zeroVectors(monic[i], used);
   }
+  uint8_t* monicDivisor = monic[0] + used;
+  uint8_t* monicT = monic[1] + used;
   uint8_t* dividend = remainders[0] + used;
   uint8_t* divisor = remainders[1] + used;
   uint8_t* tPrevious = bezout[0] + used;
   uint8_t* tCurrent = bezout[1] + used;
   dividend[parityCount + 1] = 1;
-  std::memcpy(divisor, t, static_cast<std::size_t>(parityCount) + 1);
+  // t is zero above its degree, parityCount at most.
+  copyVectors(divisor, t, used);
   tCurrent[0] = 1;
   int32_t dividendDegree = parityCount + 1;
   int32_t divisorDegree = degreeOf(divisor, parityCount + 1);
@@ -833,13 +856,19 @@ void euclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFCo
     // the same digits over t_(i-1). The used-up dividend then holds the
     // remainder, the next divisor.
     const int32_t remainderVectors = vectorsFor(dividendDegree + 1);
-    const uint8_t leadInverse = gfInv(field, divisor[divisorDegree]);
+    const Product byLeadInverse = productBy(rows, gfInv(field, divisor[divisorDegree]));
+    for (int32_t v = 0; v < used / kWidth; ++v) {
+      storeVector(monicDivisor + v * kWidth, times(loadVector(divisor + v * kWidth), byLeadInverse));
+    }
+    for (int32_t v = 0; v < bezoutVectors; ++v) {
+      storeVector(monicT + v * kWidth, times(loadVector(tCurrent + v * kWidth), byLeadInverse));
+    }
     for (int32_t i = dividendDegree; i >= divisorDegree; --i) {
-      const uint8_t digit = gfMul(field, dividend[i], leadInverse);
+      const uint32_t digit = dividend[i] & gfElementMask(field);
       if (digit == 0) continue;
       const Product by = productBy(rows, digit);
-      addScaled(dividend, divisor - (i - divisorDegree), by, remainderVectors);
-      addScaled(tPrevious, tCurrent - (i - divisorDegree), by, bezoutVectors);
+      addScaled(dividend, monicDivisor - (i - divisorDegree), by, remainderVectors);
+      addScaled(tPrevious, monicT - (i - divisorDegree), by, bezoutVectors);
     }
     // Each digit cancels its coefficient only if the field's tables and its
     // generating polynomial agree; both sit in caller memory, so the
@@ -851,8 +880,8 @@ void euclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFCo
     dividendDegree = divisorDegree;
     divisorDegree = degreeOf(divisor, dividendDegree);
   }
-  std::memcpy(omega, divisor, static_cast<std::size_t>(used));
-  std::memcpy(lambda, tCurrent, static_cast<std::size_t>(used));
+  copyVectors(omega, divisor, used);
+  copyVectors(lambda, tCurrent, used);
 }
 
 int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFContext_8u* field,
