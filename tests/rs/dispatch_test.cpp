@@ -449,17 +449,22 @@ namespace {
 
 // Unforced, codes too small for the vector set-up take the portable kernel
 // and the others the widest; so do short messages with few parity symbols,
-// while long ones take their parity from the vector syndromes. Forcing
-// still reaches every kernel.
+// while long ones take their parity from the vector syndromes. Codes of
+// fields of at most 16 elements take the widest kernel where it has SSSE3's
+// small-field decoders. Forcing still reaches every kernel.
 TEST(KernelChoice, SmallCodesTakeThePortableKernelUnlessForced) {
   const auto small = makeField(0x13, 4);
   const auto wide = makeField(0x11D, 8);
   const auto smallDecoder = codec::makeDecoder(small.get(), 15, 11, 2);
+  const auto shortDecoder = codec::makeDecoder(wide.get(), 30, 22, 2);
   const auto wideDecoder = codec::makeDecoder(wide.get(), 255, 223, 2);
   const auto fewParity = codec::makeEncoder(wide.get(), 30, 22, 2);
   const auto fewParityLong = codec::makeEncoder(wide.get(), 255, 251, 2);
   const auto manyParity = codec::makeEncoder(wide.get(), 255, 223, 2);
-  EXPECT_EQ(rsDecoderKernel(rsDecoderOf(smallDecoder.get())), RsKernel::Portable);
+  const bool smallFieldKernels = rsKernelAvailable(RsKernel::Ssse3);
+  EXPECT_EQ(rsDecoderKernel(rsDecoderOf(smallDecoder.get())),
+            smallFieldKernels ? rsWidestKernel() : RsKernel::Portable);
+  EXPECT_EQ(rsDecoderKernel(rsDecoderOf(shortDecoder.get())), RsKernel::Portable);
   EXPECT_EQ(rsDecoderKernel(rsDecoderOf(wideDecoder.get())), rsWidestKernel());
   EXPECT_EQ(rsEncoderKernel(fewParity.get()), RsKernel::Portable);
   EXPECT_EQ(rsEncoderKernel(fewParityLong.get()), rsWidestKernel());

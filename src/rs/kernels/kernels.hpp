@@ -98,6 +98,25 @@ bool rsDecodeBMPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* 
                         const RSDecoder& decoder);
 bool rsDecodeEEPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                         const RSDecoder& decoder);
+// Their steps after the syndromes, for kernels that find those faster:
+// s[0] = 1 and s[1 .. n-k] the syndromes, with room for n - k + 1 bytes,
+// which the erasures' factors overwrite.
+bool rsDecodeBMPortableFrom(uint8_t* s, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                            const RSDecoder& decoder);
+bool rsDecodeEEPortableFrom(uint8_t* s, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                            const RSDecoder& decoder);
+
+// Fields of at most 16 elements, whose words (n <= 15) fit one 16-byte
+// vector and whose tables fit one register each: the syndromes by byte
+// shuffles, then the portable decoders' steps. SSSE3, which every AVX2
+// processor has as well.
+inline constexpr uint32_t kRsSmallFieldOrder = 16;
+#ifdef RUKOT_SSSE3_KERNELS
+bool rsDecodeBMSmallField(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                          const RSDecoder& decoder);
+bool rsDecodeEESmallField(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                          const RSDecoder& decoder);
+#endif
 
 // The decoding kernels take polynomials as ascending coefficients in
 // kRsPolyBytes bytes, zero above their degree.
