@@ -98,18 +98,21 @@ bool rsDecodeBMPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* 
                         const RSDecoder& decoder);
 bool rsDecodeEEPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                         const RSDecoder& decoder);
-// Their steps after the syndromes, for kernels that find those faster:
-// s[0] = 1 and s[1 .. n-k] the syndromes, with room for n - k + 1 bytes,
-// which the erasures' factors overwrite.
-bool rsDecodeBMPortableFrom(uint8_t* s, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                            const RSDecoder& decoder);
-bool rsDecodeEEPortableFrom(uint8_t* s, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                            const RSDecoder& decoder);
+// Their key equation, for kernels that find the syndromes and correct the
+// word faster: from s[0] = 1 and s[1 .. n-k] the syndromes, which the
+// erasures' factors overwrite, the error locator (its errata without the
+// erasures) into lambda and the errata evaluator into omega, each with
+// room for n - k + 2 bytes and zero above its degree.
+void rsKeyEquationBMPortable(uint8_t* s, const int32_t* erasures, int32_t erasureCount,
+                             const RSDecoder& decoder, uint8_t* lambda, uint8_t* omega);
+void rsKeyEquationEEPortable(uint8_t* s, const int32_t* erasures, int32_t erasureCount,
+                             const RSDecoder& decoder, uint8_t* lambda, uint8_t* omega);
 
 // Fields of at most 16 elements, whose words (n <= 15) fit one 16-byte
-// vector and whose tables fit one register each: the syndromes by byte
-// shuffles, then the portable decoders' steps. SSSE3, which every AVX2
-// processor has as well.
+// vector and whose tables fit one register each: the syndromes, the root
+// search and the errata values by byte shuffles over all positions at
+// once, the key equation by the portable decoders' steps. SSSE3, which
+// every AVX2 processor has as well.
 inline constexpr uint32_t kRsSmallFieldOrder = 16;
 #ifdef RUKOT_SSSE3_KERNELS
 bool rsDecodeBMSmallField(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,

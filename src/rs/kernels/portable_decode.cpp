@@ -538,26 +538,22 @@ bool correctErrata(uint8_t* errorLocator, const uint8_t* omega, const int32_t* e
 
 uint32_t firstRootLog(const LogField& f, const RSDecoder& decoder) { return f.log[decoder.roots[0]]; }
 
-// The decoders' steps after the syndromes, s holding 1, S_1 .. S_(n-k).
-bool decodeBMFrom(uint8_t* s, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                  const RSDecoder& decoder, const LogField& f) {
+// The error locator (the first non-zero coefficients of lambda) and the
+// evaluator from s = 1, S_1 .. S_(n-k), whose slots the erasures' factors
+// take over.
+void keyEquationBM(uint8_t* s, const int32_t* erasures, int32_t erasureCount, const RSDecoder& decoder,
+                   const LogField& f, uint8_t* lambda, uint8_t* omega) {
   const int32_t parityCount = rsParityCount(decoder);
   mulErasureFactors(s, parityCount, parityCount, erasures, erasureCount, decoder.codeLength, f);
-  uint8_t lambda[kSlots];
   berlekampMassey(s, erasureCount, parityCount, f, lambda);
-  uint8_t omega[kSlots];
   evaluatorOf(s, lambda, degreeOf(lambda, parityCount + 1), parityCount, f, omega);
-  return correctErrata(lambda, omega, erasures, erasureCount, codeword, decoder, firstRootLog(f, decoder), f);
 }
 
-bool decodeEEFrom(uint8_t* s, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                  const RSDecoder& decoder, const LogField& f) {
+void keyEquationEE(uint8_t* s, const int32_t* erasures, int32_t erasureCount, const RSDecoder& decoder,
+                   const LogField& f, uint8_t* lambda, uint8_t* omega) {
   const int32_t parityCount = rsParityCount(decoder);
   mulErasureFactors(s, parityCount, parityCount, erasures, erasureCount, decoder.codeLength, f);
-  uint8_t lambda[kSlots];
-  uint8_t omega[kSlots];
   euclid(s, degreeOf(s, parityCount), parityCount, (erasureCount + parityCount) / 2, f, lambda, omega);
-  return correctErrata(lambda, omega, erasures, erasureCount, codeword, decoder, firstRootLog(f, decoder), f);
 }
 
 }  // namespace
@@ -566,30 +562,38 @@ bool rsDecodeBMPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* 
                         const RSDecoder& decoder) {
   LogField f;
   buildLogField(decoder.field, f);
+  const uint32_t b = firstRootLog(f, decoder);
   uint8_t s[kSlots];
-  if (wordIsClean(codeword, decoder, firstRootLog(f, decoder), f, s)) return true;
-  return decodeBMFrom(s, erasures, erasureCount, codeword, decoder, f);
+  if (wordIsClean(codeword, decoder, b, f, s)) return true;
+  uint8_t lambda[kSlots];
+  uint8_t omega[kSlots];
+  keyEquationBM(s, erasures, erasureCount, decoder, f, lambda, omega);
+  return correctErrata(lambda, omega, erasures, erasureCount, codeword, decoder, b, f);
 }
 
 bool rsDecodeEEPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                         const RSDecoder& decoder) {
   LogField f;
   buildLogField(decoder.field, f);
+  const uint32_t b = firstRootLog(f, decoder);
   uint8_t s[kSlots];
-  if (wordIsClean(codeword, decoder, firstRootLog(f, decoder), f, s)) return true;
-  return decodeEEFrom(s, erasures, erasureCount, codeword, decoder, f);
+  if (wordIsClean(codeword, decoder, b, f, s)) return true;
+  uint8_t lambda[kSlots];
+  uint8_t omega[kSlots];
+  keyEquationEE(s, erasures, erasureCount, decoder, f, lambda, omega);
+  return correctErrata(lambda, omega, erasures, erasureCount, codeword, decoder, b, f);
 }
 
-bool rsDecodeBMPortableFrom(uint8_t* s, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                            const RSDecoder& decoder) {
+void rsKeyEquationBMPortable(uint8_t* s, const int32_t* erasures, int32_t erasureCount,
+                             const RSDecoder& decoder, uint8_t* lambda, uint8_t* omega) {
   LogField f;
   buildLogField(decoder.field, f);
-  return decodeBMFrom(s, erasures, erasureCount, codeword, decoder, f);
+  keyEquationBM(s, erasures, erasureCount, decoder, f, lambda, omega);
 }
 
-bool rsDecodeEEPortableFrom(uint8_t* s, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                            const RSDecoder& decoder) {
+void rsKeyEquationEEPortable(uint8_t* s, const int32_t* erasures, int32_t erasureCount,
+                             const RSDecoder& decoder, uint8_t* lambda, uint8_t* omega) {
   LogField f;
   buildLogField(decoder.field, f);
-  return decodeEEFrom(s, erasures, erasureCount, codeword, decoder, f);
+  keyEquationEE(s, erasures, erasureCount, decoder, f, lambda, omega);
 }

@@ -2,14 +2,20 @@
 // a field has at most 15 symbols, one per byte lane of a vector, and the
 // field's exponent and logarithm tables fit one register each: one byte
 // shuffle takes the logarithms or powers of all symbols at once. The
-// syndromes are found so; the steps after them, a few scalar operations on
-// at most 14 syndromes, are the portable decoders'.
+// syndromes, the root search and the errata values are found so, for all
+// positions at once; the key equation on at most 14 syndromes, a few
+// scalar steps, is the portable decoders'. The results are theirs: the
+// same checks refuse the same words.
 #include "rs/kernels/kernels.hpp"
 #include "rs/kernels/target.hpp"
 
 #ifdef RUKOT_SSSE3_KERNELS
 
 #include <tmmintrin.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "gf/field.hpp"
 
@@ -77,6 +83,68 @@ Vector loadWord(const uint8_t* word, int32_t n) {
   return _mm_shuffle_epi8(both, index);
 }
 
+Vector lanes() { return _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
+
+Vector isZero(Vector v) { return _mm_cmpeq_epi8(v, _mm_setzero_si128()); }
+Vector isNonZero(Vector v) { return _mm_xor_si128(isZero(v), _mm_set1_epi8(-1)); }
+Vector lanesBelow(int32_t count) { return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(count)), lanes()); }
+
+// The exponent e = n - 1 - j of the symbol in lane j < n, 0 above, where
+// no symbol is: e < n < q.
+Vector exponentsOf(int32_t n) {
+  return _mm_and_si128(_mm_sub_epi8(_mm_set1_epi8(static_cast<char>(n - 1)), lanes()), lanesBelow(n));
+}
+
+// a l modulo q - 1 in every lane, for lanes a and l below q - 1, by
+// doubling over l's bits.
+Vector timesLog(Vector a, uint32_t l, const SmallField& f) {
+  Vector product = _mm_setzero_si128();
+  for (uint32_t bits = l; bits != 0; bits >>= 1) {
+    if ((bits & 1) != 0) product = addLogs(product, a, f);
+    a = addLogs(a, a, f);
+  }
+  return product;
+}
+
+Vector logsOf(Vector v, const SmallField& f) {
+  return _mm_and_si128(_mm_shuffle_epi8(f.log, v), f.groupOrder);
+}
+
+// -a modulo q - 1 in every lane, for lanes below q - 1.
+Vector negatedLogs(Vector a, const SmallField& f) {
+  return _mm_andnot_si128(isZero(a), _mm_sub_epi8(f.groupOrder, a));
+}
+
+// v alpha^l lane by lane, l below q - 1.
+Vector timesPower(Vector v, uint32_t l, const SmallField& f) {
+  const Vector power = addLogs(logsOf(v, f), _mm_set1_epi8(static_cast<char>(l)), f);
+  return _mm_and_si128(_mm_shuffle_epi8(f.exp, power), isNonZero(v));
+}
+
+// The degree of the polynomial whose coefficient of x^i is lane i, 0 for
+// the zero polynomial.
+int32_t degreeOf(Vector p) {
+  const auto present = static_cast<uint32_t>(_mm_movemask_epi8(isNonZero(p)));
+  return present == 0 ? 0 : std::bit_width(present) - 1;
+}
+
+// p(X^-1) in lane j, X = alpha^e with e = n - 1 - j, for p of the given
+// degree, coefficient i in lane i: each coefficient's logarithm taken
+// from its lane to all, plus i (-e).
+Vector valuesAtInverses(Vector p, int32_t degree, Vector negatedExponents, const SmallField& f) {
+  const Vector logs = logsOf(p, f);
+  const Vector present = isNonZero(p);
+  Vector exponents = _mm_setzero_si128();
+  Vector sum = _mm_setzero_si128();
+  for (int32_t i = 0; i <= degree; ++i) {
+    const Vector at = _mm_set1_epi8(static_cast<char>(i));
+    const Vector power = addLogs(_mm_shuffle_epi8(logs, at), exponents, f);
+    sum = _mm_xor_si128(sum, _mm_and_si128(_mm_shuffle_epi8(f.exp, power), _mm_shuffle_epi8(present, at)));
+    exponents = addLogs(exponents, negatedExponents, f);
+  }
+  return sum;
+}
+
 // The XOR of all 16 lanes.
 uint8_t laneSum(Vector v) {
   v = _mm_xor_si128(v, _mm_srli_si128(v, 8));
@@ -90,22 +158,13 @@ uint8_t laneSum(Vector v) {
 // coefficient of x^e in lane n-1-e; whether all are 0. Per root, lane e
 // takes log c_e + (b+i-1) e modulo q - 1, whose power is the lane's term,
 // 0 where c_e is 0; the exponents of the next root are e more.
-bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, const SmallField& f, uint8_t* s) {
+bool wordIsClean(Vector word, const RSDecoder& decoder, const SmallField& f, uint8_t* s) {
   const int32_t n = decoder.codeLength;
-  const Vector word = loadWord(codeword, n);
   const Vector logs = _mm_and_si128(_mm_shuffle_epi8(f.log, word), f.groupOrder);
   const Vector present = _mm_xor_si128(_mm_cmpeq_epi8(word, _mm_setzero_si128()), _mm_set1_epi8(-1));
   // e = n - 1 - j in lane j < n, 0 above, where no symbol is: e < n < q.
-  const Vector lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  const Vector e = _mm_sub_epi8(_mm_set1_epi8(static_cast<char>(n - 1)), lane);
-  const Vector step = _mm_and_si128(e, _mm_cmpgt_epi8(e, _mm_set1_epi8(-1)));
-  // b e by doubling over b's bits, b < q - 1 < 16.
-  Vector exponents = _mm_setzero_si128();
-  Vector power = step;
-  for (uint32_t bits = f.logOfFirstRoot; bits != 0; bits >>= 1) {
-    if ((bits & 1) != 0) exponents = addLogs(exponents, power, f);
-    power = addLogs(power, power, f);
-  }
+  const Vector step = exponentsOf(n);
+  Vector exponents = timesLog(step, f.logOfFirstRoot, f);
   s[0] = 1;
   uint8_t seen = 0;
   const int32_t parityCount = rsParityCount(decoder);
@@ -118,20 +177,86 @@ bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, const SmallF
   return seen == 0;
 }
 
+// The portable decoders' correction on all positions at once: the error
+// locator's roots at X^-1 are its zero lanes; where they number fewer than
+// its degree, or the errata are more than the code corrects, the word is
+// refused. Then the erasures' factors join the locator, the evaluator's
+// degree is checked against it, and Forney's values, X^(2-b) W(X^-1) /
+// L'(X^-1), are added where the errata lie, unless the derivative vanishes
+// at one of them (a root met twice).
+bool correctErrata(const uint8_t* errorLocator, const uint8_t* evaluator, const int32_t* erasures,
+                   int32_t erasureCount, Vector word, uint8_t* codeword, const RSDecoder& decoder,
+                   const SmallField& f) {
+  const int32_t n = decoder.codeLength;
+  const int32_t parityCount = rsParityCount(decoder);
+  const Vector e = exponentsOf(n);
+  const Vector negatedExponents = negatedLogs(e, f);
+  Vector locator = _mm_loadu_si128(reinterpret_cast<const Vector*>(errorLocator));
+  const int32_t degree = degreeOf(locator);
+  Vector errata = _mm_setzero_si128();
+  if (degree > 0) {
+    errata = _mm_and_si128(isZero(valuesAtInverses(locator, degree, negatedExponents, f)), lanesBelow(n));
+  }
+  const int32_t found = std::popcount(static_cast<uint32_t>(_mm_movemask_epi8(errata)));
+  if (found != degree || 2 * found + erasureCount > parityCount) return false;
+  for (int32_t l = 0; l < erasureCount; ++l) {
+    const int32_t position = erasures[l];
+    const auto logX = static_cast<uint32_t>(n - 1 - position);
+    locator = _mm_xor_si128(locator, _mm_slli_si128(timesPower(locator, logX, f), 1));
+    errata = _mm_or_si128(errata, _mm_cmpeq_epi8(lanes(), _mm_set1_epi8(static_cast<char>(position))));
+  }
+  const int32_t locatorDegree = degree + erasureCount;
+  const Vector omega =
+      _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const Vector*>(evaluator)), lanesBelow(parityCount + 1));
+  const int32_t omegaDegree = degreeOf(omega);
+  if (omegaDegree > locatorDegree) return false;
+  // L'(x) = L_1 + L_3 x^2 + ...: the odd coefficients, each a lane down.
+  const Vector derivative = _mm_and_si128(_mm_srli_si128(locator, 1), _mm_set1_epi16(0x00FF));
+  const Vector delta = valuesAtInverses(derivative, std::max(locatorDegree - 1, 0), negatedExponents, f);
+  if (_mm_movemask_epi8(_mm_and_si128(isZero(delta), errata)) != 0) return false;
+  const Vector w = valuesAtInverses(omega, omegaDegree, negatedExponents, f);
+  const uint32_t groupOrder = decoder.field->order - 1;
+  const uint32_t two = 2 >= groupOrder ? 2 - groupOrder : 2;
+  const uint32_t negatedB = f.logOfFirstRoot == 0 ? 0 : groupOrder - f.logOfFirstRoot;
+  const uint32_t scaleStep = two + negatedB >= groupOrder ? two + negatedB - groupOrder : two + negatedB;
+  const Vector logValues =
+      addLogs(addLogs(logsOf(w, f), timesLog(e, scaleStep, f), f), negatedLogs(logsOf(delta, f), f), f);
+  const Vector values =
+      _mm_and_si128(_mm_and_si128(_mm_shuffle_epi8(f.exp, logValues), isNonZero(w)), errata);
+  alignas(16) uint8_t corrected[kRsSmallFieldOrder];
+  _mm_store_si128(reinterpret_cast<Vector*>(corrected), _mm_xor_si128(word, values));
+  std::memcpy(codeword, corrected, static_cast<std::size_t>(n));
+  return true;
+}
+
+// Zero above the degrees the key equation leaves.
+struct KeyEquation {
+  alignas(16) uint8_t lambda[2 * kRsSmallFieldOrder] = {};
+  alignas(16) uint8_t omega[2 * kRsSmallFieldOrder] = {};
+};
+
 }  // namespace
 
 bool rsDecodeBMSmallField(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                           const RSDecoder& decoder) {
+  const SmallField f = smallFieldOf(decoder);
+  const Vector word = loadWord(codeword, decoder.codeLength);
   uint8_t s[kRsSmallFieldOrder];
-  if (wordIsClean(codeword, decoder, smallFieldOf(decoder), s)) return true;
-  return rsDecodeBMPortableFrom(s, erasures, erasureCount, codeword, decoder);
+  if (wordIsClean(word, decoder, f, s)) return true;
+  KeyEquation key;
+  rsKeyEquationBMPortable(s, erasures, erasureCount, decoder, key.lambda, key.omega);
+  return correctErrata(key.lambda, key.omega, erasures, erasureCount, word, codeword, decoder, f);
 }
 
 bool rsDecodeEESmallField(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                           const RSDecoder& decoder) {
+  const SmallField f = smallFieldOf(decoder);
+  const Vector word = loadWord(codeword, decoder.codeLength);
   uint8_t s[kRsSmallFieldOrder];
-  if (wordIsClean(codeword, decoder, smallFieldOf(decoder), s)) return true;
-  return rsDecodeEEPortableFrom(s, erasures, erasureCount, codeword, decoder);
+  if (wordIsClean(word, decoder, f, s)) return true;
+  KeyEquation key;
+  rsKeyEquationEEPortable(s, erasures, erasureCount, decoder, key.lambda, key.omega);
+  return correctErrata(key.lambda, key.omega, erasures, erasureCount, word, codeword, decoder, f);
 }
 
 RUKOT_TARGET_END()
