@@ -98,13 +98,11 @@ bool rsDecodeBMPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* 
                         const RSDecoder& decoder);
 bool rsDecodeEEPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                         const RSDecoder& decoder);
-// Their key equation, for kernels that find the syndromes and correct the
-// word faster: from s[0] = 1 and s[1 .. n-k] the syndromes, which the
-// erasures' factors overwrite, the error locator (its errata without the
-// erasures) into lambda and the errata evaluator into omega, each with
-// room for n - k + 2 bytes and zero above its degree.
-void rsKeyEquationBMPortable(uint8_t* s, const int32_t* erasures, int32_t erasureCount,
-                             const RSDecoder& decoder, uint8_t* lambda, uint8_t* omega);
+// The Euclidean decoder's key equation, for kernels that find the
+// syndromes and correct the word faster: from s[0] = 1 and s[1 .. n-k] the
+// syndromes, which the erasures' factors overwrite, the error locator (its
+// errata without the erasures) into lambda and the errata evaluator into
+// omega, each with room for n - k + 2 bytes and zero above its degree.
 void rsKeyEquationEEPortable(uint8_t* s, const int32_t* erasures, int32_t erasureCount,
                              const RSDecoder& decoder, uint8_t* lambda, uint8_t* omega);
 

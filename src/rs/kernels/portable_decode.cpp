@@ -584,13 +584,6 @@ bool rsDecodeEEPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* 
   return correctErrata(lambda, omega, erasures, erasureCount, codeword, decoder, b, f);
 }
 
-void rsKeyEquationBMPortable(uint8_t* s, const int32_t* erasures, int32_t erasureCount,
-                             const RSDecoder& decoder, uint8_t* lambda, uint8_t* omega) {
-  LogField f;
-  buildLogField(decoder.field, f);
-  keyEquationBM(s, erasures, erasureCount, decoder, f, lambda, omega);
-}
-
 void rsKeyEquationEEPortable(uint8_t* s, const int32_t* erasures, int32_t erasureCount,
                              const RSDecoder& decoder, uint8_t* lambda, uint8_t* omega) {
   LogField f;

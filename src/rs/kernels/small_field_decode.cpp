@@ -128,6 +128,25 @@ int32_t degreeOf(Vector p) {
   return present == 0 ? 0 : std::bit_width(present) - 1;
 }
 
+// The lane-by-lane products.
+Vector productOf(Vector a, Vector b, const SmallField& f) {
+  const Vector product = _mm_shuffle_epi8(f.exp, addLogs(logsOf(a, f), logsOf(b, f), f));
+  return _mm_and_si128(product, _mm_and_si128(isNonZero(a), isNonZero(b)));
+}
+
+// p x^shift for shift >= 0, the coefficients past x^15 dropped: lanes
+// below shift take an index with its top bit set, which gives 0.
+Vector shiftedUp(Vector p, int32_t shift) {
+  return _mm_shuffle_epi8(p, _mm_sub_epi8(lanes(), _mm_set1_epi8(static_cast<char>(shift))));
+}
+
+// The number of lanes set in a mask, without a population count, which
+// SSSE3 processors need not have.
+int32_t lanesSet(Vector mask) {
+  const Vector sums = _mm_sad_epu8(_mm_and_si128(mask, _mm_set1_epi8(1)), _mm_setzero_si128());
+  return _mm_cvtsi128_si32(_mm_add_epi64(sums, _mm_srli_si128(sums, 8)));
+}
+
 // p(X^-1) in lane j, X = alpha^e with e = n - 1 - j, for p of the given
 // degree, coefficient i in lane i: each coefficient's logarithm taken
 // from its lane to all, plus i (-e).
@@ -154,27 +173,27 @@ uint8_t laneSum(Vector v) {
   return static_cast<uint8_t>(_mm_cvtsi128_si32(v));
 }
 
-// S_i = W(alpha^(b+i-1)) for i = 1 .. n-k into s[1 ..], s[0] = 1, W's
-// coefficient of x^e in lane n-1-e; whether all are 0. Per root, lane e
-// takes log c_e + (b+i-1) e modulo q - 1, whose power is the lane's term,
-// 0 where c_e is 0; the exponents of the next root are e more.
-bool wordIsClean(Vector word, const RSDecoder& decoder, const SmallField& f, uint8_t* s) {
+// S_i = W(alpha^(b+i-1)) for i = 1 .. n-k into lane i of s, 1 in lane
+// 0, zeros above, W's coefficient of x^e in lane n-1-e; whether all are 0.
+// Per root, lane e takes log c_e + (b+i-1) e modulo q - 1, whose power is
+// the lane's term, 0 where c_e is 0; the exponents of the next root are e
+// more. The sums gather in two words, which a vector takes at once.
+bool wordIsClean(Vector word, const RSDecoder& decoder, const SmallField& f, Vector& s) {
   const int32_t n = decoder.codeLength;
-  const Vector logs = _mm_and_si128(_mm_shuffle_epi8(f.log, word), f.groupOrder);
-  const Vector present = _mm_xor_si128(_mm_cmpeq_epi8(word, _mm_setzero_si128()), _mm_set1_epi8(-1));
-  // e = n - 1 - j in lane j < n, 0 above, where no symbol is: e < n < q.
+  const Vector logs = logsOf(word, f);
+  const Vector present = isNonZero(word);
   const Vector step = exponentsOf(n);
   Vector exponents = timesLog(step, f.logOfFirstRoot, f);
-  s[0] = 1;
-  uint8_t seen = 0;
+  uint64_t sums[2] = {1, 0};
   const int32_t parityCount = rsParityCount(decoder);
   for (int32_t i = 1; i <= parityCount; ++i) {
     const Vector terms = _mm_and_si128(_mm_shuffle_epi8(f.exp, addLogs(logs, exponents, f)), present);
-    s[i] = laneSum(terms);
-    seen = static_cast<uint8_t>(seen | s[i]);
+    sums[i / 8] |= uint64_t{laneSum(terms)} << (8 * (i % 8));
     exponents = addLogs(exponents, step, f);
   }
-  return seen == 0;
+  s = _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<int64_t>(sums[0])),
+                         _mm_cvtsi64_si128(static_cast<int64_t>(sums[1])));
+  return (sums[0] >> 8 | sums[1]) == 0;
 }
 
 // The portable decoders' correction on all positions at once: the error
@@ -184,20 +203,19 @@ bool wordIsClean(Vector word, const RSDecoder& decoder, const SmallField& f, uin
 // degree is checked against it, and Forney's values, X^(2-b) W(X^-1) /
 // L'(X^-1), are added where the errata lie, unless the derivative vanishes
 // at one of them (a root met twice).
-bool correctErrata(const uint8_t* errorLocator, const uint8_t* evaluator, const int32_t* erasures,
-                   int32_t erasureCount, Vector word, uint8_t* codeword, const RSDecoder& decoder,
-                   const SmallField& f) {
+bool correctErrata(Vector errorLocator, Vector evaluator, const int32_t* erasures, int32_t erasureCount,
+                   Vector word, uint8_t* codeword, const RSDecoder& decoder, const SmallField& f) {
   const int32_t n = decoder.codeLength;
   const int32_t parityCount = rsParityCount(decoder);
   const Vector e = exponentsOf(n);
   const Vector negatedExponents = negatedLogs(e, f);
-  Vector locator = _mm_loadu_si128(reinterpret_cast<const Vector*>(errorLocator));
+  Vector locator = errorLocator;
   const int32_t degree = degreeOf(locator);
   Vector errata = _mm_setzero_si128();
   if (degree > 0) {
     errata = _mm_and_si128(isZero(valuesAtInverses(locator, degree, negatedExponents, f)), lanesBelow(n));
   }
-  const int32_t found = std::popcount(static_cast<uint32_t>(_mm_movemask_epi8(errata)));
+  const int32_t found = lanesSet(errata);
   if (found != degree || 2 * found + erasureCount > parityCount) return false;
   for (int32_t l = 0; l < erasureCount; ++l) {
     const int32_t position = erasures[l];
@@ -206,8 +224,7 @@ bool correctErrata(const uint8_t* errorLocator, const uint8_t* evaluator, const 
     errata = _mm_or_si128(errata, _mm_cmpeq_epi8(lanes(), _mm_set1_epi8(static_cast<char>(position))));
   }
   const int32_t locatorDegree = degree + erasureCount;
-  const Vector omega =
-      _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const Vector*>(evaluator)), lanesBelow(parityCount + 1));
+  const Vector omega = _mm_and_si128(evaluator, lanesBelow(parityCount + 1));
   const int32_t omegaDegree = degreeOf(omega);
   if (omegaDegree > locatorDegree) return false;
   // L'(x) = L_1 + L_3 x^2 + ...: the odd coefficients, each a lane down.
@@ -229,11 +246,62 @@ bool correctErrata(const uint8_t* errorLocator, const uint8_t* evaluator, const 
   return true;
 }
 
-// Zero above the degrees the key equation leaves.
-struct KeyEquation {
-  alignas(16) uint8_t lambda[2 * kRsSmallFieldOrder] = {};
-  alignas(16) uint8_t omega[2 * kRsSmallFieldOrder] = {};
-};
+// T = S Gamma mod x^(n-k+1), Gamma the erasures' locator.
+Vector withErasures(Vector s, const int32_t* erasures, int32_t erasureCount, const RSDecoder& decoder,
+                    const SmallField& f) {
+  const int32_t n = decoder.codeLength;
+  const Vector kept = lanesBelow(rsParityCount(decoder) + 1);
+  for (int32_t l = 0; l < erasureCount; ++l) {
+    const auto logX = static_cast<uint32_t>(n - 1 - erasures[l]);
+    s = _mm_and_si128(_mm_xor_si128(s, _mm_slli_si128(timesPower(s, logX, f), 1)), kept);
+  }
+  return s;
+}
+
+// Berlekamp-Massey as the portable decoders run it, from the error locator
+// 1 on T with the erasures counted in the length, with lambda, the
+// correction b (kept unshifted) and T one vector each: lanes above a
+// polynomial's degree are 0, so no degree needs keeping.
+Vector berlekampMassey(Vector t, int32_t erasureCount, const RSDecoder& decoder, const SmallField& f) {
+  const int32_t parityCount = rsParityCount(decoder);
+  const GFContext_8u* field = decoder.field;
+  const uint32_t groupOrder = field->order - 1;
+  const uint8_t* logTable = gfLogTable(field);
+  Vector lambda = _mm_cvtsi32_si128(1);
+  Vector b = lambda;
+  int32_t shift = 1;
+  int32_t length = erasureCount;
+  int32_t p = -1;
+  for (int32_t r = erasureCount; r < parityCount; ++r, ++shift) {
+    // Lane i holds T_(r+1-i), 0 for i > r + 1.
+    const Vector window = _mm_shuffle_epi8(t, _mm_sub_epi8(_mm_set1_epi8(static_cast<char>(r + 1)), lanes()));
+    const uint8_t delta = laneSum(productOf(lambda, window, f));
+    if (delta == 0) continue;
+    const uint32_t logDelta = logTable[delta & groupOrder] & groupOrder;
+    const bool lengthens = length < r - p;
+    const Vector scaled = timesPower(lambda, logDelta == 0 ? 0 : groupOrder - logDelta, f);
+    lambda = _mm_xor_si128(lambda, shiftedUp(timesPower(b, logDelta, f), shift));
+    if (lengthens) {
+      const int32_t newLength = r - p;
+      p = r - length;
+      b = scaled;
+      shift = 0;
+      length = newLength;
+    }
+  }
+  return lambda;
+}
+
+// omega = T lambda mod x^(n-k+1).
+Vector evaluatorOf(Vector t, Vector lambda, const RSDecoder& decoder, const SmallField& f) {
+  Vector omega = _mm_setzero_si128();
+  const int32_t degree = degreeOf(lambda);
+  for (int32_t j = 0; j <= degree; ++j) {
+    const Vector coefficient = _mm_shuffle_epi8(lambda, _mm_set1_epi8(static_cast<char>(j)));
+    omega = _mm_xor_si128(omega, shiftedUp(productOf(t, coefficient, f), j));
+  }
+  return _mm_and_si128(omega, lanesBelow(rsParityCount(decoder) + 1));
+}
 
 }  // namespace
 
@@ -241,22 +309,30 @@ bool rsDecodeBMSmallField(const int32_t* erasures, int32_t erasureCount, uint8_t
                           const RSDecoder& decoder) {
   const SmallField f = smallFieldOf(decoder);
   const Vector word = loadWord(codeword, decoder.codeLength);
-  uint8_t s[kRsSmallFieldOrder];
+  Vector s;
   if (wordIsClean(word, decoder, f, s)) return true;
-  KeyEquation key;
-  rsKeyEquationBMPortable(s, erasures, erasureCount, decoder, key.lambda, key.omega);
-  return correctErrata(key.lambda, key.omega, erasures, erasureCount, word, codeword, decoder, f);
+  const Vector t = withErasures(s, erasures, erasureCount, decoder, f);
+  const Vector lambda = berlekampMassey(t, erasureCount, decoder, f);
+  return correctErrata(lambda, evaluatorOf(t, lambda, decoder, f), erasures, erasureCount, word, codeword,
+                       decoder, f);
 }
 
+// The Euclidean iteration stays the portable decoders': its divisions
+// branch on every coefficient.
 bool rsDecodeEESmallField(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                           const RSDecoder& decoder) {
   const SmallField f = smallFieldOf(decoder);
   const Vector word = loadWord(codeword, decoder.codeLength);
-  uint8_t s[kRsSmallFieldOrder];
+  Vector s;
   if (wordIsClean(word, decoder, f, s)) return true;
-  KeyEquation key;
-  rsKeyEquationEEPortable(s, erasures, erasureCount, decoder, key.lambda, key.omega);
-  return correctErrata(key.lambda, key.omega, erasures, erasureCount, word, codeword, decoder, f);
+  alignas(16) uint8_t syndromes[kRsSmallFieldOrder];
+  alignas(16) uint8_t lambda[2 * kRsSmallFieldOrder] = {};
+  alignas(16) uint8_t omega[2 * kRsSmallFieldOrder] = {};
+  _mm_store_si128(reinterpret_cast<Vector*>(syndromes), s);
+  rsKeyEquationEEPortable(syndromes, erasures, erasureCount, decoder, lambda, omega);
+  return correctErrata(_mm_load_si128(reinterpret_cast<const Vector*>(lambda)),
+                       _mm_load_si128(reinterpret_cast<const Vector*>(omega)), erasures, erasureCount, word,
+                       codeword, decoder, f);
 }
 
 RUKOT_TARGET_END()
