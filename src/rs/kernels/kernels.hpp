@@ -98,19 +98,11 @@ bool rsDecodeBMPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* 
                         const RSDecoder& decoder);
 bool rsDecodeEEPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                         const RSDecoder& decoder);
-// The Euclidean decoder's key equation, for kernels that find the
-// syndromes and correct the word faster: from s[0] = 1 and s[1 .. n-k] the
-// syndromes, which the erasures' factors overwrite, the error locator (its
-// errata without the erasures) into lambda and the errata evaluator into
-// omega, each with room for n - k + 2 bytes and zero above its degree.
-void rsKeyEquationEEPortable(uint8_t* s, const int32_t* erasures, int32_t erasureCount,
-                             const RSDecoder& decoder, uint8_t* lambda, uint8_t* omega);
 
 // Fields of at most 16 elements, whose words (n <= 15) fit one 16-byte
-// vector and whose tables fit one register each: the syndromes, the root
-// search and the errata values by byte shuffles over all positions at
-// once, the key equation by the portable decoders' steps. SSSE3, which
-// every AVX2 processor has as well.
+// vector and whose tables fit one register each: every polynomial one
+// vector, products by byte shuffles, the results the portable decoders'.
+// SSSE3, which every AVX2 processor has as well.
 inline constexpr uint32_t kRsSmallFieldOrder = 16;
 #ifdef RUKOT_SSSE3_KERNELS
 bool rsDecodeBMSmallField(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,

@@ -538,36 +538,21 @@ bool correctErrata(uint8_t* errorLocator, const uint8_t* omega, const int32_t* e
 
 uint32_t firstRootLog(const LogField& f, const RSDecoder& decoder) { return f.log[decoder.roots[0]]; }
 
-// The error locator (the first non-zero coefficients of lambda) and the
-// evaluator from s = 1, S_1 .. S_(n-k), whose slots the erasures' factors
-// take over.
-void keyEquationBM(uint8_t* s, const int32_t* erasures, int32_t erasureCount, const RSDecoder& decoder,
-                   const LogField& f, uint8_t* lambda, uint8_t* omega) {
-  const int32_t parityCount = rsParityCount(decoder);
-  mulErasureFactors(s, parityCount, parityCount, erasures, erasureCount, decoder.codeLength, f);
-  berlekampMassey(s, erasureCount, parityCount, f, lambda);
-  evaluatorOf(s, lambda, degreeOf(lambda, parityCount + 1), parityCount, f, omega);
-}
-
-void keyEquationEE(uint8_t* s, const int32_t* erasures, int32_t erasureCount, const RSDecoder& decoder,
-                   const LogField& f, uint8_t* lambda, uint8_t* omega) {
-  const int32_t parityCount = rsParityCount(decoder);
-  mulErasureFactors(s, parityCount, parityCount, erasures, erasureCount, decoder.codeLength, f);
-  euclid(s, degreeOf(s, parityCount), parityCount, (erasureCount + parityCount) / 2, f, lambda, omega);
-}
-
 }  // namespace
 
 bool rsDecodeBMPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                         const RSDecoder& decoder) {
   LogField f;
   buildLogField(decoder.field, f);
+  const int32_t parityCount = rsParityCount(decoder);
   const uint32_t b = firstRootLog(f, decoder);
-  uint8_t s[kSlots];
-  if (wordIsClean(codeword, decoder, b, f, s)) return true;
+  uint8_t t[kSlots];
+  if (wordIsClean(codeword, decoder, b, f, t)) return true;
+  mulErasureFactors(t, parityCount, parityCount, erasures, erasureCount, decoder.codeLength, f);
   uint8_t lambda[kSlots];
+  berlekampMassey(t, erasureCount, parityCount, f, lambda);
   uint8_t omega[kSlots];
-  keyEquationBM(s, erasures, erasureCount, decoder, f, lambda, omega);
+  evaluatorOf(t, lambda, degreeOf(lambda, parityCount + 1), parityCount, f, omega);
   return correctErrata(lambda, omega, erasures, erasureCount, codeword, decoder, b, f);
 }
 
@@ -575,18 +560,13 @@ bool rsDecodeEEPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* 
                         const RSDecoder& decoder) {
   LogField f;
   buildLogField(decoder.field, f);
+  const int32_t parityCount = rsParityCount(decoder);
   const uint32_t b = firstRootLog(f, decoder);
-  uint8_t s[kSlots];
-  if (wordIsClean(codeword, decoder, b, f, s)) return true;
+  uint8_t t[kSlots];
+  if (wordIsClean(codeword, decoder, b, f, t)) return true;
+  mulErasureFactors(t, parityCount, parityCount, erasures, erasureCount, decoder.codeLength, f);
   uint8_t lambda[kSlots];
   uint8_t omega[kSlots];
-  keyEquationEE(s, erasures, erasureCount, decoder, f, lambda, omega);
+  euclid(t, degreeOf(t, parityCount), parityCount, (erasureCount + parityCount) / 2, f, lambda, omega);
   return correctErrata(lambda, omega, erasures, erasureCount, codeword, decoder, b, f);
-}
-
-void rsKeyEquationEEPortable(uint8_t* s, const int32_t* erasures, int32_t erasureCount,
-                             const RSDecoder& decoder, uint8_t* lambda, uint8_t* omega) {
-  LogField f;
-  buildLogField(decoder.field, f);
-  keyEquationEE(s, erasures, erasureCount, decoder, f, lambda, omega);
 }

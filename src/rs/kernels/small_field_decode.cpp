@@ -303,6 +303,58 @@ Vector evaluatorOf(Vector t, Vector lambda, const RSDecoder& decoder, const Smal
   return _mm_and_si128(omega, lanesBelow(rsParityCount(decoder) + 1));
 }
 
+// The coefficient of x^i.
+uint8_t coefficientOf(Vector p, int32_t i) {
+  return static_cast<uint8_t>(_mm_cvtsi128_si32(_mm_shuffle_epi8(p, _mm_cvtsi32_si128(i))));
+}
+
+// Sugiyama's algorithm as the portable decoders run it, on x^(n-k+1) and
+// T, dividing until the remainder's degree is at most threshold; each
+// polynomial one vector, so that a digit of the long division costs two
+// products of a vector by it. lambda = t_i and omega = r_i.
+void euclid(Vector t, int32_t erasureCount, const RSDecoder& decoder, const SmallField& f, Vector& lambda,
+            Vector& omega) {
+  const int32_t parityCount = rsParityCount(decoder);
+  const GFContext_8u* field = decoder.field;
+  const uint32_t groupOrder = field->order - 1;
+  const uint8_t* logTable = gfLogTable(field);
+  const int32_t threshold = (erasureCount + parityCount) / 2;
+  Vector dividend = shiftedUp(_mm_cvtsi32_si128(1), parityCount + 1);
+  int32_t dividendDegree = parityCount + 1;
+  Vector divisor = t;
+  int32_t divisorDegree = degreeOf(t);
+  Vector previous = _mm_setzero_si128();
+  Vector current = _mm_cvtsi32_si128(1);
+  while (divisorDegree > threshold) {
+    // Long division from the top: each digit c x^shift cancels the running
+    // remainder's top coefficient, and t_(i+1) = t_(i-1) + q t_i gathers
+    // the same digits.
+    Vector next = previous;
+    const uint32_t logLead = logTable[coefficientOf(divisor, divisorDegree) & groupOrder] & groupOrder;
+    const uint32_t logLeadInverse = logLead == 0 ? 0 : groupOrder - logLead;
+    for (int32_t top = dividendDegree; top >= divisorDegree; --top) {
+      const uint8_t digitOver = coefficientOf(dividend, top);
+      if (digitOver == 0) continue;
+      const uint32_t logTop = logTable[digitOver & groupOrder] & groupOrder;
+      const uint32_t sum = logTop + logLeadInverse;
+      const uint32_t logDigit = sum >= groupOrder ? sum - groupOrder : sum;
+      const int32_t shift = top - divisorDegree;
+      dividend = _mm_xor_si128(dividend, shiftedUp(timesPower(divisor, logDigit, f), shift));
+      next = _mm_xor_si128(next, shiftedUp(timesPower(current, logDigit, f), shift));
+    }
+    // The digits cleared every coefficient from the divisor's degree up.
+    const Vector remainder = dividend;
+    dividend = divisor;
+    dividendDegree = divisorDegree;
+    divisor = remainder;
+    divisorDegree = degreeOf(remainder);
+    previous = current;
+    current = next;
+  }
+  lambda = current;
+  omega = divisor;
+}
+
 }  // namespace
 
 bool rsDecodeBMSmallField(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
@@ -317,22 +369,16 @@ bool rsDecodeBMSmallField(const int32_t* erasures, int32_t erasureCount, uint8_t
                        decoder, f);
 }
 
-// The Euclidean iteration stays the portable decoders': its divisions
-// branch on every coefficient.
 bool rsDecodeEESmallField(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                           const RSDecoder& decoder) {
   const SmallField f = smallFieldOf(decoder);
   const Vector word = loadWord(codeword, decoder.codeLength);
   Vector s;
   if (wordIsClean(word, decoder, f, s)) return true;
-  alignas(16) uint8_t syndromes[kRsSmallFieldOrder];
-  alignas(16) uint8_t lambda[2 * kRsSmallFieldOrder] = {};
-  alignas(16) uint8_t omega[2 * kRsSmallFieldOrder] = {};
-  _mm_store_si128(reinterpret_cast<Vector*>(syndromes), s);
-  rsKeyEquationEEPortable(syndromes, erasures, erasureCount, decoder, lambda, omega);
-  return correctErrata(_mm_load_si128(reinterpret_cast<const Vector*>(lambda)),
-                       _mm_load_si128(reinterpret_cast<const Vector*>(omega)), erasures, erasureCount, word,
-                       codeword, decoder, f);
+  Vector lambda;
+  Vector omega;
+  euclid(withErasures(s, erasures, erasureCount, decoder, f), erasureCount, decoder, f, lambda, omega);
+  return correctErrata(lambda, omega, erasures, erasureCount, word, codeword, decoder, f);
 }
 
 RUKOT_TARGET_END()
