@@ -220,8 +220,10 @@ TEST_P(FastCodec, DecodesAsThePlainDecoders) {
 }
 
 // Every shape of the fields of up to 16 elements, whose parity and
-// syndromes take paths of their own: each parity count from 1 to n - 1,
-// words of odd and even length, damage within and past the capability.
+// decoders take paths of their own: each parity count from 1 to n - 1,
+// words of odd and even length, damage within and past the capability,
+// lists that name an erasure twice or an error's position (a double root
+// of the errata locator).
 TEST_P(FastCodec, EveryShapeOfTheSmallFieldsCodesAsThePlainRoutines) {
   const RsKernel kernel = GetParam();
   const uint32_t seed = 0x5EED16;
@@ -242,9 +244,9 @@ TEST_P(FastCodec, EveryShapeOfTheSmallFieldsCodesAsThePlainRoutines) {
         EXPECT_EQ(encodeIn(Layout::Separate, message, code, encoder.get(), false, kernel).codeword,
                   encodeIn(Layout::Separate, message, code, encoder.get(), true, kernel).codeword);
         const Bytes sent = codec::encode(encoder.get(), message, n);
-        for (int32_t round = 0; round < 4; ++round) {
+        for (int32_t round = 0; round < 6; ++round) {
           const int32_t erasureCount = std::uniform_int_distribution<int32_t>(0, n - k)(rng);
-          const int32_t reach = round < 2 ? (n - k - erasureCount) / 2 : n - k;
+          const int32_t reach = round < 2 || round >= 4 ? (n - k - erasureCount) / 2 : n - k;
           const int32_t errorCount =
               std::min(n - erasureCount, std::uniform_int_distribution<int32_t>(0, reach)(rng));
           std::vector<int32_t> positions = codec::randomPositions(rng, n, errorCount + erasureCount);
@@ -252,6 +254,8 @@ TEST_P(FastCodec, EveryShapeOfTheSmallFieldsCodesAsThePlainRoutines) {
           codec::addErrors(rng, received, {positions.begin(), positions.begin() + errorCount}, code.order());
           std::vector<int32_t> erasures(positions.begin() + errorCount, positions.end());
           codec::eraseSymbols(rng, received, erasures, code.order());
+          if (round == 4 && !erasures.empty()) erasures.back() = erasures.front();
+          if (round == 5 && errorCount > 0 && erasureCount < n - k) erasures.push_back(positions[0]);
           expectSameDecoding(erasures, received, decoder.get(), kernel);
         }
       }
