@@ -1,11 +1,12 @@
 // The decoders for fields of at most 16 elements on SSSE3. A word of such
 // a field has at most 15 symbols, one per byte lane of a vector, and the
 // field's exponent and logarithm tables fit one register each: one byte
-// shuffle takes the logarithms or powers of all symbols at once. The
-// syndromes, the root search and the errata values are found so, for all
-// positions at once; the key equation on at most 14 syndromes, a few
-// scalar steps, is the portable decoders'. The results are theirs: the
-// same checks refuse the same words.
+// shuffle takes the logarithms or powers of all symbols at once. Every
+// polynomial of these codes, of degree at most n - k + 1 <= 15, is one
+// vector too: the syndromes, both key equations, the root search and the
+// errata values over all positions at once. They follow the portable
+// decoders step by step, so the results are theirs, and the same checks
+// refuse the same words.
 #include "rs/kernels/kernels.hpp"
 #include "rs/kernels/target.hpp"
 
@@ -53,7 +54,7 @@ SmallField smallFieldOf(const RSDecoder& decoder) {
           gfLogTable(field)[decoder.roots[0] & groupOrder] & groupOrder};
 }
 
-// a + b modulo q - 1 in every lane, for a, b below q - 1 by one
+// a + b modulo q - 1 in every lane, for a, b below q - 1, by one
 // subtraction; a logarithm entry of q - 1, which only a caller's change to
 // the table makes, still gives a lane below q - 1.
 Vector addLogs(Vector a, Vector b, const SmallField& f) {
@@ -61,6 +62,8 @@ Vector addLogs(Vector a, Vector b, const SmallField& f) {
   const Vector wraps = _mm_cmpgt_epi8(sum, _mm_sub_epi8(f.groupOrder, _mm_set1_epi8(1)));
   return _mm_sub_epi8(sum, _mm_and_si128(wraps, f.groupOrder));
 }
+
+Vector lanes() { return _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
 
 // The n <= 15 symbols in lanes 0 .. n-1, zeros above, reading no byte past
 // them: two 8-byte reads that overlap for n >= 8, their second half
@@ -73,7 +76,7 @@ Vector loadWord(const uint8_t* word, int32_t n) {
   }
   const Vector both = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const Vector*>(word)),
                                          _mm_loadl_epi64(reinterpret_cast<const Vector*>(word + n - 8)));
-  const Vector lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const Vector lane = lanes();
   // Lane j >= 8 holds byte j at j + 16 - n of both; lanes from n on take
   // an index with its top bit set, which the shuffle turns into 0.
   const Vector upper = _mm_cmpgt_epi8(lane, _mm_set1_epi8(7));
@@ -82,8 +85,6 @@ Vector loadWord(const uint8_t* word, int32_t n) {
       _mm_add_epi8(lane, _mm_and_si128(upper, _mm_set1_epi8(static_cast<char>(16 - n)))), beyond);
   return _mm_shuffle_epi8(both, index);
 }
-
-Vector lanes() { return _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
 
 Vector isZero(Vector v) { return _mm_cmpeq_epi8(v, _mm_setzero_si128()); }
 Vector isNonZero(Vector v) { return _mm_xor_si128(isZero(v), _mm_set1_epi8(-1)); }
