@@ -90,8 +90,15 @@ bool rsIsSmallField(const RSDecoder& decoder) { return decoder.field->order <= k
 }  // namespace
 
 RsKernel rsDecoderKernel(const RSDecoder& decoder) {
-  const bool smallFieldKernel = rsIsSmallField(decoder) && rsKernelAvailable(RsKernel::Ssse3);
-  return rsChosenKernel(decoder.codeLength < kRsPortableDecodeBelow && !smallFieldKernel);
+  const bool isShort = decoder.codeLength < kRsPortableDecodeBelow;
+  // The small fields' decoders need SSSE3 alone, which is asked for alone.
+  if (isShort && rsIsSmallField(decoder) && rsKernelAvailable(RsKernel::Ssse3)) {
+#ifdef RUKOT_TESTING
+    if (kernelIsForced) return forcedKernel;
+#endif
+    return RsKernel::Ssse3;
+  }
+  return rsChosenKernel(isShort);
 }
 
 bool rsKernelAvailable(RsKernel kernel) {

@@ -454,8 +454,8 @@ namespace {
 // Unforced, codes too small for the vector set-up take the portable kernel
 // and the others the widest; so do short messages with few parity symbols,
 // while long ones take their parity from the vector syndromes. Codes of
-// fields of at most 16 elements take the widest kernel where it has SSSE3's
-// small-field decoders. Forcing still reaches every kernel.
+// fields of at most 16 elements take the SSSE3 kernel's small-field
+// decoders where the processor has SSSE3. Forcing still reaches every kernel.
 TEST(KernelChoice, SmallCodesTakeThePortableKernelUnlessForced) {
   const auto small = makeField(0x13, 4);
   const auto wide = makeField(0x11D, 8);
@@ -467,7 +467,7 @@ TEST(KernelChoice, SmallCodesTakeThePortableKernelUnlessForced) {
   const auto manyParity = codec::makeEncoder(wide.get(), 255, 223, 2);
   const bool smallFieldKernels = rsKernelAvailable(RsKernel::Ssse3);
   EXPECT_EQ(rsDecoderKernel(rsDecoderOf(smallDecoder.get())),
-            smallFieldKernels ? rsWidestKernel() : RsKernel::Portable);
+            smallFieldKernels ? RsKernel::Ssse3 : RsKernel::Portable);
   EXPECT_EQ(rsDecoderKernel(rsDecoderOf(shortDecoder.get())), RsKernel::Portable);
   EXPECT_EQ(rsDecoderKernel(rsDecoderOf(wideDecoder.get())), rsWidestKernel());
   EXPECT_EQ(rsEncoderKernel(fewParity.get()), RsKernel::Portable);
