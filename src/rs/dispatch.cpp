@@ -83,8 +83,22 @@ RsKernel rsEncoderKernel(const RSEncodeContext_8u* context) {
   const bool byValues = parityCount <= kRsParityByValuesUpTo && context->dataLength >= kRsParityByValuesFrom;
   return rsChosenKernel(parityCount <= kRsPortableParityUpTo && !byValues);
 }
+namespace {
+// Fields of at most 16 elements have their own decoders in the SSSE3 and
+// AVX2 kernels.
+bool rsIsSmallField(const RSDecoder& decoder) { return decoder.field->order <= kRsSmallFieldOrder; }
+}  // namespace
+
 RsKernel rsDecoderKernel(const RSDecoder& decoder) {
-  return rsChosenKernel(decoder.codeLength < kRsPortableDecodeBelow);
+  const bool isShort = decoder.codeLength < kRsPortableDecodeBelow;
+  // The small fields' decoders need SSSE3 alone, which is asked for alone.
+  if (isShort && rsIsSmallField(decoder) && rsKernelAvailable(RsKernel::Ssse3)) {
+#ifdef RUKOT_TESTING
+    if (kernelIsForced) return forcedKernel;
+#endif
+    return RsKernel::Ssse3;
+  }
+  return rsChosenKernel(isShort);
 }
 
 bool rsKernelAvailable(RsKernel kernel) {
@@ -192,6 +206,11 @@ void rsEncodeOn(RsKernel kernel, const uint8_t* message, uint8_t* codeword, cons
 bool rsDecodeBMOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                   const RSDecoder& decoder, uint8_t* buffer) {
   if (kernel != RsKernel::Plain && rsRootsAreIntact(decoder)) {
+#ifdef RUKOT_SSSE3_KERNELS
+    if ((kernel == RsKernel::Ssse3 || kernel == RsKernel::Avx2) && rsIsSmallField(decoder)) {
+      return rsDecodeBMSmallField(erasures, erasureCount, codeword, decoder);
+    }
+#endif
 #ifdef RUKOT_AVX2_KERNELS
     if (kernel == RsKernel::Avx2) return avx2::decodeBM(erasures, erasureCount, codeword, decoder);
 #endif
@@ -209,6 +228,11 @@ bool rsDecodeBMOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount
 bool rsDecodeEEOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                   const RSDecoder& decoder, uint8_t* buffer) {
   if (kernel != RsKernel::Plain && rsRootsAreIntact(decoder)) {
+#ifdef RUKOT_SSSE3_KERNELS
+    if ((kernel == RsKernel::Ssse3 || kernel == RsKernel::Avx2) && rsIsSmallField(decoder)) {
+      return rsDecodeEESmallField(erasures, erasureCount, codeword, decoder);
+    }
+#endif
 #ifdef RUKOT_AVX2_KERNELS
     if (kernel == RsKernel::Avx2) return avx2::decodeEE(erasures, erasureCount, codeword, decoder);
 #endif

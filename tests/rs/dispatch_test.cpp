@@ -220,8 +220,10 @@ TEST_P(FastCodec, DecodesAsThePlainDecoders) {
 }
 
 // Every shape of the fields of up to 16 elements, whose parity and
-// syndromes take paths of their own: each parity count from 1 to n - 1,
-// words of odd and even length, damage within and past the capability.
+// decoders take paths of their own: each parity count from 1 to n - 1,
+// words of odd and even length, damage within and past the capability,
+// lists that name an erasure twice or an error's position (a double root
+// of the errata locator).
 TEST_P(FastCodec, EveryShapeOfTheSmallFieldsCodesAsThePlainRoutines) {
   const RsKernel kernel = GetParam();
   const uint32_t seed = 0x5EED16;
@@ -242,9 +244,9 @@ TEST_P(FastCodec, EveryShapeOfTheSmallFieldsCodesAsThePlainRoutines) {
         EXPECT_EQ(encodeIn(Layout::Separate, message, code, encoder.get(), false, kernel).codeword,
                   encodeIn(Layout::Separate, message, code, encoder.get(), true, kernel).codeword);
         const Bytes sent = codec::encode(encoder.get(), message, n);
-        for (int32_t round = 0; round < 4; ++round) {
+        for (int32_t round = 0; round < 6; ++round) {
           const int32_t erasureCount = std::uniform_int_distribution<int32_t>(0, n - k)(rng);
-          const int32_t reach = round < 2 ? (n - k - erasureCount) / 2 : n - k;
+          const int32_t reach = round < 2 || round >= 4 ? (n - k - erasureCount) / 2 : n - k;
           const int32_t errorCount =
               std::min(n - erasureCount, std::uniform_int_distribution<int32_t>(0, reach)(rng));
           std::vector<int32_t> positions = codec::randomPositions(rng, n, errorCount + erasureCount);
@@ -252,6 +254,8 @@ TEST_P(FastCodec, EveryShapeOfTheSmallFieldsCodesAsThePlainRoutines) {
           codec::addErrors(rng, received, {positions.begin(), positions.begin() + errorCount}, code.order());
           std::vector<int32_t> erasures(positions.begin() + errorCount, positions.end());
           codec::eraseSymbols(rng, received, erasures, code.order());
+          if (round == 4 && !erasures.empty()) erasures.back() = erasures.front();
+          if (round == 5 && errorCount > 0 && erasureCount < n - k) erasures.push_back(positions[0]);
           expectSameDecoding(erasures, received, decoder.get(), kernel);
         }
       }
@@ -449,17 +453,22 @@ namespace {
 
 // Unforced, codes too small for the vector set-up take the portable kernel
 // and the others the widest; so do short messages with few parity symbols,
-// while long ones take their parity from the vector syndromes. Forcing
-// still reaches every kernel.
+// while long ones take their parity from the vector syndromes. Codes of
+// fields of at most 16 elements take the SSSE3 kernel's small-field
+// decoders where the processor has SSSE3. Forcing still reaches every kernel.
 TEST(KernelChoice, SmallCodesTakeThePortableKernelUnlessForced) {
   const auto small = makeField(0x13, 4);
   const auto wide = makeField(0x11D, 8);
   const auto smallDecoder = codec::makeDecoder(small.get(), 15, 11, 2);
+  const auto shortDecoder = codec::makeDecoder(wide.get(), 30, 22, 2);
   const auto wideDecoder = codec::makeDecoder(wide.get(), 255, 223, 2);
   const auto fewParity = codec::makeEncoder(wide.get(), 30, 22, 2);
   const auto fewParityLong = codec::makeEncoder(wide.get(), 255, 251, 2);
   const auto manyParity = codec::makeEncoder(wide.get(), 255, 223, 2);
-  EXPECT_EQ(rsDecoderKernel(rsDecoderOf(smallDecoder.get())), RsKernel::Portable);
+  const bool smallFieldKernels = rsKernelAvailable(RsKernel::Ssse3);
+  EXPECT_EQ(rsDecoderKernel(rsDecoderOf(smallDecoder.get())),
+            smallFieldKernels ? RsKernel::Ssse3 : RsKernel::Portable);
+  EXPECT_EQ(rsDecoderKernel(rsDecoderOf(shortDecoder.get())), RsKernel::Portable);
   EXPECT_EQ(rsDecoderKernel(rsDecoderOf(wideDecoder.get())), rsWidestKernel());
   EXPECT_EQ(rsEncoderKernel(fewParity.get()), RsKernel::Portable);
   EXPECT_EQ(rsEncoderKernel(fewParityLong.get()), rsWidestKernel());

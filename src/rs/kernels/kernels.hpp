@@ -99,6 +99,18 @@ bool rsDecodeBMPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* 
 bool rsDecodeEEPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                         const RSDecoder& decoder);
 
+// Fields of at most 16 elements, whose words (n <= 15) fit one 16-byte
+// vector and whose tables fit one register each: every polynomial one
+// vector, products by byte shuffles, the results the portable decoders'.
+// SSSE3, which every AVX2 processor has as well.
+inline constexpr uint32_t kRsSmallFieldOrder = 16;
+#ifdef RUKOT_SSSE3_KERNELS
+bool rsDecodeBMSmallField(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                          const RSDecoder& decoder);
+bool rsDecodeEESmallField(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                          const RSDecoder& decoder);
+#endif
+
 // The decoding kernels take polynomials as ascending coefficients in
 // kRsPolyBytes bytes, zero above their degree.
 inline constexpr int32_t kRsPolyBytes = 256;

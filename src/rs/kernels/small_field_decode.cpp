@@ -1,0 +1,387 @@
+// The decoders for fields of at most 16 elements on SSSE3. A word of such
+// a field has at most 15 symbols, one per byte lane of a vector, and the
+// field's exponent and logarithm tables fit one register each: one byte
+// shuffle takes the logarithms or powers of all symbols at once. Every
+// polynomial of these codes, of degree at most n - k + 1 <= 15, is one
+// vector too: the syndromes, both key equations, the root search and the
+// errata values over all positions at once. They follow the portable
+// decoders step by step, so the results are theirs, and the same checks
+// refuse the same words.
+#include "rs/kernels/kernels.hpp"
+#include "rs/kernels/target.hpp"
+
+#ifdef RUKOT_SSSE3_KERNELS
+
+#include <tmmintrin.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "gf/field.hpp"
+
+RUKOT_TARGET_BEGIN("ssse3")
+
+namespace {
+
+using Vector = __m128i;
+
+// The field's two tables in registers, each entry masked to the field's
+// bits: they sit in caller memory, and no byte of them may make a later
+// index leave its table. Tables of fewer than 16 entries are read entry by
+// entry, since 16 bytes from them would run past the record.
+struct SmallField {
+  Vector exp;
+  Vector log;
+  Vector groupOrder;
+  uint32_t logOfFirstRoot;
+};
+
+Vector loadTable(const uint8_t* table, uint32_t order) {
+  if (order == kRsSmallFieldOrder) return _mm_loadu_si128(reinterpret_cast<const Vector*>(table));
+  uint64_t bytes = 0;
+  for (uint32_t a = 0; a < order; ++a) bytes |= uint64_t{table[a]} << (8 * a);
+  return _mm_cvtsi64_si128(static_cast<int64_t>(bytes));
+}
+
+SmallField smallFieldOf(const RSDecoder& decoder) {
+  const GFContext_8u* field = decoder.field;
+  const uint32_t order = field->order;
+  const uint32_t groupOrder = order - 1;
+  const Vector mask = _mm_set1_epi8(static_cast<char>(groupOrder));
+  return {_mm_and_si128(loadTable(gfExpTable(field), order), mask),
+          _mm_and_si128(loadTable(gfLogTable(field), order), mask), mask,
+          gfLogTable(field)[decoder.roots[0] & groupOrder] & groupOrder};
+}
+
+// a + b modulo q - 1 in every lane, for a, b below q - 1, by one
+// subtraction; a logarithm entry of q - 1, which only a caller's change to
+// the table makes, still gives a lane below q - 1.
+Vector addLogs(Vector a, Vector b, const SmallField& f) {
+  const Vector sum = _mm_add_epi8(a, b);
+  const Vector wraps = _mm_cmpgt_epi8(sum, _mm_sub_epi8(f.groupOrder, _mm_set1_epi8(1)));
+  return _mm_sub_epi8(sum, _mm_and_si128(wraps, f.groupOrder));
+}
+
+Vector lanes() { return _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
+
+// The n <= 15 symbols in lanes 0 .. n-1, zeros above, reading no byte past
+// them: two 8-byte reads that overlap for n >= 8, their second half
+// shuffled up to its place.
+Vector loadWord(const uint8_t* word, int32_t n) {
+  if (n < 8) {
+    uint64_t bytes = 0;
+    for (int32_t j = 0; j < n; ++j) bytes |= uint64_t{word[j]} << (8 * j);
+    return _mm_cvtsi64_si128(static_cast<int64_t>(bytes));
+  }
+  const Vector both = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const Vector*>(word)),
+                                         _mm_loadl_epi64(reinterpret_cast<const Vector*>(word + n - 8)));
+  const Vector lane = lanes();
+  // Lane j >= 8 holds byte j at j + 16 - n of both; lanes from n on take
+  // an index with its top bit set, which the shuffle turns into 0.
+  const Vector upper = _mm_cmpgt_epi8(lane, _mm_set1_epi8(7));
+  const Vector beyond = _mm_cmpgt_epi8(lane, _mm_set1_epi8(static_cast<char>(n - 1)));
+  const Vector index = _mm_or_si128(
+      _mm_add_epi8(lane, _mm_and_si128(upper, _mm_set1_epi8(static_cast<char>(16 - n)))), beyond);
+  return _mm_shuffle_epi8(both, index);
+}
+
+Vector isZero(Vector v) { return _mm_cmpeq_epi8(v, _mm_setzero_si128()); }
+Vector isNonZero(Vector v) { return _mm_xor_si128(isZero(v), _mm_set1_epi8(-1)); }
+Vector lanesBelow(int32_t count) { return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(count)), lanes()); }
+
+// The exponent e = n - 1 - j of the symbol in lane j < n, 0 above, where
+// no symbol is: e < n < q.
+Vector exponentsOf(int32_t n) {
+  return _mm_and_si128(_mm_sub_epi8(_mm_set1_epi8(static_cast<char>(n - 1)), lanes()), lanesBelow(n));
+}
+
+// a l modulo q - 1 in every lane, for lanes a and l below q - 1, by
+// doubling over l's bits.
+Vector timesLog(Vector a, uint32_t l, const SmallField& f) {
+  Vector product = _mm_setzero_si128();
+  for (uint32_t bits = l; bits != 0; bits >>= 1) {
+    if ((bits & 1) != 0) product = addLogs(product, a, f);
+    a = addLogs(a, a, f);
+  }
+  return product;
+}
+
+Vector logsOf(Vector v, const SmallField& f) {
+  return _mm_and_si128(_mm_shuffle_epi8(f.log, v), f.groupOrder);
+}
+
+// -a modulo q - 1 in every lane, for lanes below q - 1.
+Vector negatedLogs(Vector a, const SmallField& f) {
+  return _mm_andnot_si128(isZero(a), _mm_sub_epi8(f.groupOrder, a));
+}
+
+// v alpha^l lane by lane, l below q - 1.
+Vector timesPower(Vector v, uint32_t l, const SmallField& f) {
+  const Vector power = addLogs(logsOf(v, f), _mm_set1_epi8(static_cast<char>(l)), f);
+  return _mm_and_si128(_mm_shuffle_epi8(f.exp, power), isNonZero(v));
+}
+
+// The degree of the polynomial whose coefficient of x^i is lane i, 0 for
+// the zero polynomial.
+int32_t degreeOf(Vector p) {
+  const auto present = static_cast<uint32_t>(_mm_movemask_epi8(isNonZero(p)));
+  return present == 0 ? 0 : std::bit_width(present) - 1;
+}
+
+// The lane-by-lane products.
+Vector productOf(Vector a, Vector b, const SmallField& f) {
+  const Vector product = _mm_shuffle_epi8(f.exp, addLogs(logsOf(a, f), logsOf(b, f), f));
+  return _mm_and_si128(product, _mm_and_si128(isNonZero(a), isNonZero(b)));
+}
+
+// p x^shift for shift >= 0, the coefficients past x^15 dropped: lanes
+// below shift take an index with its top bit set, which gives 0.
+Vector shiftedUp(Vector p, int32_t shift) {
+  return _mm_shuffle_epi8(p, _mm_sub_epi8(lanes(), _mm_set1_epi8(static_cast<char>(shift))));
+}
+
+// The number of lanes set in a mask, without a population count, which
+// SSSE3 processors need not have.
+int32_t lanesSet(Vector mask) {
+  const Vector sums = _mm_sad_epu8(_mm_and_si128(mask, _mm_set1_epi8(1)), _mm_setzero_si128());
+  return _mm_cvtsi128_si32(_mm_add_epi64(sums, _mm_srli_si128(sums, 8)));
+}
+
+// p(X^-1) in lane j, X = alpha^e with e = n - 1 - j, for p of the given
+// degree, coefficient i in lane i: each coefficient's logarithm taken
+// from its lane to all, plus i (-e).
+Vector valuesAtInverses(Vector p, int32_t degree, Vector negatedExponents, const SmallField& f) {
+  const Vector logs = logsOf(p, f);
+  const Vector present = isNonZero(p);
+  Vector exponents = _mm_setzero_si128();
+  Vector sum = _mm_setzero_si128();
+  for (int32_t i = 0; i <= degree; ++i) {
+    const Vector at = _mm_set1_epi8(static_cast<char>(i));
+    const Vector power = addLogs(_mm_shuffle_epi8(logs, at), exponents, f);
+    sum = _mm_xor_si128(sum, _mm_and_si128(_mm_shuffle_epi8(f.exp, power), _mm_shuffle_epi8(present, at)));
+    exponents = addLogs(exponents, negatedExponents, f);
+  }
+  return sum;
+}
+
+// The XOR of all 16 lanes.
+uint8_t laneSum(Vector v) {
+  v = _mm_xor_si128(v, _mm_srli_si128(v, 8));
+  v = _mm_xor_si128(v, _mm_srli_si128(v, 4));
+  v = _mm_xor_si128(v, _mm_srli_si128(v, 2));
+  v = _mm_xor_si128(v, _mm_srli_si128(v, 1));
+  return static_cast<uint8_t>(_mm_cvtsi128_si32(v));
+}
+
+// S_i = W(alpha^(b+i-1)) for i = 1 .. n-k into lane i of s, 1 in lane
+// 0, zeros above, W's coefficient of x^e in lane n-1-e; whether all are 0.
+// Per root, lane e takes log c_e + (b+i-1) e modulo q - 1, whose power is
+// the lane's term, 0 where c_e is 0; the exponents of the next root are e
+// more. The sums gather in two words, which a vector takes at once.
+bool wordIsClean(Vector word, const RSDecoder& decoder, const SmallField& f, Vector& s) {
+  const int32_t n = decoder.codeLength;
+  const Vector logs = logsOf(word, f);
+  const Vector present = isNonZero(word);
+  const Vector step = exponentsOf(n);
+  Vector exponents = timesLog(step, f.logOfFirstRoot, f);
+  uint64_t sums[2] = {1, 0};
+  const int32_t parityCount = rsParityCount(decoder);
+  for (int32_t i = 1; i <= parityCount; ++i) {
+    const Vector terms = _mm_and_si128(_mm_shuffle_epi8(f.exp, addLogs(logs, exponents, f)), present);
+    sums[i / 8] |= uint64_t{laneSum(terms)} << (8 * (i % 8));
+    exponents = addLogs(exponents, step, f);
+  }
+  s = _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<int64_t>(sums[0])),
+                         _mm_cvtsi64_si128(static_cast<int64_t>(sums[1])));
+  return (sums[0] >> 8 | sums[1]) == 0;
+}
+
+// The portable decoders' correction on all positions at once: the error
+// locator's roots at X^-1 are its zero lanes; where they number fewer than
+// its degree, or the errata are more than the code corrects, the word is
+// refused. Then the erasures' factors join the locator, the evaluator's
+// degree is checked against it, and Forney's values, X^(2-b) W(X^-1) /
+// L'(X^-1), are added where the errata lie, unless the derivative vanishes
+// at one of them (a root met twice).
+bool correctErrata(Vector errorLocator, Vector evaluator, const int32_t* erasures, int32_t erasureCount,
+                   Vector word, uint8_t* codeword, const RSDecoder& decoder, const SmallField& f) {
+  const int32_t n = decoder.codeLength;
+  const int32_t parityCount = rsParityCount(decoder);
+  const Vector e = exponentsOf(n);
+  const Vector negatedExponents = negatedLogs(e, f);
+  Vector locator = errorLocator;
+  const int32_t degree = degreeOf(locator);
+  Vector errata = _mm_setzero_si128();
+  if (degree > 0) {
+    errata = _mm_and_si128(isZero(valuesAtInverses(locator, degree, negatedExponents, f)), lanesBelow(n));
+  }
+  const int32_t found = lanesSet(errata);
+  if (found != degree || 2 * found + erasureCount > parityCount) return false;
+  for (int32_t l = 0; l < erasureCount; ++l) {
+    const int32_t position = erasures[l];
+    const auto logX = static_cast<uint32_t>(n - 1 - position);
+    locator = _mm_xor_si128(locator, _mm_slli_si128(timesPower(locator, logX, f), 1));
+    errata = _mm_or_si128(errata, _mm_cmpeq_epi8(lanes(), _mm_set1_epi8(static_cast<char>(position))));
+  }
+  const int32_t locatorDegree = degree + erasureCount;
+  const Vector omega = _mm_and_si128(evaluator, lanesBelow(parityCount + 1));
+  const int32_t omegaDegree = degreeOf(omega);
+  if (omegaDegree > locatorDegree) return false;
+  // L'(x) = L_1 + L_3 x^2 + ...: the odd coefficients, each a lane down.
+  const Vector derivative = _mm_and_si128(_mm_srli_si128(locator, 1), _mm_set1_epi16(0x00FF));
+  const Vector delta = valuesAtInverses(derivative, std::max(locatorDegree - 1, 0), negatedExponents, f);
+  if (_mm_movemask_epi8(_mm_and_si128(isZero(delta), errata)) != 0) return false;
+  const Vector w = valuesAtInverses(omega, omegaDegree, negatedExponents, f);
+  const uint32_t groupOrder = decoder.field->order - 1;
+  const uint32_t two = 2 >= groupOrder ? 2 - groupOrder : 2;
+  const uint32_t negatedB = f.logOfFirstRoot == 0 ? 0 : groupOrder - f.logOfFirstRoot;
+  const uint32_t scaleStep = two + negatedB >= groupOrder ? two + negatedB - groupOrder : two + negatedB;
+  const Vector logValues =
+      addLogs(addLogs(logsOf(w, f), timesLog(e, scaleStep, f), f), negatedLogs(logsOf(delta, f), f), f);
+  const Vector values =
+      _mm_and_si128(_mm_and_si128(_mm_shuffle_epi8(f.exp, logValues), isNonZero(w)), errata);
+  alignas(16) uint8_t corrected[kRsSmallFieldOrder];
+  _mm_store_si128(reinterpret_cast<Vector*>(corrected), _mm_xor_si128(word, values));
+  std::memcpy(codeword, corrected, static_cast<std::size_t>(n));
+  return true;
+}
+
+// T = S Gamma mod x^(n-k+1), Gamma the erasures' locator.
+Vector withErasures(Vector s, const int32_t* erasures, int32_t erasureCount, const RSDecoder& decoder,
+                    const SmallField& f) {
+  const int32_t n = decoder.codeLength;
+  const Vector kept = lanesBelow(rsParityCount(decoder) + 1);
+  for (int32_t l = 0; l < erasureCount; ++l) {
+    const auto logX = static_cast<uint32_t>(n - 1 - erasures[l]);
+    s = _mm_and_si128(_mm_xor_si128(s, _mm_slli_si128(timesPower(s, logX, f), 1)), kept);
+  }
+  return s;
+}
+
+// Berlekamp-Massey as the portable decoders run it, from the error locator
+// 1 on T with the erasures counted in the length, with lambda, the
+// correction b (kept unshifted) and T one vector each: lanes above a
+// polynomial's degree are 0, so no degree needs keeping.
+Vector berlekampMassey(Vector t, int32_t erasureCount, const RSDecoder& decoder, const SmallField& f) {
+  const int32_t parityCount = rsParityCount(decoder);
+  const GFContext_8u* field = decoder.field;
+  const uint32_t groupOrder = field->order - 1;
+  const uint8_t* logTable = gfLogTable(field);
+  Vector lambda = _mm_cvtsi32_si128(1);
+  Vector b = lambda;
+  int32_t shift = 1;
+  int32_t length = erasureCount;
+  int32_t p = -1;
+  for (int32_t r = erasureCount; r < parityCount; ++r, ++shift) {
+    // Lane i holds T_(r+1-i), 0 for i > r + 1.
+    const Vector window = _mm_shuffle_epi8(t, _mm_sub_epi8(_mm_set1_epi8(static_cast<char>(r + 1)), lanes()));
+    const uint8_t delta = laneSum(productOf(lambda, window, f));
+    if (delta == 0) continue;
+    const uint32_t logDelta = logTable[delta & groupOrder] & groupOrder;
+    const bool lengthens = length < r - p;
+    const Vector scaled = timesPower(lambda, logDelta == 0 ? 0 : groupOrder - logDelta, f);
+    lambda = _mm_xor_si128(lambda, shiftedUp(timesPower(b, logDelta, f), shift));
+    if (lengthens) {
+      const int32_t newLength = r - p;
+      p = r - length;
+      b = scaled;
+      shift = 0;
+      length = newLength;
+    }
+  }
+  return lambda;
+}
+
+// omega = T lambda mod x^(n-k+1).
+Vector evaluatorOf(Vector t, Vector lambda, const RSDecoder& decoder, const SmallField& f) {
+  Vector omega = _mm_setzero_si128();
+  const int32_t degree = degreeOf(lambda);
+  for (int32_t j = 0; j <= degree; ++j) {
+    const Vector coefficient = _mm_shuffle_epi8(lambda, _mm_set1_epi8(static_cast<char>(j)));
+    omega = _mm_xor_si128(omega, shiftedUp(productOf(t, coefficient, f), j));
+  }
+  return _mm_and_si128(omega, lanesBelow(rsParityCount(decoder) + 1));
+}
+
+// The coefficient of x^i.
+uint8_t coefficientOf(Vector p, int32_t i) {
+  return static_cast<uint8_t>(_mm_cvtsi128_si32(_mm_shuffle_epi8(p, _mm_cvtsi32_si128(i))));
+}
+
+// Sugiyama's algorithm as the portable decoders run it, on x^(n-k+1) and
+// T, dividing until the remainder's degree is at most threshold; each
+// polynomial one vector, so that a digit of the long division costs two
+// products of a vector by it. lambda = t_i and omega = r_i.
+void euclid(Vector t, int32_t erasureCount, const RSDecoder& decoder, const SmallField& f, Vector& lambda,
+            Vector& omega) {
+  const int32_t parityCount = rsParityCount(decoder);
+  const GFContext_8u* field = decoder.field;
+  const uint32_t groupOrder = field->order - 1;
+  const uint8_t* logTable = gfLogTable(field);
+  const int32_t threshold = (erasureCount + parityCount) / 2;
+  Vector dividend = shiftedUp(_mm_cvtsi32_si128(1), parityCount + 1);
+  int32_t dividendDegree = parityCount + 1;
+  Vector divisor = t;
+  int32_t divisorDegree = degreeOf(t);
+  Vector previous = _mm_setzero_si128();
+  Vector current = _mm_cvtsi32_si128(1);
+  while (divisorDegree > threshold) {
+    // Long division from the top: each digit c x^shift cancels the running
+    // remainder's top coefficient, and t_(i+1) = t_(i-1) + q t_i gathers
+    // the same digits.
+    Vector next = previous;
+    const uint32_t logLead = logTable[coefficientOf(divisor, divisorDegree) & groupOrder] & groupOrder;
+    const uint32_t logLeadInverse = logLead == 0 ? 0 : groupOrder - logLead;
+    for (int32_t top = dividendDegree; top >= divisorDegree; --top) {
+      const uint8_t digitOver = coefficientOf(dividend, top);
+      if (digitOver == 0) continue;
+      const uint32_t logTop = logTable[digitOver & groupOrder] & groupOrder;
+      const uint32_t sum = logTop + logLeadInverse;
+      const uint32_t logDigit = sum >= groupOrder ? sum - groupOrder : sum;
+      const int32_t shift = top - divisorDegree;
+      dividend = _mm_xor_si128(dividend, shiftedUp(timesPower(divisor, logDigit, f), shift));
+      next = _mm_xor_si128(next, shiftedUp(timesPower(current, logDigit, f), shift));
+    }
+    // The digits cleared every coefficient from the divisor's degree up.
+    const Vector remainder = dividend;
+    dividend = divisor;
+    dividendDegree = divisorDegree;
+    divisor = remainder;
+    divisorDegree = degreeOf(remainder);
+    previous = current;
+    current = next;
+  }
+  lambda = current;
+  omega = divisor;
+}
+
+}  // namespace
+
+bool rsDecodeBMSmallField(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                          const RSDecoder& decoder) {
+  const SmallField f = smallFieldOf(decoder);
+  const Vector word = loadWord(codeword, decoder.codeLength);
+  Vector s;
+  if (wordIsClean(word, decoder, f, s)) return true;
+  const Vector t = withErasures(s, erasures, erasureCount, decoder, f);
+  const Vector lambda = berlekampMassey(t, erasureCount, decoder, f);
+  return correctErrata(lambda, evaluatorOf(t, lambda, decoder, f), erasures, erasureCount, word, codeword,
+                       decoder, f);
+}
+
+bool rsDecodeEESmallField(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                          const RSDecoder& decoder) {
+  const SmallField f = smallFieldOf(decoder);
+  const Vector word = loadWord(codeword, decoder.codeLength);
+  Vector s;
+  if (wordIsClean(word, decoder, f, s)) return true;
+  Vector lambda;
+  Vector omega;
+  euclid(withErasures(s, erasures, erasureCount, decoder, f), erasureCount, decoder, f, lambda, omega);
+  return correctErrata(lambda, omega, erasures, erasureCount, word, codeword, decoder, f);
+}
+
+RUKOT_TARGET_END()
+
+#endif
