@@ -652,7 +652,12 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
   uint8_t deltas[kRsPolyBytes];
   uint8_t omegas[kRsPolyBytes];
   if (c.count <= kFewErrata) {
-    valuesAtInversePowers(oddTerms, oddDegree, c.positions, c.count, 2, field, deltas);
+    // A locator of degree 2 at most has the constant derivative L_1.
+    if (oddDegree == 0) {
+      std::memset(deltas, oddTerms[0], static_cast<std::size_t>(c.count));
+    } else {
+      valuesAtInversePowers(oddTerms, oddDegree, c.positions, c.count, 2, field, deltas);
+    }
     valuesAtInversePowers(c.evaluator, evaluatorDegree, c.positions, c.count, 1, field, omegas);
   } else {
     // The points X^-1 and X^-2, then in their place the values.
