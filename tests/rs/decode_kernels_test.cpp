@@ -15,6 +15,7 @@
 #include "rs/codec_support.hpp"
 #include "rs/kernels/kernels.hpp"
 #include "rs/rs.hpp"
+#include "support/gf2_reference.hpp"
 #include "support/kernels.hpp"
 
 #if defined(RUKOT_AVX2_KERNELS) || defined(RUKOT_SSSE3_KERNELS) || defined(RUKOT_NEON_KERNELS)
@@ -321,6 +322,32 @@ TEST_P(DecodeKernels, QuadraticLocatorsHaveThePlainSearchsRoots) {
       EXPECT_EQ(Bytes(fastPositions.begin(), fastPositions.begin() + fastFound), inside);
     }
   });
+}
+
+// x^2 + x + c has roots exactly where y^2 + y = c does, so running c over
+// the whole field, on every generating polynomial, primitive or not, meets
+// every constant the closed form can be asked to solve.
+TEST_P(DecodeKernels, QuadraticLocatorsOnEveryFieldAndConstant) {
+  for (uint32_t polyBits = 3; polyBits < 512; ++polyBits) {
+    if (!gf2ref::isIrreducible(polyBits)) continue;
+    const int32_t m = gf2ref::degreeOf(polyBits);
+    const auto field = makeField(polyBits, m);
+    ASSERT_NE(field, nullptr);
+    const RsProductRows rows = rowsOf(field.get());
+    const auto groupOrder = static_cast<int32_t>((1u << m) - 1);
+    for (int32_t c = 1; c <= groupOrder; ++c) {
+      Poly locator = {static_cast<uint8_t>(c), 1, 1};
+      std::array<uint8_t, kRsPolyBytes> plainPositions{};
+      const int32_t plainFound =
+          rsChienSearch_8u(plainPositions.data(), {locator.data(), kRsPolyBytes, 2, field.get()});
+      std::array<uint8_t, kRsPolyBytes> fastPositions{};
+      const int32_t fastFound =
+          k.rootSearch(locator.data(), 2, groupOrder, field.get(), rows, fastPositions.data());
+      SCOPED_TRACE("polynomial " + std::to_string(polyBits) + ", c " + std::to_string(c));
+      ASSERT_EQ(Bytes(fastPositions.begin(), fastPositions.begin() + fastFound),
+                Bytes(plainPositions.begin(), plainPositions.begin() + plainFound));
+    }
+  }
 }
 
 // The scalar iteration of codes with few parity symbols: every parity

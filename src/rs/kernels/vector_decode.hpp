@@ -534,13 +534,60 @@ bool solveQuadraticByTrace(uint32_t logC, const GFContext_8u* field, uint8_t& y)
   return (gfMul(field, solution, solution) ^ solution) == gfExpTable(field)[logsOfC[0]];
 }
 
+// A y with y^2 + y = c in a field of degree 7 or 8, if there is one. y ->
+// y^2 + y is linear over GF(2): L_lo(y & 15) + L_hi(y >> 4). A nibble's
+// square spreads its bits to the even places, which stay below degree 7,
+// so L_lo is one table for all these fields and L_hi(h) = x^8 h^2 + 16 h
+// one product by x^8. Of the pair y, y + 1 one has an even low nibble, so
+// eight lookups of L_lo against the values c + L_hi(h) test every y at
+// once, none waiting for another. In degree 7 the high nibbles past it
+// give values c + L_hi(h) with the top bit set, which no L_lo has, so
+// there is a single match.
+bool solveWideQuadratic(uint8_t c, const GFContext_8u* field, const RsProductRows& rows, uint8_t& y) {
+  alignas(32) static constexpr uint8_t kNibbleSquares[32] = {0,  1,  4,  5,  16, 17, 20, 21, 64, 65, 68,
+                                                             69, 80, 81, 84, 85, 0,  1,  4,  5,  16, 17,
+                                                             20, 21, 64, 65, 68, 69, 80, 81, 84, 85};
+  alignas(32) static constexpr uint8_t kHighNibbles[32] = {
+      0, 16, 32, 48, 64, 80, 96, 112, 128, 144, 160, 176, 192, 208, 224, 240,
+      0, 16, 32, 48, 64, 80, 96, 112, 128, 144, 160, 176, 192, 208, 224, 240};
+  alignas(32) static constexpr uint8_t kLowImages[32] = {0,  0,  6,  6,  20, 20, 18, 18, 72, 72, 78,
+                                                         78, 92, 92, 90, 90, 0,  0,  6,  6,  20, 20,
+                                                         18, 18, 72, 72, 78, 78, 92, 92, 90, 90};
+  // Byte i of each half: the even low nibble that half tries first.
+  alignas(32) static constexpr uint8_t kHalfSteps[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                         2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+  const uint32_t top = field->polyBits & 0x7Fu;
+  // x^8: the low terms of the polynomial at degree 8, times x at degree 7.
+  const uint32_t x8 = field->degree == 8 ? field->polyBits & 0xFFu
+                                         : ((top << 1) ^ ((top & 0x40u) != 0 ? field->polyBits : 0u)) & 0x7Fu;
+  const Vector squares = loadVector(kNibbleSquares);
+  const Vector targets = times(squares, productBy(rows, x8)) ^ loadVector(kHighNibbles) ^ splat(c);
+  const Vector lows = loadVector(kLowImages);
+  constexpr int32_t kHalves = kWidth / 16;
+  const Vector halfSteps = loadVector(kHalfSteps);
+  uint32_t found = 0;
+  uint32_t solution = 0;
+  for (int32_t v = 0; v < 8 / kHalves; ++v) {
+    // 2 kHalves v is a multiple of 4 where there are two halves, so the
+    // exclusive or adds the half steps.
+    const Vector trial = lookup(lows, halfSteps ^ splat(static_cast<uint32_t>(2 * kHalves * v)));
+    const uint32_t matches = zeroBytes(targets ^ trial);
+    const auto at = static_cast<uint32_t>(std::countr_zero(matches | 0x80000000u));
+    solution |= matches != 0 ? 16 * (at % 16) + 2 * (kHalves * v + at / 16) : 0;
+    found |= matches;
+  }
+  y = static_cast<uint8_t>(solution);
+  return found != 0;
+}
+
 // The roots of L_0 + L_1 x + L_2 x^2 as the search over the points lists
 // them, highest exponent first. With x = (L_1 / L_2) y it turns into y^2 +
 // y = c, c = L_0 L_2 / L_1^2, whose two solutions y and y + 1 give the
 // roots. L_0 = 0 leaves the root 0, at no position, and L_1 / L_2; L_1 = 0
 // a double root, the square root of L_0 / L_2, which the search counts
 // once.
-int32_t quadraticRoots(const uint8_t* locator, int32_t n, const GFContext_8u* field, uint8_t* positions) {
+int32_t quadraticRoots(const uint8_t* locator, int32_t n, const GFContext_8u* field,
+                       const RsProductRows& rows, uint8_t* positions) {
   const uint32_t groupOrder = field->order - 1;
   const uint32_t logL2 = logOf(field, locator[2]);
   if (locator[0] == 0 || locator[1] == 0) {
@@ -557,7 +604,9 @@ int32_t quadraticRoots(const uint8_t* locator, int32_t n, const GFContext_8u* fi
   const uint32_t logRatio = reducedModOrder(logL1 + (groupOrder - logL2), field);
   const uint32_t logC = reducedModOrder(logOf(field, locator[0]) + logL2 + 2 * (groupOrder - logL1), field);
   uint8_t y = 0;
-  if (!solveQuadraticByTrace(logC, field, y)) return 0;
+  const bool solved = field->degree >= 7 ? solveWideQuadratic(gfExpTable(field)[logC], field, rows, y)
+                                         : solveQuadraticByTrace(logC, field, y);
+  if (!solved) return 0;
   uint32_t logs[2];
   for (int32_t i = 0; i < 2; ++i) {
     logs[i] = reducedModOrder(logRatio + logOf(field, y ^ static_cast<uint32_t>(i)), field);
@@ -681,7 +730,12 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
   uint8_t deltas[kRsPolyBytes];
   uint8_t omegas[kRsPolyBytes];
   if (c.count <= kFewErrata) {
-    valuesAtInversePowers(oddTerms, oddDegree, c.positions, c.count, 2, field, deltas);
+    // A locator of degree 2 at most has the constant derivative L_1.
+    if (oddDegree == 0) {
+      std::memset(deltas, oddTerms[0], static_cast<std::size_t>(c.count));
+    } else {
+      valuesAtInversePowers(oddTerms, oddDegree, c.positions, c.count, 2, field, deltas);
+    }
     valuesAtInversePowers(c.evaluator, evaluatorDegree, c.positions, c.count, 1, field, omegas);
   } else {
     // The points X^-1 and X^-2, then in their place the values.
@@ -898,7 +952,7 @@ int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFCo
     positions[0] = static_cast<uint8_t>(e);
     return 1;
   }
-  if (degree == 2) return quadraticRoots(locator, n, field, positions);
+  if (degree == 2) return quadraticRoots(locator, n, field, rows, positions);
   const TimesY y = timesYOf(field);
   // alpha^i is a root exactly when alpha^-i = alpha^(q-1-i) is a locator,
   // so the positions below n are the points from alpha^(q-n) on.
