@@ -703,6 +703,47 @@ struct Correction {
   const uint8_t* evaluator;
 };
 
+// The values Y_j = X_j^t W(X_j^-1) / L'(X_j^-1) of at most kFewErrata
+// errata, each as one sum over the terms of W: W_i alpha^(e (t - i) - log
+// L'). Every term is a table read of its own, the logarithms of W are taken
+// once for all errata, and no value waits for a logarithm of another value;
+// false where the derivative vanishes at an erratum.
+bool fewErrataValues(const Correction& c, const uint8_t* oddTerms, int32_t oddDegree, int32_t evaluatorDegree,
+                     uint32_t t, const GFContext_8u* field, uint8_t* values) {
+  const uint32_t groupOrder = field->order - 1;
+  const uint8_t* exp = gfExpTable(field);
+  // A locator of degree 2 at most has the constant derivative L_1.
+  uint8_t deltas[kFewErrata];
+  if (oddDegree == 0) {
+    for (uint8_t& delta : deltas) delta = oddTerms[0];
+  } else {
+    valuesAtInversePowers(oddTerms, oddDegree, c.positions, c.count, 2, field, deltas);
+  }
+  bool derivativeVanishes = false;
+  for (int32_t j = 0; j < c.count; ++j) derivativeVanishes |= deltas[j] == 0;
+  if (derivativeVanishes) return false;
+  uint32_t logs[kRsPolyBytes];
+  bool present[kRsPolyBytes];
+  for (int32_t i = 0; i <= evaluatorDegree; ++i) {
+    logs[i] = logOf(field, c.evaluator[i]);
+    present[i] = c.evaluator[i] != 0;
+  }
+  for (int32_t j = 0; j < c.count; ++j) {
+    // e t < 2^(2m), the step -e modulo q - 1 for e < n <= q - 1.
+    const uint32_t e = c.positions[j];
+    const uint32_t step = e == 0 ? 0 : groupOrder - e;
+    uint32_t log = reducedModOrder(e * t + (groupOrder - logOf(field, deltas[j])), field);
+    uint32_t sum = 0;
+    for (int32_t i = 0; i <= evaluatorDegree; ++i) {
+      const uint32_t at = logs[i] + log;
+      if (present[i]) sum ^= exp[at >= groupOrder ? at - groupOrder : at];
+      log = log + step >= groupOrder ? log + step - groupOrder : log + step;
+    }
+    values[j] = static_cast<uint8_t>(sum);
+  }
+  return true;
+}
+
 // The checks of the plain path's last step, then Forney's values added in.
 // The plain path tests that the values reproduce the syndromes; for a
 // locator with deg L distinct roots, deg L <= n - k, and evaluator
@@ -726,35 +767,31 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
   oddTerms[0] = 0;
   for (int32_t i = 0; 2 * i + 1 <= locatorDegree; ++i) oddTerms[i] = c.locator[2 * i + 1];
   const uint32_t groupOrder = field->order - 1;
-  // L'(X^-1) = D(X^-2) and W(X^-1).
+  // Y = X^(2-b) W(X^-1) / L'(X^-1), as the plain error-value step has it:
+  // in logarithms e (2 - b) + log W - log L'.
+  const uint32_t t = reducedModOrder(groupOrder + 2 - logOf(field, decoder.roots[0]), field);
+  if (c.count <= kFewErrata) {
+    uint8_t values[kFewErrata];
+    if (!fewErrataValues(c, oddTerms, oddDegree, evaluatorDegree, t, field, values)) return false;
+    for (int32_t j = 0; j < c.count; ++j) codeword[n - 1 - c.positions[j]] ^= values[j];
+    return true;
+  }
+  // L'(X^-1) = D(X^-2) and W(X^-1): the points X^-1 and X^-2, then in their
+  // place the values.
   uint8_t deltas[kRsPolyBytes];
   uint8_t omegas[kRsPolyBytes];
-  if (c.count <= kFewErrata) {
-    // A locator of degree 2 at most has the constant derivative L_1.
-    if (oddDegree == 0) {
-      std::memset(deltas, oddTerms[0], static_cast<std::size_t>(c.count));
-    } else {
-      valuesAtInversePowers(oddTerms, oddDegree, c.positions, c.count, 2, field, deltas);
-    }
-    valuesAtInversePowers(c.evaluator, evaluatorDegree, c.positions, c.count, 1, field, omegas);
-  } else {
-    // The points X^-1 and X^-2, then in their place the values.
-    for (int32_t j = 0; j < c.count; ++j) {
-      const uint32_t e = groupOrder - c.positions[j];
-      omegas[j] = gfExpTable(field)[e];
-      deltas[j] = gfExpTable(field)[2 * e >= groupOrder ? 2 * e - groupOrder : 2 * e];
-    }
-    valuesOfPairAt(oddTerms, oddDegree, deltas, c.evaluator, evaluatorDegree, omegas, c.count, field, deltas,
-                   omegas);
+  for (int32_t j = 0; j < c.count; ++j) {
+    const uint32_t e = groupOrder - c.positions[j];
+    omegas[j] = gfExpTable(field)[e];
+    deltas[j] = gfExpTable(field)[2 * e >= groupOrder ? 2 * e - groupOrder : 2 * e];
   }
+  valuesOfPairAt(oddTerms, oddDegree, deltas, c.evaluator, evaluatorDegree, omegas, c.count, field, deltas,
+                 omegas);
   // One pass without an early exit, which the compiler keeps inline.
   bool derivativeVanishes = false;
   for (int32_t j = 0; j < c.count; ++j) derivativeVanishes |= deltas[j] == 0;
   if (derivativeVanishes) return false;
 
-  // Y = X^(2-b) W(X^-1) / L'(X^-1), as the plain error-value step has it,
-  // added up in logarithms: e (2 - b) + log W - log L'.
-  const uint32_t t = reducedModOrder(groupOrder + 2 - logOf(field, decoder.roots[0]), field);
   for (int32_t j = 0; j < c.count; ++j) {
     const uint32_t e = c.positions[j];
     const uint32_t sum =
