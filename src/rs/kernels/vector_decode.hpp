@@ -1062,7 +1062,9 @@ bool decodeBM(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, 
   if (wordIsClean(codeword, decoder, rows, s)) return true;
   // T = S Gamma mod x^(n-k+1): the iteration runs from 1 on T, so it finds
   // the errors' locator alone, whose roots are the only ones to search.
-  mulErasureFactors(s, parityCount, erasures, erasureCount, decoder.codeLength, field, rows);
+  // Without erasures T is S, already zero above n - k.
+  if (erasureCount > 0)
+    mulErasureFactors(s, parityCount, erasures, erasureCount, decoder.codeLength, field, rows);
   alignas(kWidth) uint8_t sigma[kRsPolyBytes];
   alignas(kWidth) uint8_t omega[kRsPolyBytes];
   berlekampMassey(s, erasureCount, parityCount, field, rows, sigma, omega);
@@ -1076,8 +1078,10 @@ bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, 
   buildProductRows(field, rows);
   alignas(kWidth) uint8_t s[kRsPolyBytes];
   if (wordIsClean(codeword, decoder, rows, s)) return true;
-  // T = S Gamma mod x^(n-k+1): the syndromes with the erasures' factors.
-  mulErasureFactors(s, parityCount, erasures, erasureCount, decoder.codeLength, field, rows);
+  // T = S Gamma mod x^(n-k+1): the syndromes with the erasures' factors;
+  // without erasures S, already zero above n - k.
+  if (erasureCount > 0)
+    mulErasureFactors(s, parityCount, erasures, erasureCount, decoder.codeLength, field, rows);
   alignas(kWidth) uint8_t sigma[kRsPolyBytes];
   alignas(kWidth) uint8_t omega[kRsPolyBytes];
   const int32_t threshold = (erasureCount + parityCount) / 2;
