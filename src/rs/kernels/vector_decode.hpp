@@ -670,14 +670,14 @@ void valuesOfPairAt(const uint8_t* a, int32_t degreeA, const uint8_t* pointsA, c
 // the vector chains of Horner's rule wait on each other.
 constexpr int32_t kFewErrata = 4;
 
-// values[j] = p(X_j^-power), X_j = alpha^positions[j], for power 1 or 2: the
-// sum of p_i alpha^(-e i power), one product per nonzero term, none waiting
-// for another.
+// values[j] = p(X_j^-power), X_j = alpha^positions[j], for power 1 or 2 and
+// p of degree kFewErrata at most: the sum of p_i alpha^(-e i power), one
+// product per nonzero term, none waiting for another.
 void valuesAtInversePowers(const uint8_t* p, int32_t degree, const uint8_t* positions, int32_t count,
                            uint32_t power, const GFContext_8u* field, uint8_t* values) {
   const uint32_t groupOrder = field->order - 1;
   const uint8_t* exp = gfExpTable(field);
-  uint32_t logs[kRsPolyBytes];
+  uint32_t logs[kFewErrata + 1];
   for (int32_t i = 0; i <= degree; ++i) logs[i] = logOf(field, p[i]);
   for (int32_t j = 0; j < count; ++j) {
     // The step -e power modulo q - 1, for e < n <= q - 1.
@@ -722,8 +722,8 @@ bool fewErrataValues(const Correction& c, const uint8_t* oddTerms, int32_t oddDe
   bool derivativeVanishes = false;
   for (int32_t j = 0; j < c.count; ++j) derivativeVanishes |= deltas[j] == 0;
   if (derivativeVanishes) return false;
-  uint32_t logs[kRsPolyBytes];
-  bool present[kRsPolyBytes];
+  uint32_t logs[kFewErrata + 1];
+  bool present[kFewErrata + 1];
   for (int32_t i = 0; i <= evaluatorDegree; ++i) {
     logs[i] = logOf(field, c.evaluator[i]);
     present[i] = c.evaluator[i] != 0;
@@ -770,7 +770,8 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
   // Y = X^(2-b) W(X^-1) / L'(X^-1), as the plain error-value step has it:
   // in logarithms e (2 - b) + log W - log L'.
   const uint32_t t = reducedModOrder(groupOrder + 2 - logOf(field, decoder.roots[0]), field);
-  if (c.count <= kFewErrata) {
+  // The locator has degree count at most, and so has the evaluator.
+  if (c.count <= kFewErrata && locatorDegree <= kFewErrata) {
     uint8_t values[kFewErrata];
     if (!fewErrataValues(c, oddTerms, oddDegree, evaluatorDegree, t, field, values)) return false;
     for (int32_t j = 0; j < c.count; ++j) codeword[n - 1 - c.positions[j]] ^= values[j];
