@@ -136,6 +136,21 @@ PolyView plainCopy(uint8_t* storage, const Poly& p, int32_t parityCount, const G
   return view;
 }
 
+using PlainStorage = std::array<uint8_t, 4 * kRsPolyBytes>;
+
+// The plain Euclidean iteration on T of degree parityCount: its locator and
+// evaluator, held in storage.
+std::pair<PolyView, PolyView> plainEuclid(PlainStorage& storage, const Poly& t, int32_t parityCount,
+                                          int32_t threshold, const GFContext_8u* field) {
+  PolyView plainT = plainCopy(storage.data(), t, parityCount, field);
+  PolyView omega = {storage.data() + kRsPolyBytes, parityCount + 1, 0, field};
+  PolyView lambda = {storage.data() + 2 * kRsPolyBytes, parityCount + 1, 0, field};
+  PolyView m = {storage.data() + 3 * kRsPolyBytes, parityCount + 2, parityCount + 1, field};
+  m.coeffs[parityCount + 1] = 1;
+  rsEuclid_8u(lambda, omega, plainT, m, threshold);
+  return {lambda, omega};
+}
+
 void expectSameLocatorAndEvaluator(const Poly& fastLambda, const Poly& fastOmega, const PolyView& lambda,
                                    const PolyView& omega) {
   EXPECT_EQ(valueOf(fastLambda.data(), normalisedDegree(fastLambda)), valueOf(lambda));
@@ -275,13 +290,8 @@ TEST_P(DecodeKernels, EuclidMatchesThePlainIteration) {
       Poly t = randomPoly(rng, parityCount, order);
       t[0] = 1;
 
-      std::array<uint8_t, 4 * kRsPolyBytes> storage{};
-      PolyView plainT = plainCopy(storage.data(), t, parityCount, field);
-      PolyView omega = {storage.data() + kRsPolyBytes, parityCount + 1, 0, field};
-      PolyView lambda = {storage.data() + 2 * kRsPolyBytes, parityCount + 1, 0, field};
-      PolyView m = {storage.data() + 3 * kRsPolyBytes, parityCount + 2, parityCount + 1, field};
-      m.coeffs[parityCount + 1] = 1;
-      rsEuclid_8u(lambda, omega, plainT, m, threshold);
+      PlainStorage storage{};
+      const auto [lambda, omega] = plainEuclid(storage, t, parityCount, threshold, field);
 
       Poly fastLambda{};
       Poly fastOmega{};
@@ -366,13 +376,8 @@ TEST(FewParityEuclid, MatchesThePlainIteration) {
         }
         t[0] = 1;
 
-        std::array<uint8_t, 4 * kRsPolyBytes> storage{};
-        PolyView plainT = plainCopy(storage.data(), t, parityCount, field);
-        PolyView omega = {storage.data() + kRsPolyBytes, parityCount + 1, 0, field};
-        PolyView lambda = {storage.data() + 2 * kRsPolyBytes, parityCount + 1, 0, field};
-        PolyView m = {storage.data() + 3 * kRsPolyBytes, parityCount + 2, parityCount + 1, field};
-        m.coeffs[parityCount + 1] = 1;
-        rsEuclid_8u(lambda, omega, plainT, m, threshold);
+        PlainStorage storage{};
+        const auto [lambda, omega] = plainEuclid(storage, t, parityCount, threshold, field);
 
         Poly fastLambda;
         Poly fastOmega;
