@@ -494,6 +494,23 @@ void registerGrid(const std::vector<KernelChoice>& choices) {
   }
 }
 
+bool hasAnyCell(const GridReporter& reporter, const KernelChoice& choice) {
+  for (const CodeShape& shape : kShapes) {
+    for (const std::string& scenario : scenarioColumns(shape)) {
+      if (reporter.median(caseName(choice.name, shape, scenario)) > 0) return true;
+    }
+  }
+  return false;
+}
+
+// "-" when a filter left no cell of that kind.
+std::string worstCell(double ratio, const std::string& cell) {
+  if (cell.empty()) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2fx", ratio);
+  return text + (" (" + cell + ")");
+}
+
 // One table per kernel: each cell the peer's median over ours (above 1 is
 // faster than the peer), with our median in nanoseconds, then the worst
 // cell of the GF(2^8) codes and of the GF(16) code.
@@ -501,7 +518,7 @@ void printGrid(const GridReporter& reporter, const std::vector<KernelChoice>& ch
 #ifdef RUKOT_BENCH_PEER
   const std::vector<std::string> columns = scenarioColumns(kShapes[0]);
   for (const KernelChoice& choice : choices) {
-    if (reporter.median(caseName(choice.name, kShapes[0], "encode")) <= 0) continue;
+    if (!hasAnyCell(reporter, choice)) continue;
     std::printf("\nKernel %s: peer time / our time (our median in ns)\n%-12s", choice.name.c_str(), "code");
     for (const std::string& column : columns) std::printf(" %22s", column.c_str());
     std::printf("\n");
@@ -530,8 +547,8 @@ void printGrid(const GridReporter& reporter, const std::vector<KernelChoice>& ch
       }
       std::printf("\n");
     }
-    std::printf("worst GF(2^8) cell: %.2fx (%s); worst GF(16) cell: %.2fx (%s)\n", worstWide,
-                worstWideCell.c_str(), worstSmall, worstSmallCell.c_str());
+    std::printf("worst GF(2^8) cell: %s; worst GF(16) cell: %s\n",
+                worstCell(worstWide, worstWideCell).c_str(), worstCell(worstSmall, worstSmallCell).c_str());
   }
 #else
   (void)reporter;
