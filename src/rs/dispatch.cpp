@@ -221,7 +221,7 @@ bool rsDecodeBMOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount
                   const RSDecoder& decoder, uint8_t* buffer) {
   if (kernel != RsKernel::Plain && rsRootsAreIntact(decoder)) {
 #ifdef RUKOT_SMALL_FIELD_KERNELS
-    if (rsHasSmallFieldDecoders(kernel) && rsIsSmallField(decoder)) {
+    if (rsIsSmallField(decoder) && rsHasSmallFieldDecoders(kernel)) {
       return rsDecodeBMSmallField(erasures, erasureCount, codeword, decoder);
     }
 #endif
@@ -243,7 +243,7 @@ bool rsDecodeEEOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount
                   const RSDecoder& decoder, uint8_t* buffer) {
   if (kernel != RsKernel::Plain && rsRootsAreIntact(decoder)) {
 #ifdef RUKOT_SMALL_FIELD_KERNELS
-    if (rsHasSmallFieldDecoders(kernel) && rsIsSmallField(decoder)) {
+    if (rsIsSmallField(decoder) && rsHasSmallFieldDecoders(kernel)) {
       return rsDecodeEESmallField(erasures, erasureCount, codeword, decoder);
     }
 #endif
