@@ -84,19 +84,33 @@ RsKernel rsEncoderKernel(const RSEncodeContext_8u* context) {
   return rsChosenKernel(parityCount <= kRsPortableParityUpTo && !byValues);
 }
 namespace {
-// Fields of at most 16 elements have their own decoders in the SSSE3 and
-// AVX2 kernels.
+// Fields of at most 16 elements have their own decoders in the SSSE3, AVX2
+// and NEON kernels.
 bool rsIsSmallField(const RSDecoder& decoder) { return decoder.field->order <= kRsSmallFieldOrder; }
+
+#ifdef RUKOT_SMALL_FIELD_KERNELS
+bool rsHasSmallFieldDecoders(RsKernel kernel) {
+  return kernel == RsKernel::Ssse3 || kernel == RsKernel::Avx2 || kernel == RsKernel::Neon;
+}
+#endif
+
+// The kernel that runs the small fields' decoders: NEON, or SSSE3, which
+// they need alone and which is asked for alone; portable code without
+// either.
+RsKernel rsSmallFieldKernel() {
+  if (rsKernelAvailable(RsKernel::Neon)) return RsKernel::Neon;
+  if (rsKernelAvailable(RsKernel::Ssse3)) return RsKernel::Ssse3;
+  return RsKernel::Portable;
+}
 }  // namespace
 
 RsKernel rsDecoderKernel(const RSDecoder& decoder) {
   const bool isShort = decoder.codeLength < kRsPortableDecodeBelow;
-  // The small fields' decoders need SSSE3 alone, which is asked for alone.
-  if (isShort && rsIsSmallField(decoder) && rsKernelAvailable(RsKernel::Ssse3)) {
+  if (isShort && rsIsSmallField(decoder)) {
 #ifdef RUKOT_TESTING
     if (kernelIsForced) return forcedKernel;
 #endif
-    return RsKernel::Ssse3;
+    return rsSmallFieldKernel();
   }
   return rsChosenKernel(isShort);
 }
@@ -206,8 +220,8 @@ void rsEncodeOn(RsKernel kernel, const uint8_t* message, uint8_t* codeword, cons
 bool rsDecodeBMOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                   const RSDecoder& decoder, uint8_t* buffer) {
   if (kernel != RsKernel::Plain && rsRootsAreIntact(decoder)) {
-#ifdef RUKOT_SSSE3_KERNELS
-    if ((kernel == RsKernel::Ssse3 || kernel == RsKernel::Avx2) && rsIsSmallField(decoder)) {
+#ifdef RUKOT_SMALL_FIELD_KERNELS
+    if (rsIsSmallField(decoder) && rsHasSmallFieldDecoders(kernel)) {
       return rsDecodeBMSmallField(erasures, erasureCount, codeword, decoder);
     }
 #endif
@@ -228,8 +242,8 @@ bool rsDecodeBMOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount
 bool rsDecodeEEOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                   const RSDecoder& decoder, uint8_t* buffer) {
   if (kernel != RsKernel::Plain && rsRootsAreIntact(decoder)) {
-#ifdef RUKOT_SSSE3_KERNELS
-    if ((kernel == RsKernel::Ssse3 || kernel == RsKernel::Avx2) && rsIsSmallField(decoder)) {
+#ifdef RUKOT_SMALL_FIELD_KERNELS
+    if (rsIsSmallField(decoder) && rsHasSmallFieldDecoders(kernel)) {
       return rsDecodeEESmallField(erasures, erasureCount, codeword, decoder);
     }
 #endif

@@ -454,8 +454,8 @@ namespace {
 // Unforced, codes too small for the vector set-up take the portable kernel
 // and the others the widest; so do short messages with few parity symbols,
 // while long ones take their parity from the vector syndromes. Codes of
-// fields of at most 16 elements take the SSSE3 kernel's small-field
-// decoders where the processor has SSSE3. Forcing still reaches every kernel.
+// fields of at most 16 elements take the small-field decoders of NEON, or
+// of SSSE3 where the processor has it. Forcing still reaches every kernel.
 TEST(KernelChoice, SmallCodesTakeThePortableKernelUnlessForced) {
   const auto small = makeField(0x13, 4);
   const auto wide = makeField(0x11D, 8);
@@ -465,9 +465,10 @@ TEST(KernelChoice, SmallCodesTakeThePortableKernelUnlessForced) {
   const auto fewParity = codec::makeEncoder(wide.get(), 30, 22, 2);
   const auto fewParityLong = codec::makeEncoder(wide.get(), 255, 251, 2);
   const auto manyParity = codec::makeEncoder(wide.get(), 255, 223, 2);
-  const bool smallFieldKernels = rsKernelAvailable(RsKernel::Ssse3);
-  EXPECT_EQ(rsDecoderKernel(rsDecoderOf(smallDecoder.get())),
-            smallFieldKernels ? RsKernel::Ssse3 : RsKernel::Portable);
+  const RsKernel smallFieldKernel = rsKernelAvailable(RsKernel::Neon)    ? RsKernel::Neon
+                                    : rsKernelAvailable(RsKernel::Ssse3) ? RsKernel::Ssse3
+                                                                         : RsKernel::Portable;
+  EXPECT_EQ(rsDecoderKernel(rsDecoderOf(smallDecoder.get())), smallFieldKernel);
   EXPECT_EQ(rsDecoderKernel(rsDecoderOf(shortDecoder.get())), RsKernel::Portable);
   EXPECT_EQ(rsDecoderKernel(rsDecoderOf(wideDecoder.get())), rsWidestKernel());
   EXPECT_EQ(rsEncoderKernel(fewParity.get()), RsKernel::Portable);

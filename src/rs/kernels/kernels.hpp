@@ -101,10 +101,11 @@ bool rsDecodeEEPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* 
 
 // Fields of at most 16 elements, whose words (n <= 15) fit one 16-byte
 // vector and whose tables fit one register each: every polynomial one
-// vector, products by byte shuffles, the results the portable decoders'.
-// SSSE3, which every AVX2 processor has as well.
+// vector, products by table lookups, the results the portable decoders'.
+// On SSSE3, which every AVX2 processor has as well, or NEON.
 inline constexpr uint32_t kRsSmallFieldOrder = 16;
-#ifdef RUKOT_SSSE3_KERNELS
+#if defined(RUKOT_SSSE3_KERNELS) || defined(RUKOT_NEON_KERNELS)
+#define RUKOT_SMALL_FIELD_KERNELS 1
 bool rsDecodeBMSmallField(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                           const RSDecoder& decoder);
 bool rsDecodeEESmallField(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,

@@ -1,18 +1,23 @@
-// The decoders for fields of at most 16 elements on SSSE3. A word of such
-// a field has at most 15 symbols, one per byte lane of a vector, and the
-// field's exponent and logarithm tables fit one register each: one byte
-// shuffle takes the logarithms or powers of all symbols at once. Every
-// polynomial of these codes, of degree at most n - k + 1 <= 15, is one
-// vector too: the syndromes, both key equations, the root search and the
-// errata values over all positions at once. They follow the portable
+// The decoders for fields of at most 16 elements, on SSSE3 or NEON. A
+// word of such a field has at most 15 symbols, one per byte lane of a
+// vector, and the field's exponent and logarithm tables fit one register
+// each: one table lookup takes the logarithms or powers of all symbols at
+// once. Every polynomial of these codes, of degree at most n - k + 1 <= 15,
+// is one vector too: the syndromes, both key equations, the root search and
+// the errata values over all positions at once. They follow the portable
 // decoders step by step, so the results are theirs, and the same checks
-// refuse the same words.
+// refuse the same words. One source serves both instruction sets: each
+// gives the few byte operations below, its lookup giving 0 for an index with
+// the top bit set.
 #include "rs/kernels/kernels.hpp"
-#include "rs/kernels/target.hpp"
 
-#ifdef RUKOT_SSSE3_KERNELS
+#if defined(RUKOT_SSSE3_KERNELS)
+#include "rs/kernels/ssse3.hpp"
+#elif defined(RUKOT_NEON_KERNELS)
+#include "rs/kernels/neon.hpp"
+#endif
 
-#include <tmmintrin.h>
+#ifdef RUKOT_SMALL_FIELD_KERNELS
 
 #include <algorithm>
 #include <bit>
@@ -20,11 +25,85 @@
 
 #include "gf/field.hpp"
 
+#ifdef RUKOT_SSSE3_KERNELS
 RUKOT_TARGET_BEGIN("ssse3")
+#endif
 
 namespace {
 
-using Vector = __m128i;
+#if defined(RUKOT_SSSE3_KERNELS)
+
+namespace isa = ssse3;
+
+isa::Vector added(isa::Vector a, isa::Vector b) { return _mm_add_epi8(a, b); }
+isa::Vector subtracted(isa::Vector a, isa::Vector b) { return _mm_sub_epi8(a, b); }
+isa::Vector smaller(isa::Vector a, isa::Vector b) { return _mm_min_epu8(a, b); }
+// 0xFF where a > b, for lanes below 128.
+isa::Vector greater(isa::Vector a, isa::Vector b) { return _mm_cmpgt_epi8(a, b); }
+// Byte j of low in lane j, byte j of high in lane 8 + j.
+isa::Vector fromHalves(uint64_t low, uint64_t high) {
+  return _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<int64_t>(low)),
+                            _mm_cvtsi64_si128(static_cast<int64_t>(high)));
+}
+// The 8 bytes at low in lanes 0 .. 7, the 8 at high in lanes 8 .. 15.
+isa::Vector loadHalves(const uint8_t* low, const uint8_t* high) {
+  return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const isa::Vector*>(low)),
+                            _mm_loadl_epi64(reinterpret_cast<const isa::Vector*>(high)));
+}
+// The number of lanes set in a mask, without a population count, which
+// SSSE3 processors need not have.
+int32_t lanesSet(isa::Vector mask) {
+  const isa::Vector sums = _mm_sad_epu8(_mm_and_si128(mask, _mm_set1_epi8(1)), _mm_setzero_si128());
+  return _mm_cvtsi128_si32(_mm_add_epi64(sums, _mm_srli_si128(sums, 8)));
+}
+// The XOR of all 16 lanes.
+uint8_t laneSum(isa::Vector v) {
+  v = _mm_xor_si128(v, _mm_srli_si128(v, 8));
+  v = _mm_xor_si128(v, _mm_srli_si128(v, 4));
+  v = _mm_xor_si128(v, _mm_srli_si128(v, 2));
+  v = _mm_xor_si128(v, _mm_srli_si128(v, 1));
+  return static_cast<uint8_t>(_mm_cvtsi128_si32(v));
+}
+
+#elif defined(RUKOT_NEON_KERNELS)
+
+namespace isa = neon;
+
+isa::Vector added(isa::Vector a, isa::Vector b) { return vaddq_u8(a, b); }
+isa::Vector subtracted(isa::Vector a, isa::Vector b) { return vsubq_u8(a, b); }
+isa::Vector smaller(isa::Vector a, isa::Vector b) { return vminq_u8(a, b); }
+isa::Vector greater(isa::Vector a, isa::Vector b) { return vcgtq_u8(a, b); }
+// vcreate_u8 takes lane 0 from the low byte.
+isa::Vector fromHalves(uint64_t low, uint64_t high) { return vcombine_u8(vcreate_u8(low), vcreate_u8(high)); }
+isa::Vector loadHalves(const uint8_t* low, const uint8_t* high) {
+  return vcombine_u8(vld1_u8(low), vld1_u8(high));
+}
+int32_t lanesSet(isa::Vector mask) { return vaddvq_u8(vshrq_n_u8(mask, 7)); }
+// The XOR of all 16 lanes: the halves folded, then the 8 bytes of the
+// 64-bit lane.
+uint8_t laneSum(isa::Vector v) {
+  uint64_t folded = vget_lane_u64(vreinterpret_u64_u8(veor_u8(vget_low_u8(v), vget_high_u8(v))), 0);
+  folded ^= folded >> 32;
+  folded ^= folded >> 16;
+  folded ^= folded >> 8;
+  return static_cast<uint8_t>(folded);
+}
+
+#endif
+
+using isa::equalBytes;
+using isa::lookup;
+using isa::splat;
+using isa::Vector;
+using isa::zero;
+using isa::zeroBytes;
+
+// The vector moved one lane up, 0 coming into lane 0, or one lane down.
+Vector shiftedUpOne(Vector v) { return isa::shiftUpOne(v, zero()); }
+Vector shiftedDownOne(Vector v) { return isa::shiftDown<1>(v, zero()); }
+uint32_t firstLane(Vector v) { return isa::firstByte(v); }
+// Bit i set where lane i is not 0.
+uint32_t nonZeroLanes(Vector v) { return ~zeroBytes(v) & 0xFFFFu; }
 
 // The field's two tables in registers, each entry masked to the field's
 // bits: they sit in caller memory, and no byte of them may make a later
@@ -38,68 +117,72 @@ struct SmallField {
 };
 
 Vector loadTable(const uint8_t* table, uint32_t order) {
-  if (order == kRsSmallFieldOrder) return _mm_loadu_si128(reinterpret_cast<const Vector*>(table));
+  if (order == kRsSmallFieldOrder) return isa::loadVector(table);
   uint64_t bytes = 0;
   for (uint32_t a = 0; a < order; ++a) bytes |= uint64_t{table[a]} << (8 * a);
-  return _mm_cvtsi64_si128(static_cast<int64_t>(bytes));
+  return fromHalves(bytes, 0);
 }
 
 SmallField smallFieldOf(const RSDecoder& decoder) {
   const GFContext_8u* field = decoder.field;
   const uint32_t order = field->order;
   const uint32_t groupOrder = order - 1;
-  const Vector mask = _mm_set1_epi8(static_cast<char>(groupOrder));
-  return {_mm_and_si128(loadTable(gfExpTable(field), order), mask),
-          _mm_and_si128(loadTable(gfLogTable(field), order), mask), mask,
+  const Vector mask = splat(groupOrder);
+  return {loadTable(gfExpTable(field), order) & mask, loadTable(gfLogTable(field), order) & mask, mask,
           gfLogTable(field)[decoder.roots[0] & groupOrder] & groupOrder};
 }
 
-// a + b modulo q - 1 in every lane, for a, b below q - 1, by one
-// subtraction; a logarithm entry of q - 1, which only a caller's change to
-// the table makes, still gives a lane below q - 1.
+// a + b modulo q - 1 in every lane, for a, b below q - 1: where the sum is
+// below q - 1, taking q - 1 off wraps it past 255 - (q - 1), so the smaller
+// of the two is the residue. A logarithm entry of q - 1, which only a
+// caller's change to the table makes, still gives a lane below q.
 Vector addLogs(Vector a, Vector b, const SmallField& f) {
-  const Vector sum = _mm_add_epi8(a, b);
-  const Vector wraps = _mm_cmpgt_epi8(sum, _mm_sub_epi8(f.groupOrder, _mm_set1_epi8(1)));
-  return _mm_sub_epi8(sum, _mm_and_si128(wraps, f.groupOrder));
+  const Vector sum = added(a, b);
+  return smaller(sum, subtracted(sum, f.groupOrder));
 }
 
-Vector lanes() { return _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
+Vector lanes() {
+  alignas(16) static constexpr uint8_t kLanes[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+  return isa::loadVector(kLanes);
+}
+
+// The polynomial 1.
+Vector polynomialOne() { return fromHalves(1, 0); }
 
 // The n <= 15 symbols in lanes 0 .. n-1, zeros above, reading no byte past
 // them: two 8-byte reads that overlap for n >= 8, their second half
-// shuffled up to its place.
+// looked up to its place.
 Vector loadWord(const uint8_t* word, int32_t n) {
   if (n < 8) {
     uint64_t bytes = 0;
     for (int32_t j = 0; j < n; ++j) bytes |= uint64_t{word[j]} << (8 * j);
-    return _mm_cvtsi64_si128(static_cast<int64_t>(bytes));
+    return fromHalves(bytes, 0);
   }
-  const Vector both = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const Vector*>(word)),
-                                         _mm_loadl_epi64(reinterpret_cast<const Vector*>(word + n - 8)));
+  const Vector both = loadHalves(word, word + n - 8);
   const Vector lane = lanes();
   // Lane j >= 8 holds byte j at j + 16 - n of both; lanes from n on take
-  // an index with its top bit set, which the shuffle turns into 0.
-  const Vector upper = _mm_cmpgt_epi8(lane, _mm_set1_epi8(7));
-  const Vector beyond = _mm_cmpgt_epi8(lane, _mm_set1_epi8(static_cast<char>(n - 1)));
-  const Vector index = _mm_or_si128(
-      _mm_add_epi8(lane, _mm_and_si128(upper, _mm_set1_epi8(static_cast<char>(16 - n)))), beyond);
-  return _mm_shuffle_epi8(both, index);
+  // an index with its top bit set, which the lookup turns into 0.
+  const Vector upper = greater(lane, splat(7));
+  const Vector beyond = greater(lane, splat(static_cast<uint32_t>(n - 1)));
+  const Vector index = added(lane, upper & splat(static_cast<uint32_t>(16 - n))) | beyond;
+  return lookup(both, index);
 }
 
-Vector isZero(Vector v) { return _mm_cmpeq_epi8(v, _mm_setzero_si128()); }
-Vector isNonZero(Vector v) { return _mm_xor_si128(isZero(v), _mm_set1_epi8(-1)); }
-Vector lanesBelow(int32_t count) { return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(count)), lanes()); }
+Vector isZero(Vector v) { return equalBytes(v, zero()); }
+Vector isNonZero(Vector v) { return ~isZero(v); }
+Vector lanesBelow(int32_t count) { return greater(splat(static_cast<uint32_t>(count)), lanes()); }
+bool anyLaneSet(Vector mask) { return zeroBytes(mask) != 0xFFFFu; }
 
 // The exponent e = n - 1 - j of the symbol in lane j < n, 0 above, where
 // no symbol is: e < n < q.
 Vector exponentsOf(int32_t n) {
-  return _mm_and_si128(_mm_sub_epi8(_mm_set1_epi8(static_cast<char>(n - 1)), lanes()), lanesBelow(n));
+  return subtracted(splat(static_cast<uint32_t>(n - 1)), lanes()) & lanesBelow(n);
 }
 
 // a l modulo q - 1 in every lane, for lanes a and l below q - 1, by
 // doubling over l's bits.
 Vector timesLog(Vector a, uint32_t l, const SmallField& f) {
-  Vector product = _mm_setzero_si128();
+  Vector product = zero();
   for (uint32_t bits = l; bits != 0; bits >>= 1) {
     if ((bits & 1) != 0) product = addLogs(product, a, f);
     a = addLogs(a, a, f);
@@ -107,45 +190,34 @@ Vector timesLog(Vector a, uint32_t l, const SmallField& f) {
   return product;
 }
 
-Vector logsOf(Vector v, const SmallField& f) {
-  return _mm_and_si128(_mm_shuffle_epi8(f.log, v), f.groupOrder);
-}
+Vector logsOf(Vector v, const SmallField& f) { return lookup(f.log, v) & f.groupOrder; }
 
 // -a modulo q - 1 in every lane, for lanes below q - 1.
-Vector negatedLogs(Vector a, const SmallField& f) {
-  return _mm_andnot_si128(isZero(a), _mm_sub_epi8(f.groupOrder, a));
-}
+Vector negatedLogs(Vector a, const SmallField& f) { return isNonZero(a) & subtracted(f.groupOrder, a); }
 
 // v alpha^l lane by lane, l below q - 1.
 Vector timesPower(Vector v, uint32_t l, const SmallField& f) {
-  const Vector power = addLogs(logsOf(v, f), _mm_set1_epi8(static_cast<char>(l)), f);
-  return _mm_and_si128(_mm_shuffle_epi8(f.exp, power), isNonZero(v));
+  const Vector power = addLogs(logsOf(v, f), splat(l), f);
+  return lookup(f.exp, power) & isNonZero(v);
 }
 
 // The degree of the polynomial whose coefficient of x^i is lane i, 0 for
 // the zero polynomial.
 int32_t degreeOf(Vector p) {
-  const auto present = static_cast<uint32_t>(_mm_movemask_epi8(isNonZero(p)));
+  const uint32_t present = nonZeroLanes(p);
   return present == 0 ? 0 : std::bit_width(present) - 1;
 }
 
 // The lane-by-lane products.
 Vector productOf(Vector a, Vector b, const SmallField& f) {
-  const Vector product = _mm_shuffle_epi8(f.exp, addLogs(logsOf(a, f), logsOf(b, f), f));
-  return _mm_and_si128(product, _mm_and_si128(isNonZero(a), isNonZero(b)));
+  const Vector product = lookup(f.exp, addLogs(logsOf(a, f), logsOf(b, f), f));
+  return product & isNonZero(a) & isNonZero(b);
 }
 
 // p x^shift for shift >= 0, the coefficients past x^15 dropped: lanes
 // below shift take an index with its top bit set, which gives 0.
 Vector shiftedUp(Vector p, int32_t shift) {
-  return _mm_shuffle_epi8(p, _mm_sub_epi8(lanes(), _mm_set1_epi8(static_cast<char>(shift))));
-}
-
-// The number of lanes set in a mask, without a population count, which
-// SSSE3 processors need not have.
-int32_t lanesSet(Vector mask) {
-  const Vector sums = _mm_sad_epu8(_mm_and_si128(mask, _mm_set1_epi8(1)), _mm_setzero_si128());
-  return _mm_cvtsi128_si32(_mm_add_epi64(sums, _mm_srli_si128(sums, 8)));
+  return lookup(p, subtracted(lanes(), splat(static_cast<uint32_t>(shift))));
 }
 
 // p(X^-1) in lane j, X = alpha^e with e = n - 1 - j, for p of the given
@@ -154,24 +226,15 @@ int32_t lanesSet(Vector mask) {
 Vector valuesAtInverses(Vector p, int32_t degree, Vector negatedExponents, const SmallField& f) {
   const Vector logs = logsOf(p, f);
   const Vector present = isNonZero(p);
-  Vector exponents = _mm_setzero_si128();
-  Vector sum = _mm_setzero_si128();
+  Vector exponents = zero();
+  Vector sum = zero();
   for (int32_t i = 0; i <= degree; ++i) {
-    const Vector at = _mm_set1_epi8(static_cast<char>(i));
-    const Vector power = addLogs(_mm_shuffle_epi8(logs, at), exponents, f);
-    sum = _mm_xor_si128(sum, _mm_and_si128(_mm_shuffle_epi8(f.exp, power), _mm_shuffle_epi8(present, at)));
+    const Vector at = splat(static_cast<uint32_t>(i));
+    const Vector power = addLogs(lookup(logs, at), exponents, f);
+    sum = sum ^ (lookup(f.exp, power) & lookup(present, at));
     exponents = addLogs(exponents, negatedExponents, f);
   }
   return sum;
-}
-
-// The XOR of all 16 lanes.
-uint8_t laneSum(Vector v) {
-  v = _mm_xor_si128(v, _mm_srli_si128(v, 8));
-  v = _mm_xor_si128(v, _mm_srli_si128(v, 4));
-  v = _mm_xor_si128(v, _mm_srli_si128(v, 2));
-  v = _mm_xor_si128(v, _mm_srli_si128(v, 1));
-  return static_cast<uint8_t>(_mm_cvtsi128_si32(v));
 }
 
 // S_i = W(alpha^(b+i-1)) for i = 1 .. n-k into lane i of s, 1 in lane
@@ -188,12 +251,11 @@ bool wordIsClean(Vector word, const RSDecoder& decoder, const SmallField& f, Vec
   uint64_t sums[2] = {1, 0};
   const int32_t parityCount = rsParityCount(decoder);
   for (int32_t i = 1; i <= parityCount; ++i) {
-    const Vector terms = _mm_and_si128(_mm_shuffle_epi8(f.exp, addLogs(logs, exponents, f)), present);
+    const Vector terms = lookup(f.exp, addLogs(logs, exponents, f)) & present;
     sums[i / 8] |= uint64_t{laneSum(terms)} << (8 * (i % 8));
     exponents = addLogs(exponents, step, f);
   }
-  s = _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<int64_t>(sums[0])),
-                         _mm_cvtsi64_si128(static_cast<int64_t>(sums[1])));
+  s = fromHalves(sums[0], sums[1]);
   return (sums[0] >> 8 | sums[1]) == 0;
 }
 
@@ -212,26 +274,26 @@ bool correctErrata(Vector errorLocator, Vector evaluator, const int32_t* erasure
   const Vector negatedExponents = negatedLogs(e, f);
   Vector locator = errorLocator;
   const int32_t degree = degreeOf(locator);
-  Vector errata = _mm_setzero_si128();
-  if (degree > 0) {
-    errata = _mm_and_si128(isZero(valuesAtInverses(locator, degree, negatedExponents, f)), lanesBelow(n));
-  }
+  Vector errata = zero();
+  if (degree > 0) errata = isZero(valuesAtInverses(locator, degree, negatedExponents, f)) & lanesBelow(n);
   const int32_t found = lanesSet(errata);
   if (found != degree || 2 * found + erasureCount > parityCount) return false;
   for (int32_t l = 0; l < erasureCount; ++l) {
     const int32_t position = erasures[l];
     const auto logX = static_cast<uint32_t>(n - 1 - position);
-    locator = _mm_xor_si128(locator, _mm_slli_si128(timesPower(locator, logX, f), 1));
-    errata = _mm_or_si128(errata, _mm_cmpeq_epi8(lanes(), _mm_set1_epi8(static_cast<char>(position))));
+    locator = locator ^ shiftedUpOne(timesPower(locator, logX, f));
+    errata = errata | equalBytes(lanes(), splat(static_cast<uint32_t>(position)));
   }
   const int32_t locatorDegree = degree + erasureCount;
-  const Vector omega = _mm_and_si128(evaluator, lanesBelow(parityCount + 1));
+  const Vector omega = evaluator & lanesBelow(parityCount + 1);
   const int32_t omegaDegree = degreeOf(omega);
   if (omegaDegree > locatorDegree) return false;
   // L'(x) = L_1 + L_3 x^2 + ...: the odd coefficients, each a lane down.
-  const Vector derivative = _mm_and_si128(_mm_srli_si128(locator, 1), _mm_set1_epi16(0x00FF));
+  alignas(16) static constexpr uint8_t kEvenLanes[16] = {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0,
+                                                         0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0};
+  const Vector derivative = shiftedDownOne(locator) & isa::loadVector(kEvenLanes);
   const Vector delta = valuesAtInverses(derivative, std::max(locatorDegree - 1, 0), negatedExponents, f);
-  if (_mm_movemask_epi8(_mm_and_si128(isZero(delta), errata)) != 0) return false;
+  if (anyLaneSet(isZero(delta) & errata)) return false;
   const Vector w = valuesAtInverses(omega, omegaDegree, negatedExponents, f);
   const uint32_t groupOrder = decoder.field->order - 1;
   const uint32_t two = 2 >= groupOrder ? 2 - groupOrder : 2;
@@ -239,10 +301,9 @@ bool correctErrata(Vector errorLocator, Vector evaluator, const int32_t* erasure
   const uint32_t scaleStep = two + negatedB >= groupOrder ? two + negatedB - groupOrder : two + negatedB;
   const Vector logValues =
       addLogs(addLogs(logsOf(w, f), timesLog(e, scaleStep, f), f), negatedLogs(logsOf(delta, f), f), f);
-  const Vector values =
-      _mm_and_si128(_mm_and_si128(_mm_shuffle_epi8(f.exp, logValues), isNonZero(w)), errata);
+  const Vector values = lookup(f.exp, logValues) & isNonZero(w) & errata;
   alignas(16) uint8_t corrected[kRsSmallFieldOrder];
-  _mm_store_si128(reinterpret_cast<Vector*>(corrected), _mm_xor_si128(word, values));
+  isa::storeVector(corrected, word ^ values);
   std::memcpy(codeword, corrected, static_cast<std::size_t>(n));
   return true;
 }
@@ -254,7 +315,7 @@ Vector withErasures(Vector s, const int32_t* erasures, int32_t erasureCount, con
   const Vector kept = lanesBelow(rsParityCount(decoder) + 1);
   for (int32_t l = 0; l < erasureCount; ++l) {
     const auto logX = static_cast<uint32_t>(n - 1 - erasures[l]);
-    s = _mm_and_si128(_mm_xor_si128(s, _mm_slli_si128(timesPower(s, logX, f), 1)), kept);
+    s = (s ^ shiftedUpOne(timesPower(s, logX, f))) & kept;
   }
   return s;
 }
@@ -268,20 +329,20 @@ Vector berlekampMassey(Vector t, int32_t erasureCount, const RSDecoder& decoder,
   const GFContext_8u* field = decoder.field;
   const uint32_t groupOrder = field->order - 1;
   const uint8_t* logTable = gfLogTable(field);
-  Vector lambda = _mm_cvtsi32_si128(1);
+  Vector lambda = polynomialOne();
   Vector b = lambda;
   int32_t shift = 1;
   int32_t length = erasureCount;
   int32_t p = -1;
   for (int32_t r = erasureCount; r < parityCount; ++r, ++shift) {
     // Lane i holds T_(r+1-i), 0 for i > r + 1.
-    const Vector window = _mm_shuffle_epi8(t, _mm_sub_epi8(_mm_set1_epi8(static_cast<char>(r + 1)), lanes()));
+    const Vector window = lookup(t, subtracted(splat(static_cast<uint32_t>(r + 1)), lanes()));
     const uint8_t delta = laneSum(productOf(lambda, window, f));
     if (delta == 0) continue;
     const uint32_t logDelta = logTable[delta & groupOrder] & groupOrder;
     const bool lengthens = length < r - p;
     const Vector scaled = timesPower(lambda, logDelta == 0 ? 0 : groupOrder - logDelta, f);
-    lambda = _mm_xor_si128(lambda, shiftedUp(timesPower(b, logDelta, f), shift));
+    lambda = lambda ^ shiftedUp(timesPower(b, logDelta, f), shift);
     if (lengthens) {
       const int32_t newLength = r - p;
       p = r - length;
@@ -295,18 +356,18 @@ Vector berlekampMassey(Vector t, int32_t erasureCount, const RSDecoder& decoder,
 
 // omega = T lambda mod x^(n-k+1).
 Vector evaluatorOf(Vector t, Vector lambda, const RSDecoder& decoder, const SmallField& f) {
-  Vector omega = _mm_setzero_si128();
+  Vector omega = zero();
   const int32_t degree = degreeOf(lambda);
   for (int32_t j = 0; j <= degree; ++j) {
-    const Vector coefficient = _mm_shuffle_epi8(lambda, _mm_set1_epi8(static_cast<char>(j)));
-    omega = _mm_xor_si128(omega, shiftedUp(productOf(t, coefficient, f), j));
+    const Vector coefficient = lookup(lambda, splat(static_cast<uint32_t>(j)));
+    omega = omega ^ shiftedUp(productOf(t, coefficient, f), j);
   }
-  return _mm_and_si128(omega, lanesBelow(rsParityCount(decoder) + 1));
+  return omega & lanesBelow(rsParityCount(decoder) + 1);
 }
 
 // The coefficient of x^i.
 uint8_t coefficientOf(Vector p, int32_t i) {
-  return static_cast<uint8_t>(_mm_cvtsi128_si32(_mm_shuffle_epi8(p, _mm_cvtsi32_si128(i))));
+  return static_cast<uint8_t>(firstLane(lookup(p, fromHalves(static_cast<uint64_t>(i), 0))));
 }
 
 // Sugiyama's algorithm as the portable decoders run it, on x^(n-k+1) and
@@ -320,12 +381,12 @@ void euclid(Vector t, int32_t erasureCount, const RSDecoder& decoder, const Smal
   const uint32_t groupOrder = field->order - 1;
   const uint8_t* logTable = gfLogTable(field);
   const int32_t threshold = (erasureCount + parityCount) / 2;
-  Vector dividend = shiftedUp(_mm_cvtsi32_si128(1), parityCount + 1);
+  Vector dividend = shiftedUp(polynomialOne(), parityCount + 1);
   int32_t dividendDegree = parityCount + 1;
   Vector divisor = t;
   int32_t divisorDegree = degreeOf(t);
-  Vector previous = _mm_setzero_si128();
-  Vector current = _mm_cvtsi32_si128(1);
+  Vector previous = zero();
+  Vector current = polynomialOne();
   while (divisorDegree > threshold) {
     // Long division from the top: each digit c x^shift cancels the running
     // remainder's top coefficient, and t_(i+1) = t_(i-1) + q t_i gathers
@@ -340,8 +401,8 @@ void euclid(Vector t, int32_t erasureCount, const RSDecoder& decoder, const Smal
       const uint32_t sum = logTop + logLeadInverse;
       const uint32_t logDigit = sum >= groupOrder ? sum - groupOrder : sum;
       const int32_t shift = top - divisorDegree;
-      dividend = _mm_xor_si128(dividend, shiftedUp(timesPower(divisor, logDigit, f), shift));
-      next = _mm_xor_si128(next, shiftedUp(timesPower(current, logDigit, f), shift));
+      dividend = dividend ^ shiftedUp(timesPower(divisor, logDigit, f), shift);
+      next = next ^ shiftedUp(timesPower(current, logDigit, f), shift);
     }
     // The digits cleared every coefficient from the divisor's degree up.
     const Vector remainder = dividend;
@@ -382,6 +443,8 @@ bool rsDecodeEESmallField(const int32_t* erasures, int32_t erasureCount, uint8_t
   return correctErrata(lambda, omega, erasures, erasureCount, word, codeword, decoder, f);
 }
 
+#ifdef RUKOT_SSSE3_KERNELS
 RUKOT_TARGET_END()
+#endif
 
 #endif
