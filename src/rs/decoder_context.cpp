@@ -17,32 +17,60 @@ int32_t rsBMBufferSize(int32_t n, int32_t k) { return rsBMLayoutSize(n, k); }
 int32_t rsEEBufferSize(int32_t n, int32_t k) { return rsEELayoutSize(n, k); }
 #endif
 
+// Whether each of the run's count symbols is a nonzero element with the
+// logarithm firstExponent + i at place i. Each test stands alone, so none
+// waits on the one before. In GF(2^8) every byte is an element and every
+// logarithm entry a byte, so the masks drop out.
+template <bool kByteField>
+bool rsRunHasLogs(const uint8_t* run, uint32_t firstExponent, int32_t count, const GFContext_8u* field) {
+  const uint32_t mask = kByteField ? 0xFFu : gfElementMask(field);
+  const uint8_t* log = gfLogTable(field);
+  for (int32_t i = 0; i < count; ++i) {
+    const uint32_t symbol = run[i] & mask;
+    if (symbol == 0 || (log[symbol] & mask) != firstExponent + static_cast<uint32_t>(i)) return false;
+  }
+  return true;
+}
+
+// The same for a run whose exponents go back to 0 after beforeWrap
+// symbols.
+template <bool kByteField>
+bool rsRunRoundTheCycleHasLogs(const uint8_t* run, uint32_t firstExponent, int32_t count, int32_t beforeWrap,
+                               const GFContext_8u* field) {
+  const int32_t first = std::min(beforeWrap, count);
+  return rsRunHasLogs<kByteField>(run, firstExponent, first, field) &&
+         rsRunHasLogs<kByteField>(run + first, 0, count - first, field);
+}
+
 // Each root is the one before times alpha. With the tables as built they
 // are the exponent table's run from the first root's logarithm on, round
-// the cycle. The run is copied when it provably is the chain: alpha's
-// logarithm is 1 and every root's logarithm entry gives back its exponent,
-// so that each product by alpha is the next entry (the one past the cycle's
-// end being the first). These checks are independent of one another where
-// the chain of products waits on each product; when one fails, for tables
-// a caller changed, the chain itself is followed. Returns whether the run
-// was copied, the first root's logarithm entry within the cycle as well.
+// the cycle, copied in at most two pieces. The run is kept when it provably
+// is the chain: alpha's logarithm is 1 and every root's logarithm entry
+// gives back its exponent, so that each product by alpha is the next entry
+// (the one past the cycle's end being the first). When a check fails, for
+// tables a caller changed, the chain itself is followed. Returns whether
+// the run was kept.
 bool rsFillRoots(uint8_t* roots, uint8_t root, int32_t count, const GFContext_8u* field) {
-  roots[0] = root;
   const uint32_t mask = gfElementMask(field);
   const uint8_t* exp = gfExpTable(field);
   const uint8_t* log = gfLogTable(field);
   const uint32_t alpha = field->alpha & mask;
   const uint32_t firstLog = log[root & mask];
-  uint32_t e = firstLog & mask;
-  bool isRun =
-      firstLog < mask && exp[e] == root && alpha != 0 && (log[alpha] & mask) == 1 && exp[mask] == exp[0];
-  for (int32_t i = 1; i < count; ++i) {
-    const uint32_t previous = roots[i - 1] & mask;
-    isRun &= previous != 0 && (log[previous] & mask) == e;
-    e = e + 1 >= mask ? 0 : e + 1;
-    roots[i] = exp[e];
+  const bool isRun = firstLog < mask && exp[firstLog] == root && alpha != 0 && (log[alpha] & mask) == 1 &&
+                     exp[mask] == exp[0];
+  if (isRun) {
+    // count < 2^m - 1, as n is, so the run wraps at most once.
+    const int32_t beforeWrap = std::min(count, static_cast<int32_t>(mask - firstLog));
+    std::memcpy(roots, exp + firstLog, static_cast<std::size_t>(beforeWrap));
+    std::memcpy(roots + beforeWrap, exp, static_cast<std::size_t>(count - beforeWrap));
+    // The last root's product is not taken, so its logarithm is not asked.
+    const int32_t checked = count - 1;
+    const bool hasLogs = mask == 0xFFu
+                             ? rsRunRoundTheCycleHasLogs<true>(roots, firstLog, checked, beforeWrap, field)
+                             : rsRunRoundTheCycleHasLogs<false>(roots, firstLog, checked, beforeWrap, field);
+    if (hasLogs) return true;
   }
-  if (isRun) return true;
+  roots[0] = root;
   for (int32_t i = 1; i < count; ++i) roots[i] = gfMul(field, roots[i - 1], field->alpha);
   return false;
 }
