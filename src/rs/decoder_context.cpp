@@ -42,36 +42,75 @@ bool rsRunRoundTheCycleHasLogs(const uint8_t* run, uint32_t firstExponent, int32
          rsRunHasLogs<kByteField>(run + first, 0, count - first, field);
 }
 
-// Each root is the one before times alpha. With the tables as built they
-// are the exponent table's run from the first root's logarithm on, round
-// the cycle, copied in at most two pieces. The run is kept when it provably
-// is the chain: alpha's logarithm is 1 and every root's logarithm entry
-// gives back its exponent, so that each product by alpha is the next entry
-// (the one past the cycle's end being the first). When a check fails, for
-// tables a caller changed, the chain itself is followed. Returns whether
-// the run was kept.
-bool rsFillRoots(uint8_t* roots, uint8_t root, int32_t count, const GFContext_8u* field) {
+// Whether the tables show alpha's products to step along the exponent
+// table from the first root on: root is the entry at its logarithm, alpha's
+// logarithm is 1 and the entry past the cycle's end is the first.
+bool rsRunStartsAt(uint8_t root, const GFContext_8u* field) {
   const uint32_t mask = gfElementMask(field);
   const uint8_t* exp = gfExpTable(field);
   const uint8_t* log = gfLogTable(field);
   const uint32_t alpha = field->alpha & mask;
   const uint32_t firstLog = log[root & mask];
-  const bool isRun = firstLog < mask && exp[firstLog] == root && alpha != 0 && (log[alpha] & mask) == 1 &&
-                     exp[mask] == exp[0];
-  if (isRun) {
+  return firstLog < mask && exp[firstLog] == root && alpha != 0 && (log[alpha] & mask) == 1 &&
+         exp[mask] == exp[0];
+}
+
+// The roots as each the one before times alpha, product by product.
+void rsFollowChain(uint8_t* roots, uint8_t root, int32_t count, const GFContext_8u* field) {
+  roots[0] = root;
+  for (int32_t i = 1; i < count; ++i) roots[i] = gfMul(field, roots[i - 1], field->alpha);
+}
+
+// Many roots: the run copied in at most two pieces, then its logarithms
+// checked, each on its own.
+bool rsFillManyRoots(uint8_t* roots, uint8_t root, int32_t count, const GFContext_8u* field) {
+  if (rsRunStartsAt(root, field)) {
+    const uint32_t mask = gfElementMask(field);
+    const uint8_t* exp = gfExpTable(field);
+    const uint32_t firstLog = gfLogTable(field)[root & mask];
     // count < 2^m - 1, as n is, so the run wraps at most once.
     const int32_t beforeWrap = std::min(count, static_cast<int32_t>(mask - firstLog));
     std::memcpy(roots, exp + firstLog, static_cast<std::size_t>(beforeWrap));
-    std::memcpy(roots + beforeWrap, exp, static_cast<std::size_t>(count - beforeWrap));
-    // The last root's product is not taken, so its logarithm is not asked.
+    if (beforeWrap < count) {
+      std::memcpy(roots + beforeWrap, exp, static_cast<std::size_t>(count - beforeWrap));
+    }
     const int32_t checked = count - 1;
     const bool hasLogs = mask == 0xFFu
                              ? rsRunRoundTheCycleHasLogs<true>(roots, firstLog, checked, beforeWrap, field)
                              : rsRunRoundTheCycleHasLogs<false>(roots, firstLog, checked, beforeWrap, field);
     if (hasLogs) return true;
   }
+  rsFollowChain(roots, root, count, field);
+  return false;
+}
+
+// Few roots take the copy and the checks in one loop, where the calls to
+// copy would cost more than they save.
+constexpr int32_t kFewRoots = 16;
+
+// Each root is the one before times alpha: with the tables as built, the
+// exponent table's run from the first root's logarithm on, round the
+// cycle. The run is kept when it provably is the chain: it starts as above
+// and every root's logarithm entry but the last one's gives back its
+// exponent, so that each product by alpha is the next entry. When a check
+// fails, for tables a caller changed, the chain itself is followed.
+// Returns whether the run was kept.
+bool rsFillRoots(uint8_t* roots, uint8_t root, int32_t count, const GFContext_8u* field) {
+  if (count > kFewRoots) return rsFillManyRoots(roots, root, count, field);
   roots[0] = root;
-  for (int32_t i = 1; i < count; ++i) roots[i] = gfMul(field, roots[i - 1], field->alpha);
+  const uint32_t mask = gfElementMask(field);
+  const uint8_t* exp = gfExpTable(field);
+  const uint8_t* log = gfLogTable(field);
+  uint32_t e = log[root & mask] & mask;
+  bool isRun = rsRunStartsAt(root, field);
+  for (int32_t i = 1; i < count; ++i) {
+    const uint32_t previous = roots[i - 1] & mask;
+    isRun &= previous != 0 && (log[previous] & mask) == e;
+    e = e + 1 >= mask ? 0 : e + 1;
+    roots[i] = exp[e];
+  }
+  if (isRun) return true;
+  rsFollowChain(roots, root, count, field);
   return false;
 }
 

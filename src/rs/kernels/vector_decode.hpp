@@ -625,7 +625,7 @@ int32_t quadraticRoots(const uint8_t* locator, int32_t n, const GFContext_8u* fi
 // the bytes in use; whether all are 0.
 bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, const ProductRows& rows, uint8_t* s) {
   const int32_t parityCount = rsParityCount(decoder);
-  std::memset(s, 0, static_cast<std::size_t>(bytesInUse(parityCount)));
+  zeroVectors(s, bytesInUse(parityCount));
   s[0] = 1;
   syndromes(codeword, decoder.codeLength, decoder.roots, parityCount, decoder.field, rows, s + 1);
   return degreeOf(s, parityCount) == 0;
@@ -846,8 +846,14 @@ void syndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t cou
   const Product step = productBy(rows, gfExpTable(field)[16 % (field->order - 1)]);
   for (int32_t base = 0; base < count; base += kWidth) {
     const int32_t here = std::min(kWidth, count - base);
-    alignas(kWidth) uint8_t points[kWidth] = {};
-    std::memcpy(points, roots + base, static_cast<std::size_t>(here));
+    alignas(kWidth) uint8_t points[kWidth];
+    // A whole vector of roots straight, so that no call copies them.
+    if (here == kWidth) {
+      storeVector(points, loadVector(roots + base));
+    } else {
+      storeVector(points, zero());
+      std::memcpy(points, roots + base, static_cast<std::size_t>(here));
+    }
     uint8_t sixteenths[kWidth] = {};
     for (int32_t h = 0; h < kParts; ++h) sixteenths[16 * h] = sixteenthPower(points[16 * h], field);
     Vector sums[16];
@@ -858,9 +864,13 @@ void syndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t cou
     const LaneMultiples by = laneMultiplesOf(loadVector(points), y);
     Vector s = sums[0];
     for (int32_t l = 1; l < 16; ++l) s = timesLanes(s, by) ^ sums[l];
-    alignas(kWidth) uint8_t values[kWidth];
-    storeVector(values, s);
-    std::memcpy(out + base, values, static_cast<std::size_t>(here));
+    if (here == kWidth) {
+      storeVector(out + base, s);
+    } else {
+      alignas(kWidth) uint8_t values[kWidth];
+      storeVector(values, s);
+      std::memcpy(out + base, values, static_cast<std::size_t>(here));
+    }
   }
 }
 
