@@ -836,8 +836,13 @@ void syndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t cou
   // Leading zeros make the first chunk whole.
   const int32_t chunks = (n + kChunk - 1) / kChunk;
   const int32_t first = n - (chunks - 1) * kChunk;
-  alignas(kChunk) uint8_t head[kChunk] = {};
-  std::memcpy(head + kChunk - first, word, static_cast<std::size_t>(first));
+  // A whole first chunk is read in place.
+  alignas(kChunk) uint8_t padded[kChunk] = {};
+  const uint8_t* head = word;
+  if (first < kChunk) {
+    std::memcpy(padded + kChunk - first, word, static_cast<std::size_t>(first));
+    head = padded;
+  }
   if (count <= kGroup) return fewSyndromes(head, word + first, chunks, roots, count, field, rows, out);
   if (kParts > 1 && count <= 16) {
     return syndromesInTurn(head, word + first, chunks, roots, count, field, rows, out);
