@@ -17,15 +17,33 @@ int32_t rsBMBufferSize(int32_t n, int32_t k) { return rsBMLayoutSize(n, k); }
 int32_t rsEEBufferSize(int32_t n, int32_t k) { return rsEELayoutSize(n, k); }
 #endif
 
+uint64_t loadEight(const uint8_t* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
 // Whether each of the run's count symbols is a nonzero element with the
 // logarithm firstExponent + i at place i. Each test stands alone, so none
 // waits on the one before. In GF(2^8) every byte is an element and every
-// logarithm entry a byte, so the masks drop out.
+// logarithm entry a byte, so the masks drop out; and unless the entry for
+// 0 is one of the run's exponents, a 0 fails the logarithm test by itself,
+// so that the tests go four to a step without a test for 0.
 template <bool kByteField>
 bool rsRunHasLogs(const uint8_t* run, uint32_t firstExponent, int32_t count, const GFContext_8u* field) {
   const uint32_t mask = kByteField ? 0xFFu : gfElementMask(field);
   const uint8_t* log = gfLogTable(field);
-  for (int32_t i = 0; i < count; ++i) {
+  int32_t i = 0;
+  if (kByteField && uint32_t{log[0]} - firstExponent >= static_cast<uint32_t>(count)) {
+    for (; i + 4 <= count; i += 4) {
+      const uint32_t e = firstExponent + static_cast<uint32_t>(i);
+      if (log[run[i]] != e || log[run[i + 1]] != e + 1 || log[run[i + 2]] != e + 2 ||
+          log[run[i + 3]] != e + 3) {
+        return false;
+      }
+    }
+  }
+  for (; i < count; ++i) {
     const uint32_t symbol = run[i] & mask;
     if (symbol == 0 || (log[symbol] & mask) != firstExponent + static_cast<uint32_t>(i)) return false;
   }
@@ -39,7 +57,7 @@ bool rsRunRoundTheCycleHasLogs(const uint8_t* run, uint32_t firstExponent, int32
                                const GFContext_8u* field) {
   const int32_t first = std::min(beforeWrap, count);
   return rsRunHasLogs<kByteField>(run, firstExponent, first, field) &&
-         rsRunHasLogs<kByteField>(run + first, 0, count - first, field);
+         (first == count || rsRunHasLogs<kByteField>(run + first, 0, count - first, field));
 }
 
 // Whether the tables show alpha's products to step along the exponent
@@ -112,12 +130,6 @@ bool rsFillRoots(uint8_t* roots, uint8_t root, int32_t count, const GFContext_8u
   if (isRun) return true;
   rsFollowChain(roots, root, count, field);
   return false;
-}
-
-uint64_t loadEight(const uint8_t* bytes) {
-  uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
 }
 
 }  // namespace

@@ -459,8 +459,9 @@ TEST_P(FastCodec, ChangedFieldTablesKeepTheRootsAProductChain) {
   const RsKernel kernel = GetParam();
   std::mt19937 rng(0x5EED06);
   // The entry changed: none, the exponent of root i, the logarithm of root
-  // i, alpha's logarithm or the exponent entry past the cycle.
-  enum class Entry { None, RootExp, RootLog, AlphaLog, PastCycle };
+  // i, alpha's logarithm, the exponent entry past the cycle, or root i made
+  // 0 with 0's logarithm entry its exponent.
+  enum class Entry { None, RootExp, RootLog, AlphaLog, PastCycle, ZeroWithLog };
   struct Change {
     Entry entry;
     int32_t root;
@@ -479,7 +480,8 @@ TEST_P(FastCodec, ChangedFieldTablesKeepTheRootsAProductChain) {
     const std::vector<Change> changes = {{Entry::RootExp, 1, 0x03},          {Entry::RootExp, 5, 0},
                                          {Entry::RootExp, 4, wide},          {Entry::RootLog, 2, 0x07},
                                          {Entry::RootLog, parity - 1, 0x01}, {Entry::AlphaLog, 0, 0x02},
-                                         {Entry::PastCycle, 0, 0x05},        {Entry::None, 0, 0}};
+                                         {Entry::PastCycle, 0, 0x05},        {Entry::None, 0, 0},
+                                         {Entry::ZeroWithLog, 6, 0},         {Entry::ZeroWithLog, 2, 0}};
     for (const Change& change : changes) {
       const auto field = makeField(c.polyBits, c.m);
       auto* exp = const_cast<uint8_t*>(gfExpTable(field.get()));
@@ -503,6 +505,10 @@ TEST_P(FastCodec, ChangedFieldTablesKeepTheRootsAProductChain) {
           break;
         case Entry::PastCycle:
           exp[mask] = change.value;
+          break;
+        case Entry::ZeroWithLog:
+          exp[rootExponent] = 0;
+          log[0] = static_cast<uint8_t>(rootExponent);
           break;
       }
       const std::string what = "m " + std::to_string(c.m) + ", change " +
