@@ -625,7 +625,7 @@ int32_t quadraticRoots(const uint8_t* locator, int32_t n, const GFContext_8u* fi
 // the bytes in use; whether all are 0.
 bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, const ProductRows& rows, uint8_t* s) {
   const int32_t parityCount = rsParityCount(decoder);
-  zeroVectors(s, bytesInUse(parityCount));
+  std::memset(s, 0, static_cast<std::size_t>(bytesInUse(parityCount)));
   s[0] = 1;
   syndromes(codeword, decoder.codeLength, decoder.roots, parityCount, decoder.field, rows, s + 1);
   return degreeOf(s, parityCount) == 0;
