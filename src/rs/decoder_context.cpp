@@ -17,25 +17,110 @@ int32_t rsBMBufferSize(int32_t n, int32_t k) { return rsBMLayoutSize(n, k); }
 int32_t rsEEBufferSize(int32_t n, int32_t k) { return rsEELayoutSize(n, k); }
 #endif
 
-// Each root is the one before times alpha. With the tables as built they
-// are the exponent table's run from the first root's logarithm on, round
-// the cycle. The run is copied when it provably is the chain: alpha's
-// logarithm is 1 and every root's logarithm entry gives back its exponent,
-// so that each product by alpha is the next entry (the one past the cycle's
-// end being the first). These checks are independent of one another where
-// the chain of products waits on each product; when one fails, for tables
-// a caller changed, the chain itself is followed. Returns whether the run
-// was copied, the first root's logarithm entry within the cycle as well.
-bool rsFillRoots(uint8_t* roots, uint8_t root, int32_t count, const GFContext_8u* field) {
-  roots[0] = root;
+uint64_t loadEight(const uint8_t* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// Whether each of the run's count symbols is a nonzero element with the
+// logarithm firstExponent + i at place i. Each test stands alone, so none
+// waits on the one before. In GF(2^8) every byte is an element and every
+// logarithm entry a byte, so the masks drop out; and unless the entry for
+// 0 is one of the run's exponents, a 0 fails the logarithm test by itself,
+// so that the tests go four to a step without a test for 0.
+template <bool kByteField>
+bool rsRunHasLogs(const uint8_t* run, uint32_t firstExponent, int32_t count, const GFContext_8u* field) {
+  const uint32_t mask = kByteField ? 0xFFu : gfElementMask(field);
+  const uint8_t* log = gfLogTable(field);
+  int32_t i = 0;
+  if (kByteField && uint32_t{log[0]} - firstExponent >= static_cast<uint32_t>(count)) {
+    for (; i + 4 <= count; i += 4) {
+      const uint32_t e = firstExponent + static_cast<uint32_t>(i);
+      if (log[run[i]] != e || log[run[i + 1]] != e + 1 || log[run[i + 2]] != e + 2 ||
+          log[run[i + 3]] != e + 3) {
+        return false;
+      }
+    }
+  }
+  for (; i < count; ++i) {
+    const uint32_t symbol = run[i] & mask;
+    if (symbol == 0 || (log[symbol] & mask) != firstExponent + static_cast<uint32_t>(i)) return false;
+  }
+  return true;
+}
+
+// The same for a run whose exponents go back to 0 after beforeWrap
+// symbols.
+template <bool kByteField>
+bool rsRunRoundTheCycleHasLogs(const uint8_t* run, uint32_t firstExponent, int32_t count, int32_t beforeWrap,
+                               const GFContext_8u* field) {
+  const int32_t first = std::min(beforeWrap, count);
+  return rsRunHasLogs<kByteField>(run, firstExponent, first, field) &&
+         (first == count || rsRunHasLogs<kByteField>(run + first, 0, count - first, field));
+}
+
+// Whether the tables show alpha's products to step along the exponent
+// table from the first root on: root is the entry at its logarithm, alpha's
+// logarithm is 1 and the entry past the cycle's end is the first.
+bool rsRunStartsAt(uint8_t root, const GFContext_8u* field) {
   const uint32_t mask = gfElementMask(field);
   const uint8_t* exp = gfExpTable(field);
   const uint8_t* log = gfLogTable(field);
   const uint32_t alpha = field->alpha & mask;
   const uint32_t firstLog = log[root & mask];
-  uint32_t e = firstLog & mask;
-  bool isRun =
-      firstLog < mask && exp[e] == root && alpha != 0 && (log[alpha] & mask) == 1 && exp[mask] == exp[0];
+  return firstLog < mask && exp[firstLog] == root && alpha != 0 && (log[alpha] & mask) == 1 &&
+         exp[mask] == exp[0];
+}
+
+// The roots as each the one before times alpha, product by product.
+void rsFollowChain(uint8_t* roots, uint8_t root, int32_t count, const GFContext_8u* field) {
+  roots[0] = root;
+  for (int32_t i = 1; i < count; ++i) roots[i] = gfMul(field, roots[i - 1], field->alpha);
+}
+
+// Many roots: the run copied in at most two pieces, then its logarithms
+// checked, each on its own.
+bool rsFillManyRoots(uint8_t* roots, uint8_t root, int32_t count, const GFContext_8u* field) {
+  if (rsRunStartsAt(root, field)) {
+    const uint32_t mask = gfElementMask(field);
+    const uint8_t* exp = gfExpTable(field);
+    const uint32_t firstLog = gfLogTable(field)[root & mask];
+    // count < 2^m - 1, as n is, so the run wraps at most once.
+    const int32_t beforeWrap = std::min(count, static_cast<int32_t>(mask - firstLog));
+    std::memcpy(roots, exp + firstLog, static_cast<std::size_t>(beforeWrap));
+    if (beforeWrap < count) {
+      std::memcpy(roots + beforeWrap, exp, static_cast<std::size_t>(count - beforeWrap));
+    }
+    const int32_t checked = count - 1;
+    const bool hasLogs = mask == 0xFFu
+                             ? rsRunRoundTheCycleHasLogs<true>(roots, firstLog, checked, beforeWrap, field)
+                             : rsRunRoundTheCycleHasLogs<false>(roots, firstLog, checked, beforeWrap, field);
+    if (hasLogs) return true;
+  }
+  rsFollowChain(roots, root, count, field);
+  return false;
+}
+
+// Few roots take the copy and the checks in one loop, where the calls to
+// copy would cost more than they save.
+constexpr int32_t kFewRoots = 16;
+
+// Each root is the one before times alpha: with the tables as built, the
+// exponent table's run from the first root's logarithm on, round the
+// cycle. The run is kept when it provably is the chain: it starts as above
+// and every root's logarithm entry but the last one's gives back its
+// exponent, so that each product by alpha is the next entry. When a check
+// fails, for tables a caller changed, the chain itself is followed.
+// Returns whether the run was kept.
+bool rsFillRoots(uint8_t* roots, uint8_t root, int32_t count, const GFContext_8u* field) {
+  if (count > kFewRoots) return rsFillManyRoots(roots, root, count, field);
+  roots[0] = root;
+  const uint32_t mask = gfElementMask(field);
+  const uint8_t* exp = gfExpTable(field);
+  const uint8_t* log = gfLogTable(field);
+  uint32_t e = log[root & mask] & mask;
+  bool isRun = rsRunStartsAt(root, field);
   for (int32_t i = 1; i < count; ++i) {
     const uint32_t previous = roots[i - 1] & mask;
     isRun &= previous != 0 && (log[previous] & mask) == e;
@@ -43,14 +128,8 @@ bool rsFillRoots(uint8_t* roots, uint8_t root, int32_t count, const GFContext_8u
     roots[i] = exp[e];
   }
   if (isRun) return true;
-  for (int32_t i = 1; i < count; ++i) roots[i] = gfMul(field, roots[i - 1], field->alpha);
+  rsFollowChain(roots, root, count, field);
   return false;
-}
-
-uint64_t loadEight(const uint8_t* bytes) {
-  uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "gf/field.hpp"
 #include "rs/codec_support.hpp"
 #include "rs/kernels/kernels.hpp"
 #include "support/kernels.hpp"
@@ -443,6 +444,101 @@ TEST_P(FastCodec, ChangedRootsDecodeAsThePlainDecoders) {
       codec::addErrors(rng, received, codec::randomPositions(rng, 31, errors), 32);
       SCOPED_TRACE("root " + std::to_string(index) + " = " + std::to_string(value));
       expectSameDecoding({}, received, decoder.get(), kernel);
+    }
+  }
+}
+
+// Field tables a caller changed after the decoder was made: the exponent
+// run at the roots, a logarithm on it (also the last root's, whose product
+// is never taken), alpha's logarithm, the entry past the cycle, a zero and,
+// in GF(32), a byte with bits above the element. The roots stay the chain
+// of products by alpha, flagged as the run only where they are it, and
+// every kernel decodes within its memory. The roots start
+// near the cycle's end, so that their run goes round it.
+TEST_P(FastCodec, ChangedFieldTablesKeepTheRootsAProductChain) {
+  const RsKernel kernel = GetParam();
+  std::mt19937 rng(0x5EED06);
+  // The entry changed: none, the exponent of root i, the logarithm of root
+  // i, alpha's logarithm, the exponent entry past the cycle, or root i made
+  // 0 with 0's logarithm entry its exponent.
+  enum class Entry { None, RootExp, RootLog, AlphaLog, PastCycle, ZeroWithLog };
+  struct Change {
+    Entry entry;
+    int32_t root;
+    uint8_t value;
+  };
+  struct CodeCase {
+    uint32_t polyBits;
+    int32_t m;
+    int32_t n, k;
+  };
+  for (const CodeCase& c : {CodeCase{0x25, 5, 31, 23}, CodeCase{0x11D, 8, 255, 223}}) {
+    const int32_t parity = c.n - c.k;
+    const auto mask = static_cast<int32_t>((1u << c.m) - 1);
+    const int32_t firstExponent = mask - 3;
+    const auto wide = static_cast<uint8_t>(c.m < 8 ? 0x24 : 0x04);
+    const std::vector<Change> changes = {{Entry::RootExp, 1, 0x03},          {Entry::RootExp, 5, 0},
+                                         {Entry::RootExp, 4, wide},          {Entry::RootLog, 2, 0x07},
+                                         {Entry::RootLog, parity - 1, 0x01}, {Entry::AlphaLog, 0, 0x02},
+                                         {Entry::PastCycle, 0, 0x05},        {Entry::None, 0, 0},
+                                         {Entry::ZeroWithLog, 6, 0},         {Entry::ZeroWithLog, 2, 0}};
+    for (const Change& change : changes) {
+      const auto field = makeField(c.polyBits, c.m);
+      auto* exp = const_cast<uint8_t*>(gfExpTable(field.get()));
+      auto* log = const_cast<uint8_t*>(gfLogTable(field.get()));
+      const int32_t root = exp[firstExponent];
+      const auto encoder = codec::makeEncoder(field.get(), c.n, c.k, root);
+      const auto decoder = codec::makeDecoder(field.get(), c.n, c.k, root);
+      const Bytes sent = codec::encode(encoder.get(), codec::randomSymbols(rng, c.k, 1u << c.m), c.n);
+      const int32_t rootExponent = (firstExponent + change.root) % mask;
+      switch (change.entry) {
+        case Entry::None:
+          break;
+        case Entry::RootExp:
+          exp[rootExponent] = change.value;
+          break;
+        case Entry::RootLog:
+          log[exp[rootExponent]] = change.value;
+          break;
+        case Entry::AlphaLog:
+          log[field->alpha] = change.value;
+          break;
+        case Entry::PastCycle:
+          exp[mask] = change.value;
+          break;
+        case Entry::ZeroWithLog:
+          exp[rootExponent] = 0;
+          log[0] = static_cast<uint8_t>(rootExponent);
+          break;
+      }
+      const std::string what = "m " + std::to_string(c.m) + ", change " +
+                               std::to_string(static_cast<int>(change.entry)) + " at root " +
+                               std::to_string(change.root);
+      uint8_t roots[kRsMaxParity];
+      const RSDecoder view = rsDecoderWithRoots(decoder.get(), roots);
+      uint8_t chain = static_cast<uint8_t>(root);
+      bool isRun = true;
+      for (int32_t i = 0; i < parity; ++i) {
+        SCOPED_TRACE(what + ", root " + std::to_string(i));
+        EXPECT_EQ(roots[i], chain);
+        isRun = isRun && chain == exp[(firstExponent + i) % mask];
+        chain = gfMul(field.get(), chain, field->alpha);
+      }
+      // Intact tables take the run without a chain of products.
+      EXPECT_TRUE(change.entry != Entry::None || view.rootsAreRun);
+      if (view.rootsAreRun) {
+        EXPECT_TRUE(isRun) << what;
+      }
+      // The kernels read the tables otherwise than the plain routines, so
+      // only that they keep to their memory is asked of them here.
+      SCOPED_TRACE(what);
+      for (Algorithm algorithm : {Algorithm::BerlekampMassey, Algorithm::Euclid}) {
+        for (int32_t errors : {0, 3}) {
+          Bytes received = sent;
+          codec::addErrors(rng, received, codec::randomPositions(rng, c.n, errors), 1u << c.m);
+          EXPECT_TRUE(decodeIn(algorithm, false, {}, received, decoder.get(), false, kernel).guardsIntact);
+        }
+      }
     }
   }
 }

@@ -836,8 +836,13 @@ void syndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t cou
   // Leading zeros make the first chunk whole.
   const int32_t chunks = (n + kChunk - 1) / kChunk;
   const int32_t first = n - (chunks - 1) * kChunk;
-  alignas(kChunk) uint8_t head[kChunk] = {};
-  std::memcpy(head + kChunk - first, word, static_cast<std::size_t>(first));
+  // A whole first chunk is read in place.
+  alignas(kChunk) uint8_t padded[kChunk] = {};
+  const uint8_t* head = word;
+  if (first < kChunk) {
+    std::memcpy(padded + kChunk - first, word, static_cast<std::size_t>(first));
+    head = padded;
+  }
   if (count <= kGroup) return fewSyndromes(head, word + first, chunks, roots, count, field, rows, out);
   if (kParts > 1 && count <= 16) {
     return syndromesInTurn(head, word + first, chunks, roots, count, field, rows, out);
@@ -846,8 +851,14 @@ void syndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t cou
   const Product step = productBy(rows, gfExpTable(field)[16 % (field->order - 1)]);
   for (int32_t base = 0; base < count; base += kWidth) {
     const int32_t here = std::min(kWidth, count - base);
-    alignas(kWidth) uint8_t points[kWidth] = {};
-    std::memcpy(points, roots + base, static_cast<std::size_t>(here));
+    alignas(kWidth) uint8_t points[kWidth];
+    // A whole vector of roots straight, so that no call copies them.
+    if (here == kWidth) {
+      storeVector(points, loadVector(roots + base));
+    } else {
+      storeVector(points, zero());
+      std::memcpy(points, roots + base, static_cast<std::size_t>(here));
+    }
     uint8_t sixteenths[kWidth] = {};
     for (int32_t h = 0; h < kParts; ++h) sixteenths[16 * h] = sixteenthPower(points[16 * h], field);
     Vector sums[16];
@@ -858,9 +869,13 @@ void syndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t cou
     const LaneMultiples by = laneMultiplesOf(loadVector(points), y);
     Vector s = sums[0];
     for (int32_t l = 1; l < 16; ++l) s = timesLanes(s, by) ^ sums[l];
-    alignas(kWidth) uint8_t values[kWidth];
-    storeVector(values, s);
-    std::memcpy(out + base, values, static_cast<std::size_t>(here));
+    if (here == kWidth) {
+      storeVector(out + base, s);
+    } else {
+      alignas(kWidth) uint8_t values[kWidth];
+      storeVector(values, s);
+      std::memcpy(out + base, values, static_cast<std::size_t>(here));
+    }
   }
 }
 
