@@ -911,12 +911,17 @@ void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount
   productTruncated(sigma, degreeOf(sigma, parityCount + 1), tPadded, parityCount, rows, omega);
 }
 
-void euclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFContext_8u* field,
-            const RsProductRows& rows, uint8_t* lambda, uint8_t* omega) {
-  const int32_t used = bytesInUse(parityCount);
-  // t_i has degree n - k + 1 - deg r_(i-1), and every divisor's degree
-  // exceeds the threshold, so the t_i fit in fewer vectors.
-  const int32_t bezoutVectors = vectorsFor(parityCount - threshold + 1);
+namespace {
+
+// The Euclidean iteration with the polynomials in counts[0] vectors and
+// the t_i in counts[1]; where kUsed and kBezout are not 0 they are those
+// counts, and the loops over the vectors unroll. The remainders then
+// take every vector in use: above the dividend's degree both sides are zero.
+template <int32_t kUsed, int32_t kBezout>
+void euclidIn(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFContext_8u* field,
+              const RsProductRows& rows, const int32_t counts[2], uint8_t* lambda, uint8_t* omega) {
+  const int32_t used = (kUsed > 0 ? kUsed : counts[0]) * kWidth;
+  const int32_t bezoutVectors = kBezout > 0 ? kBezout : counts[1];
   // Every polynomial follows used zeros, so x^s p for s < used starts s
   // bytes before p.
   alignas(kWidth) uint8_t remainders[2][2 * kMaxStride];
@@ -947,7 +952,7 @@ void euclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFCo
     // remainder's top coefficient, and t_(i+1) = t_(i-1) + q t_i gathers
     // the same digits over t_(i-1). The used-up dividend then holds the
     // remainder, the next divisor.
-    const int32_t remainderVectors = vectorsFor(dividendDegree + 1);
+    const int32_t remainderVectors = kUsed > 0 ? kUsed : vectorsFor(dividendDegree + 1);
     const Product byLeadInverse = productBy(rows, gfInv(field, divisor[divisorDegree]));
     for (int32_t v = 0; v < used / kWidth; ++v) {
       storeVector(monicDivisor + v * kWidth, times(loadVector(divisor + v * kWidth), byLeadInverse));
@@ -974,6 +979,25 @@ void euclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFCo
   }
   copyVectors(omega, divisor, used);
   copyVectors(lambda, tCurrent, used);
+}
+
+}  // namespace
+
+void euclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFContext_8u* field,
+            const RsProductRows& rows, uint8_t* lambda, uint8_t* omega) {
+  const int32_t usedVectors = bytesInUse(parityCount) / kWidth;
+  // t_i has degree n - k + 1 - deg r_(i-1), and every divisor's degree
+  // exceeds the threshold, so the t_i fit in fewer vectors.
+  const int32_t bezoutVectors = vectorsFor(parityCount - threshold + 1);
+  const int32_t counts[2] = {usedVectors, bezoutVectors};
+  if (usedVectors == 1) {
+    return euclidIn<1, 1>(t, parityCount, threshold, field, rows, counts, lambda, omega);
+  }
+  if (usedVectors == 2 && bezoutVectors == 1) {
+    return euclidIn<2, 1>(t, parityCount, threshold, field, rows, counts, lambda, omega);
+  }
+  if (usedVectors == 2) return euclidIn<2, 2>(t, parityCount, threshold, field, rows, counts, lambda, omega);
+  euclidIn<0, 0>(t, parityCount, threshold, field, rows, counts, lambda, omega);
 }
 
 int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFContext_8u* field,
