@@ -290,6 +290,31 @@ void copyVectors(uint8_t* target, const uint8_t* source, int32_t bytes) {
   for (int32_t i = 0; i < bytes; i += kWidth) storeVector(target + i, loadVector(source + i));
 }
 
+// The products below keep the polynomial in registers for up to this many
+// vectors, and go through memory past them.
+constexpr int32_t kRegisterVectors = 4;
+
+// out = a b over kVectors vectors (0: vectors of them, through memory).
+template <int32_t kVectors>
+void productInVectors(const uint8_t* a, int32_t degree, const uint8_t* b, int32_t vectors,
+                      const ProductRows& rows, uint8_t* out) {
+  if constexpr (kVectors == 0) {
+    zeroVectors(out, vectors * kWidth);
+    for (int32_t j = 0; j <= degree; ++j) {
+      if (a[j] != 0) addScaled(out, b - j, productBy(rows, a[j]), vectors);
+    }
+  } else {
+    Vector sum[kVectors];
+    for (Vector& v : sum) v = zero();
+    for (int32_t j = 0; j <= degree; ++j) {
+      if (a[j] == 0) continue;
+      const Product by = productBy(rows, a[j]);
+      for (int32_t v = 0; v < kVectors; ++v) sum[v] = sum[v] ^ times(loadVector(b - j + v * kWidth), by);
+    }
+    for (int32_t v = 0; v < kVectors; ++v) storeVector(out + v * kWidth, sum[v]);
+  }
+}
+
 // out = a b mod x^(parityCount+1), a of degree at most degree; b follows
 // bytesInUse(parityCount) zeros in its storage, so x^j b starts j bytes
 // before it.
@@ -297,11 +322,51 @@ void productTruncated(const uint8_t* a, int32_t degree, const uint8_t* b, int32_
                       const ProductRows& rows, uint8_t* out) {
   const int32_t used = bytesInUse(parityCount);
   const int32_t vectors = used / kWidth;
-  zeroVectors(out, used);
-  for (int32_t j = 0; j <= degree; ++j) {
-    if (a[j] != 0) addScaled(out, b - j, productBy(rows, a[j]), vectors);
+  static_assert(kRegisterVectors == 4);
+  if (vectors == 1) {
+    productInVectors<1>(a, degree, b, vectors, rows, out);
+  } else if (vectors == 2) {
+    productInVectors<2>(a, degree, b, vectors, rows, out);
+  } else if (vectors == 3) {
+    productInVectors<3>(a, degree, b, vectors, rows, out);
+  } else if (vectors == 4) {
+    productInVectors<4>(a, degree, b, vectors, rows, out);
+  } else {
+    productInVectors<0>(a, degree, b, vectors, rows, out);
   }
   clearAbove(out, parityCount, used);
+}
+
+// poly times (1 + X_p x) for the listed positions, over kVectors vectors
+// (0: vectors of them, through memory).
+template <int32_t kVectors>
+void erasureFactorsInVectors(uint8_t* poly, int32_t vectors, const int32_t* erasures, int32_t erasureCount,
+                             int32_t n, const GFContext_8u* field, const RsProductRows& rows) {
+  if constexpr (kVectors == 0) {
+    for (int32_t l = 0; l < erasureCount; ++l) {
+      const Product by = productBy(rows, gfExpTable(field)[n - 1 - erasures[l]]);
+      // p_i += X p_(i-1): vector v takes the top byte of vector v - 1 as it
+      // was before this factor.
+      Vector previous = zero();
+      for (int32_t v = 0; v < vectors; ++v) {
+        const Vector current = loadVector(poly + v * kWidth);
+        storeVector(poly + v * kWidth, current ^ times(shiftUpOne(current, previous), by));
+        previous = current;
+      }
+    }
+  } else {
+    Vector p[kVectors];
+    for (int32_t v = 0; v < kVectors; ++v) p[v] = loadVector(poly + v * kWidth);
+    for (int32_t l = 0; l < erasureCount; ++l) {
+      const Product by = productBy(rows, gfExpTable(field)[n - 1 - erasures[l]]);
+      // From the top down, so that vector v - 1 is still as it was before
+      // this factor.
+      for (int32_t v = kVectors - 1; v >= 0; --v) {
+        p[v] = p[v] ^ times(shiftUpOne(p[v], v > 0 ? p[v - 1] : zero()), by);
+      }
+    }
+    for (int32_t v = 0; v < kVectors; ++v) storeVector(poly + v * kWidth, p[v]);
+  }
 }
 
 // ---- Berlekamp-Massey -----------------------------------------------------
@@ -425,8 +490,9 @@ constexpr int32_t kPointBlocks = 256 / kWidth;
 constexpr int32_t kValueRegisters = 8;
 
 // values[g] += the terms' values at point block g, for every block of the
-// group of kValueRegisters from first; terms[i] moves on to the next group.
-template <int32_t kBlocks>
+// group of kValueRegisters from first; where kMoveOn, terms[i] moves on to
+// the next group, and the last group takes no product past its last block.
+template <int32_t kBlocks, bool kMoveOn>
 void addTermsOverBlocks(Vector* terms, const Product* advance, int32_t termCount, Vector* values) {
   Vector sums[kBlocks];
   for (int32_t g = 0; g < kBlocks; ++g) sums[g] = values[g];
@@ -434,40 +500,47 @@ void addTermsOverBlocks(Vector* terms, const Product* advance, int32_t termCount
     Vector term = terms[i];
     for (int32_t g = 0; g < kBlocks; ++g) {
       sums[g] = sums[g] ^ term;
-      term = times(term, advance[i]);
+      if (kMoveOn || g + 1 < kBlocks) term = times(term, advance[i]);
     }
-    terms[i] = term;
+    if (kMoveOn) terms[i] = term;
   }
   for (int32_t g = 0; g < kBlocks; ++g) values[g] = sums[g];
+}
+
+template <int32_t kBlocks>
+void addTermsToGroup(Vector* terms, const Product* advance, int32_t termCount, bool last, Vector* values) {
+  if (last) return addTermsOverBlocks<kBlocks, false>(terms, advance, termCount, values);
+  addTermsOverBlocks<kBlocks, true>(terms, advance, termCount, values);
 }
 
 void addTerms(Vector* terms, const Product* advance, int32_t termCount, int32_t blocks, Vector* values) {
   for (int32_t first = 0; first < blocks; first += kValueRegisters) {
     Vector* group = values + first;
+    const bool last = first + kValueRegisters >= blocks;
     switch (std::min(kValueRegisters, blocks - first)) {
       case 1:
-        addTermsOverBlocks<1>(terms, advance, termCount, group);
+        addTermsToGroup<1>(terms, advance, termCount, last, group);
         break;
       case 2:
-        addTermsOverBlocks<2>(terms, advance, termCount, group);
+        addTermsToGroup<2>(terms, advance, termCount, last, group);
         break;
       case 3:
-        addTermsOverBlocks<3>(terms, advance, termCount, group);
+        addTermsToGroup<3>(terms, advance, termCount, last, group);
         break;
       case 4:
-        addTermsOverBlocks<4>(terms, advance, termCount, group);
+        addTermsToGroup<4>(terms, advance, termCount, last, group);
         break;
       case 5:
-        addTermsOverBlocks<5>(terms, advance, termCount, group);
+        addTermsToGroup<5>(terms, advance, termCount, last, group);
         break;
       case 6:
-        addTermsOverBlocks<6>(terms, advance, termCount, group);
+        addTermsToGroup<6>(terms, advance, termCount, last, group);
         break;
       case 7:
-        addTermsOverBlocks<7>(terms, advance, termCount, group);
+        addTermsToGroup<7>(terms, advance, termCount, last, group);
         break;
       default:
-        addTermsOverBlocks<kValueRegisters>(terms, advance, termCount, group);
+        addTermsToGroup<kValueRegisters>(terms, advance, termCount, last, group);
     }
   }
 }
@@ -867,16 +940,17 @@ void syndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t cou
 void mulErasureFactors(uint8_t* poly, int32_t limit, const int32_t* erasures, int32_t erasureCount, int32_t n,
                        const GFContext_8u* field, const RsProductRows& rows) {
   const int32_t vectors = vectorsFor(limit + 1);
-  for (int32_t l = 0; l < erasureCount; ++l) {
-    const Product by = productBy(rows, gfExpTable(field)[n - 1 - erasures[l]]);
-    // p_i += X p_(i-1): vector v takes the top byte of vector v - 1 as it
-    // was before this factor.
-    Vector previous = zero();
-    for (int32_t v = 0; v < vectors; ++v) {
-      const Vector current = loadVector(poly + v * kWidth);
-      storeVector(poly + v * kWidth, current ^ times(shiftUpOne(current, previous), by));
-      previous = current;
-    }
+  static_assert(kRegisterVectors == 4);
+  if (vectors == 1) {
+    erasureFactorsInVectors<1>(poly, vectors, erasures, erasureCount, n, field, rows);
+  } else if (vectors == 2) {
+    erasureFactorsInVectors<2>(poly, vectors, erasures, erasureCount, n, field, rows);
+  } else if (vectors == 3) {
+    erasureFactorsInVectors<3>(poly, vectors, erasures, erasureCount, n, field, rows);
+  } else if (vectors == 4) {
+    erasureFactorsInVectors<4>(poly, vectors, erasures, erasureCount, n, field, rows);
+  } else {
+    erasureFactorsInVectors<0>(poly, vectors, erasures, erasureCount, n, field, rows);
   }
   clearAbove(poly, limit, vectors * kWidth);
 }
