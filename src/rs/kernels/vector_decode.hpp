@@ -260,19 +260,25 @@ void addScaled(uint8_t* target, const uint8_t* source, const Product& by, int32_
   }
 }
 
-// Zeros from coefficient from through coefficient through of p, which is
-// aligned to the vectors, by whole vectors: the vector loads that follow
-// then take their bytes straight from these stores, where byte stores would
-// make them wait for memory.
-void clearRange(uint8_t* p, int32_t from, int32_t through) {
+// A vector whose first kept bytes are 0xFF and the rest 0, for kept from 0
+// to kWidth.
+Vector firstBytesMask(int32_t kept) {
   // A vector from byte 32 - j on keeps its first j bytes.
   static constexpr uint8_t kKeep[64] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   static_assert(kWidth <= 32);
+  return loadVector(kKeep + 32 - kept);
+}
+
+// Zeros from coefficient from through coefficient through of p, which is
+// aligned to the vectors, by whole vectors: the vector loads that follow
+// then take their bytes straight from these stores, where byte stores would
+// make them wait for memory.
+void clearRange(uint8_t* p, int32_t from, int32_t through) {
   for (int32_t v = from / kWidth; v <= through / kWidth; ++v) {
     const int32_t kept = std::clamp(from - v * kWidth, 0, kWidth);
-    storeVector(p + v * kWidth, bitAnd(loadVector(p + v * kWidth), loadVector(kKeep + 32 - kept)));
+    storeVector(p + v * kWidth, bitAnd(loadVector(p + v * kWidth), firstBytesMask(kept)));
   }
 }
 
@@ -987,15 +993,112 @@ void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount
 
 namespace {
 
-// The Euclidean iteration with the polynomials in counts[0] vectors and
-// the t_i in counts[1]; where kUsed and kBezout are not 0 they are those
-// counts, and the loops over the vectors unroll. The remainders then
-// take every vector in use: above the dividend's degree both sides are zero.
+// ---- The Euclidean iteration in registers ---------------------------------
+
+// Coefficient index of the polynomial in kVectors registers, through
+// stores whose bytes the load takes straight from them; a register chosen
+// by the index would send the whole polynomial through memory.
+template <int32_t kVectors>
+[[gnu::always_inline]] inline uint32_t coefficientOf(const Vector (&p)[kVectors], int32_t index) {
+  alignas(kWidth) uint8_t bytes[kVectors * kWidth];
+  for (int32_t v = 0; v < kVectors; ++v) storeVector(bytes + v * kWidth, p[v]);
+  return bytes[std::min(index, kVectors * kWidth - 1)];
+}
+
+// x^s p, cut to kVectors vectors: by one byte in the registers; further, as
+// the rare long quotients need, through memory after zeros.
+template <int32_t kVectors>
+[[gnu::always_inline]] inline void shiftedUp(const Vector (&p)[kVectors], int32_t s,
+                                             Vector (&out)[kVectors]) {
+  if (s == 0) {
+    for (int32_t v = 0; v < kVectors; ++v) out[v] = p[v];
+  } else if (s == 1) {
+    for (int32_t v = 0; v < kVectors; ++v) out[v] = shiftUpOne(p[v], v > 0 ? p[v - 1] : zero());
+  } else if (s < kVectors * kWidth) {
+    alignas(kWidth) uint8_t bytes[2 * kVectors * kWidth] = {};
+    for (int32_t v = 0; v < kVectors; ++v) storeVector(bytes + (kVectors + v) * kWidth, p[v]);
+    for (int32_t v = 0; v < kVectors; ++v) out[v] = loadVector(bytes + (kVectors + v) * kWidth - s);
+  } else {
+    for (Vector& v : out) v = zero();
+  }
+}
+
+template <int32_t kVectors>
+[[gnu::always_inline]] inline int32_t degreeInRegisters(const Vector (&p)[kVectors]) {
+  for (int32_t v = kVectors - 1; v >= 0; --v) {
+    const uint32_t nonzero = ~zeroBytes(p[v]) & kAllBytes;
+    if (nonzero != 0) return v * kWidth + 31 - std::countl_zero(nonzero);
+  }
+  return 0;
+}
+
+// The Euclidean iteration with the remainders in kUsed registers each and
+// the t_i in kBezout, as the iteration through memory below computes it:
+// every coefficient above a remainder's degree stays zero, so the whole
+// registers take part. The divisions mostly take two digits, at shifts 1
+// and 0 of the divisor, which stay in the registers; the digits and
+// leading coefficients come through single stores, where the iteration
+// through memory loads every shifted divisor across two stores just made.
 template <int32_t kUsed, int32_t kBezout>
-void euclidIn(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFContext_8u* field,
-              const RsProductRows& rows, const int32_t counts[2], uint8_t* lambda, uint8_t* omega) {
-  const int32_t used = (kUsed > 0 ? kUsed : counts[0]) * kWidth;
-  const int32_t bezoutVectors = kBezout > 0 ? kBezout : counts[1];
+void euclidInRegisters(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFContext_8u* field,
+                       const RsProductRows& rows, uint8_t* lambda, uint8_t* omega) {
+  Vector dividend[kUsed];
+  Vector divisor[kUsed];
+  Vector tPrevious[kBezout];
+  Vector tCurrent[kBezout];
+  {
+    alignas(kWidth) uint8_t top[kUsed * kWidth] = {};
+    top[parityCount + 1] = 1;
+    for (int32_t v = 0; v < kUsed; ++v) {
+      dividend[v] = loadVector(top + v * kWidth);
+      // t is zero above its degree, parityCount at most.
+      divisor[v] = loadVector(t + v * kWidth);
+    }
+    alignas(kWidth) static constexpr uint8_t kOne[kWidth] = {1};
+    for (int32_t v = 0; v < kBezout; ++v) {
+      tPrevious[v] = zero();
+      tCurrent[v] = v == 0 ? loadVector(kOne) : zero();
+    }
+  }
+  int32_t dividendDegree = parityCount + 1;
+  int32_t divisorDegree = degreeInRegisters(divisor);
+  while (divisorDegree > threshold) {
+    const Product byLeadInverse = productBy(rows, gfInv(field, coefficientOf(divisor, divisorDegree)));
+    Vector monicDivisor[kUsed];
+    Vector monicT[kBezout];
+    for (int32_t v = 0; v < kUsed; ++v) monicDivisor[v] = times(divisor[v], byLeadInverse);
+    for (int32_t v = 0; v < kBezout; ++v) monicT[v] = times(tCurrent[v], byLeadInverse);
+    for (int32_t i = dividendDegree; i >= divisorDegree; --i) {
+      const uint32_t digit = coefficientOf(dividend, i) & gfElementMask(field);
+      if (digit == 0) continue;
+      const Product by = productBy(rows, digit);
+      Vector shifted[kUsed];
+      shiftedUp(monicDivisor, i - divisorDegree, shifted);
+      for (int32_t v = 0; v < kUsed; ++v) dividend[v] = dividend[v] ^ times(shifted[v], by);
+      Vector shiftedT[kBezout];
+      shiftedUp(monicT, i - divisorDegree, shiftedT);
+      for (int32_t v = 0; v < kBezout; ++v) tPrevious[v] = tPrevious[v] ^ times(shiftedT[v], by);
+    }
+    // As below: the remainder cut below the divisor's degree.
+    for (int32_t v = 0; v < kUsed; ++v) {
+      dividend[v] = bitAnd(dividend[v], firstBytesMask(std::clamp(divisorDegree - v * kWidth, 0, kWidth)));
+    }
+    for (int32_t v = 0; v < kUsed; ++v) std::swap(dividend[v], divisor[v]);
+    for (int32_t v = 0; v < kBezout; ++v) std::swap(tPrevious[v], tCurrent[v]);
+    dividendDegree = divisorDegree;
+    divisorDegree = degreeInRegisters(divisor);
+  }
+  for (int32_t v = 0; v < kUsed; ++v) {
+    storeVector(omega + v * kWidth, divisor[v]);
+    storeVector(lambda + v * kWidth, v < kBezout ? tCurrent[v] : zero());
+  }
+}
+
+// The Euclidean iteration through memory, for polynomials in more vectors
+// than the registers hold, with the t_i in bezoutVectors.
+void euclidInMemory(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFContext_8u* field,
+                    const RsProductRows& rows, int32_t bezoutVectors, uint8_t* lambda, uint8_t* omega) {
+  const int32_t used = bytesInUse(parityCount);
   // Every polynomial follows used zeros, so x^s p for s < used starts s
   // bytes before p.
   alignas(kWidth) uint8_t remainders[2][2 * kMaxStride];
@@ -1026,7 +1129,7 @@ void euclidIn(const uint8_t* t, int32_t parityCount, int32_t threshold, const GF
     // remainder's top coefficient, and t_(i+1) = t_(i-1) + q t_i gathers
     // the same digits over t_(i-1). The used-up dividend then holds the
     // remainder, the next divisor.
-    const int32_t remainderVectors = kUsed > 0 ? kUsed : vectorsFor(dividendDegree + 1);
+    const int32_t remainderVectors = vectorsFor(dividendDegree + 1);
     const Product byLeadInverse = productBy(rows, gfInv(field, divisor[divisorDegree]));
     for (int32_t v = 0; v < used / kWidth; ++v) {
       storeVector(monicDivisor + v * kWidth, times(loadVector(divisor + v * kWidth), byLeadInverse));
@@ -1063,15 +1166,19 @@ void euclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFCo
   // t_i has degree n - k + 1 - deg r_(i-1), and every divisor's degree
   // exceeds the threshold, so the t_i fit in fewer vectors.
   const int32_t bezoutVectors = vectorsFor(parityCount - threshold + 1);
-  const int32_t counts[2] = {usedVectors, bezoutVectors};
-  if (usedVectors == 1) {
-    return euclidIn<1, 1>(t, parityCount, threshold, field, rows, counts, lambda, omega);
-  }
+  if (usedVectors == 1) return euclidInRegisters<1, 1>(t, parityCount, threshold, field, rows, lambda, omega);
   if (usedVectors == 2 && bezoutVectors == 1) {
-    return euclidIn<2, 1>(t, parityCount, threshold, field, rows, counts, lambda, omega);
+    return euclidInRegisters<2, 1>(t, parityCount, threshold, field, rows, lambda, omega);
   }
-  if (usedVectors == 2) return euclidIn<2, 2>(t, parityCount, threshold, field, rows, counts, lambda, omega);
-  euclidIn<0, 0>(t, parityCount, threshold, field, rows, counts, lambda, omega);
+  if (usedVectors == 2) return euclidInRegisters<2, 2>(t, parityCount, threshold, field, rows, lambda, omega);
+  if (usedVectors == 3 && bezoutVectors == 1) {
+    return euclidInRegisters<3, 1>(t, parityCount, threshold, field, rows, lambda, omega);
+  }
+  if (usedVectors == 3 && bezoutVectors == 2) {
+    return euclidInRegisters<3, 2>(t, parityCount, threshold, field, rows, lambda, omega);
+  }
+  if (usedVectors == 3) return euclidInRegisters<3, 3>(t, parityCount, threshold, field, rows, lambda, omega);
+  euclidInMemory(t, parityCount, threshold, field, rows, bezoutVectors, lambda, omega);
 }
 
 int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFContext_8u* field,
