@@ -434,12 +434,11 @@ int32_t iterateBerlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t p
       l[v] = nextL;
     }
     byGamma = {select(swap, by.low, byGamma.low), select(swap, by.high, byGamma.high)};
-    // Selected by mask rather than branched on: whether a round lengthens
+    // Conditional moves rather than branches: whether a round lengthens
     // follows the word.
-    const int32_t lengthensMask = -static_cast<int32_t>(lengthens);
     const int32_t newLength = r - p;
-    p ^= (p ^ (r - length)) & lengthensMask;
-    length ^= (length ^ newLength) & lengthensMask;
+    p = lengthens ? r - length : p;
+    length = lengthens ? newLength : length;
     for (int32_t v = kVectors - 1; v >= 0; --v) b[v] = shiftUpOne(b[v], v > 0 ? b[v - 1] : zero());
     for (int32_t v = 0; v < kRows; ++v) d[v] = shiftDown<1>(d[v], v + 1 < kRows ? d[v + 1] : zero());
   }
