@@ -714,32 +714,24 @@ int32_t degreeIn(const uint8_t* p, const RSDecoder& decoder) {
   return degreeOf(p, rsParityCount(decoder) + 1);
 }
 
-// a at pointsA and b at pointsB, the two Horner chains interleaved. Each
-// block's points are read before its values are written, so the values may
-// replace the points.
-void valuesOfPairAt(const uint8_t* a, int32_t degreeA, const uint8_t* pointsA, const uint8_t* b,
-                    int32_t degreeB, const uint8_t* pointsB, int32_t count, const GFContext_8u* field,
-                    uint8_t* valuesA, uint8_t* valuesB) {
+// a at the points in x[0] and b at those in x[1], count of them, in place:
+// both arrays hold whole vectors, so each block is one load and one store.
+// The two Horner chains are interleaved.
+void valuesOfPairInPlace(const uint8_t* a, int32_t degreeA, const uint8_t* b, int32_t degreeB, int32_t count,
+                         const GFContext_8u* field, uint8_t* const x[2]) {
   const TimesY y = timesYOf(field);
   const int32_t top = std::max(degreeA, degreeB);
   for (int32_t base = 0; base < count; base += kWidth) {
-    const int32_t here = std::min(kWidth, count - base);
-    alignas(kWidth) uint8_t x[2][kWidth] = {};
-    std::memcpy(x[0], pointsA + base, static_cast<std::size_t>(here));
-    std::memcpy(x[1], pointsB + base, static_cast<std::size_t>(here));
-    const LaneMultiples byA = laneMultiplesOf(loadVector(x[0]), y);
-    const LaneMultiples byB = laneMultiplesOf(loadVector(x[1]), y);
+    const LaneMultiples byA = laneMultiplesOf(loadVector(x[0] + base), y);
+    const LaneMultiples byB = laneMultiplesOf(loadVector(x[1] + base), y);
     Vector va = zero();
     Vector vb = zero();
     for (int32_t j = top; j >= 0; --j) {
       if (j <= degreeA) va = timesLanes(va, byA) ^ splat(a[j]);
       if (j <= degreeB) vb = timesLanes(vb, byB) ^ splat(b[j]);
     }
-    alignas(kWidth) uint8_t out[kWidth];
-    storeVector(out, va);
-    std::memcpy(valuesA + base, out, static_cast<std::size_t>(here));
-    storeVector(out, vb);
-    std::memcpy(valuesB + base, out, static_cast<std::size_t>(here));
+    storeVector(x[0] + base, va);
+    storeVector(x[1] + base, vb);
   }
 }
 
@@ -857,19 +849,25 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
   }
   // L'(X^-1) = D(X^-2) and W(X^-1): the points X^-1 and X^-2, then in their
   // place the values.
-  uint8_t deltas[kRsPolyBytes];
-  uint8_t omegas[kRsPolyBytes];
+  // The last vector's lanes past the errata start as zeros.
+  alignas(kWidth) uint8_t deltas[kRsPolyBytes];
+  alignas(kWidth) uint8_t omegas[kRsPolyBytes];
+  const int32_t lastBlock = (c.count - 1) / kWidth * kWidth;
+  storeVector(deltas + lastBlock, zero());
+  storeVector(omegas + lastBlock, zero());
   for (int32_t j = 0; j < c.count; ++j) {
     const uint32_t e = groupOrder - c.positions[j];
     omegas[j] = gfExpTable(field)[e];
     deltas[j] = gfExpTable(field)[2 * e >= groupOrder ? 2 * e - groupOrder : 2 * e];
   }
-  valuesOfPairAt(oddTerms, oddDegree, deltas, c.evaluator, evaluatorDegree, omegas, c.count, field, deltas,
-                 omegas);
-  // One pass without an early exit, which the compiler keeps inline.
-  bool derivativeVanishes = false;
-  for (int32_t j = 0; j < c.count; ++j) derivativeVanishes |= deltas[j] == 0;
-  if (derivativeVanishes) return false;
+  uint8_t* const points[2] = {deltas, omegas};
+  valuesOfPairInPlace(oddTerms, oddDegree, c.evaluator, evaluatorDegree, c.count, field, points);
+  uint32_t vanishing = 0;
+  for (int32_t base = 0; base < c.count; base += kWidth) {
+    const int32_t here = std::min(kWidth, c.count - base);
+    vanishing |= zeroBytes(loadVector(deltas + base)) & (kAllBytes >> (kWidth - here));
+  }
+  if (vanishing != 0) return false;
 
   for (int32_t j = 0; j < c.count; ++j) {
     const uint32_t e = c.positions[j];
