@@ -1029,66 +1029,98 @@ template <int32_t kVectors>
   return 0;
 }
 
-// The Euclidean iteration with the remainders in kUsed registers each and
-// the t_i in kBezout, as the iteration through memory below computes it:
-// every coefficient above a remainder's degree stays zero, so the whole
-// registers take part. The divisions mostly take two digits, at shifts 1
-// and 0 of the divisor, which stay in the registers; the digits and
-// leading coefficients come through single stores, where the iteration
-// through memory loads every shifted divisor across two stores just made.
+// The Euclidean iteration's polynomials between divisions: the remainders
+// in kUsed registers each and the t_i in kBezout.
 template <int32_t kUsed, int32_t kBezout>
-void euclidInRegisters(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFContext_8u* field,
-                       const RsProductRows& rows, uint8_t* lambda, uint8_t* omega) {
+struct EuclidRegisters {
   Vector dividend[kUsed];
   Vector divisor[kUsed];
   Vector tPrevious[kBezout];
   Vector tCurrent[kBezout];
-  {
-    alignas(kWidth) uint8_t top[kUsed * kWidth] = {};
-    top[parityCount + 1] = 1;
-    for (int32_t v = 0; v < kUsed; ++v) {
-      dividend[v] = loadVector(top + v * kWidth);
-      // t is zero above its degree, parityCount at most.
-      divisor[v] = loadVector(t + v * kWidth);
-    }
-    alignas(kWidth) static constexpr uint8_t kOne[kWidth] = {1};
-    for (int32_t v = 0; v < kBezout; ++v) {
-      tPrevious[v] = zero();
-      tCurrent[v] = v == 0 ? loadVector(kOne) : zero();
-    }
-  }
-  int32_t dividendDegree = parityCount + 1;
-  int32_t divisorDegree = degreeInRegisters(divisor);
-  while (divisorDegree > threshold) {
-    const Product byLeadInverse = productBy(rows, gfInv(field, coefficientOf(divisor, divisorDegree)));
+  int32_t dividendDegree;
+  int32_t divisorDegree;
+};
+
+// The divisions while the dividend reaches into the top register, as the
+// iteration through memory below computes them: every coefficient above a
+// remainder's degree stays zero, so the whole registers take part. Below
+// the top register the rest runs on one register fewer. The divisions
+// mostly take two digits, at shifts 1 and 0 of the divisor, which stay in
+// the registers; the digits and leading coefficients come through single
+// stores, where the iteration through memory loads every shifted divisor
+// across two stores just made. The results fill usedBytes.
+template <int32_t kUsed, int32_t kBezout>
+void euclidDivisions(EuclidRegisters<kUsed, kBezout>& r, int32_t threshold, const GFContext_8u* field,
+                     const RsProductRows& rows, int32_t usedBytes, uint8_t* lambda, uint8_t* omega) {
+  while (r.divisorDegree > threshold && (kUsed == 1 || r.dividendDegree >= (kUsed - 1) * kWidth)) {
+    const Product byLeadInverse = productBy(rows, gfInv(field, coefficientOf(r.divisor, r.divisorDegree)));
     Vector monicDivisor[kUsed];
     Vector monicT[kBezout];
-    for (int32_t v = 0; v < kUsed; ++v) monicDivisor[v] = times(divisor[v], byLeadInverse);
-    for (int32_t v = 0; v < kBezout; ++v) monicT[v] = times(tCurrent[v], byLeadInverse);
-    for (int32_t i = dividendDegree; i >= divisorDegree; --i) {
-      const uint32_t digit = coefficientOf(dividend, i) & gfElementMask(field);
+    for (int32_t v = 0; v < kUsed; ++v) monicDivisor[v] = times(r.divisor[v], byLeadInverse);
+    for (int32_t v = 0; v < kBezout; ++v) monicT[v] = times(r.tCurrent[v], byLeadInverse);
+    for (int32_t i = r.dividendDegree; i >= r.divisorDegree; --i) {
+      const uint32_t digit = coefficientOf(r.dividend, i) & gfElementMask(field);
       if (digit == 0) continue;
       const Product by = productBy(rows, digit);
       Vector shifted[kUsed];
-      shiftedUp(monicDivisor, i - divisorDegree, shifted);
-      for (int32_t v = 0; v < kUsed; ++v) dividend[v] = dividend[v] ^ times(shifted[v], by);
+      shiftedUp(monicDivisor, i - r.divisorDegree, shifted);
+      for (int32_t v = 0; v < kUsed; ++v) r.dividend[v] = r.dividend[v] ^ times(shifted[v], by);
       Vector shiftedT[kBezout];
-      shiftedUp(monicT, i - divisorDegree, shiftedT);
-      for (int32_t v = 0; v < kBezout; ++v) tPrevious[v] = tPrevious[v] ^ times(shiftedT[v], by);
+      shiftedUp(monicT, i - r.divisorDegree, shiftedT);
+      for (int32_t v = 0; v < kBezout; ++v) r.tPrevious[v] = r.tPrevious[v] ^ times(shiftedT[v], by);
     }
     // As below: the remainder cut below the divisor's degree.
     for (int32_t v = 0; v < kUsed; ++v) {
-      dividend[v] = bitAnd(dividend[v], firstBytesMask(std::clamp(divisorDegree - v * kWidth, 0, kWidth)));
+      r.dividend[v] =
+          bitAnd(r.dividend[v], firstBytesMask(std::clamp(r.divisorDegree - v * kWidth, 0, kWidth)));
     }
-    for (int32_t v = 0; v < kUsed; ++v) std::swap(dividend[v], divisor[v]);
-    for (int32_t v = 0; v < kBezout; ++v) std::swap(tPrevious[v], tCurrent[v]);
-    dividendDegree = divisorDegree;
-    divisorDegree = degreeInRegisters(divisor);
+    for (int32_t v = 0; v < kUsed; ++v) std::swap(r.dividend[v], r.divisor[v]);
+    for (int32_t v = 0; v < kBezout; ++v) std::swap(r.tPrevious[v], r.tCurrent[v]);
+    r.dividendDegree = r.divisorDegree;
+    r.divisorDegree = degreeInRegisters(r.divisor);
   }
+  if constexpr (kUsed > 1) {
+    if (r.divisorDegree > threshold) {
+      EuclidRegisters<kUsed - 1, kBezout> lower;
+      for (int32_t v = 0; v + 1 < kUsed; ++v) {
+        lower.dividend[v] = r.dividend[v];
+        lower.divisor[v] = r.divisor[v];
+      }
+      for (int32_t v = 0; v < kBezout; ++v) {
+        lower.tPrevious[v] = r.tPrevious[v];
+        lower.tCurrent[v] = r.tCurrent[v];
+      }
+      lower.dividendDegree = r.dividendDegree;
+      lower.divisorDegree = r.divisorDegree;
+      return euclidDivisions(lower, threshold, field, rows, usedBytes, lambda, omega);
+    }
+  }
+  for (int32_t v = 0; v < kUsed; ++v) storeVector(omega + v * kWidth, r.divisor[v]);
+  zeroVectors(omega + kUsed * kWidth, usedBytes - kUsed * kWidth);
+  for (int32_t v = 0; v < kBezout; ++v) storeVector(lambda + v * kWidth, r.tCurrent[v]);
+  zeroVectors(lambda + kBezout * kWidth, usedBytes - kBezout * kWidth);
+}
+
+// The Euclidean iteration in registers, kUsed of them for the remainders.
+template <int32_t kUsed, int32_t kBezout>
+void euclidInRegisters(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFContext_8u* field,
+                       const RsProductRows& rows, uint8_t* lambda, uint8_t* omega) {
+  EuclidRegisters<kUsed, kBezout> r;
+  alignas(kWidth) uint8_t top[kUsed * kWidth] = {};
+  top[parityCount + 1] = 1;
   for (int32_t v = 0; v < kUsed; ++v) {
-    storeVector(omega + v * kWidth, divisor[v]);
-    storeVector(lambda + v * kWidth, v < kBezout ? tCurrent[v] : zero());
+    r.dividend[v] = loadVector(top + v * kWidth);
+    // t is zero above its degree, parityCount at most.
+    r.divisor[v] = loadVector(t + v * kWidth);
   }
+  alignas(kWidth) static constexpr uint8_t kOne[kWidth] = {1};
+  for (int32_t v = 0; v < kBezout; ++v) {
+    r.tPrevious[v] = zero();
+    r.tCurrent[v] = v == 0 ? loadVector(kOne) : zero();
+  }
+  r.dividendDegree = parityCount + 1;
+  r.divisorDegree = degreeInRegisters(r.divisor);
+  euclidDivisions(r, threshold, field, rows, kUsed * kWidth, lambda, omega);
 }
 
 // The Euclidean iteration through memory, for polynomials in more vectors
