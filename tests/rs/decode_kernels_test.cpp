@@ -284,10 +284,17 @@ TEST_P(DecodeKernels, BerlekampMasseyMatchesThePlainIterationOnLongRegisters) {
 TEST_P(DecodeKernels, EuclidMatchesThePlainIteration) {
   forEveryField(0xA4, [this](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
     const uint32_t order = 1u << fieldCase.m;
-    for (int32_t trial = 0; trial < 20; ++trial) {
+    for (int32_t trial = 0; trial < 40; ++trial) {
       const auto [parityCount, erasureCount] = randomParityShape(rng, order);
       const int32_t threshold = (erasureCount + parityCount) / 2;
       Poly t = randomPoly(rng, parityCount, order);
+      // Every other T sparse: its remainders' degrees drop by several at
+      // once, so that divisions take digits at long shifts of the divisor.
+      if (trial % 2 == 1) {
+        for (int32_t i = 1; i <= parityCount; ++i) {
+          if (rng() % 4 != 0) t[static_cast<std::size_t>(i)] = 0;
+        }
+      }
       t[0] = 1;
 
       PlainStorage storage{};
