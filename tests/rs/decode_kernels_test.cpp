@@ -190,22 +190,27 @@ TEST_P(DecodeKernels, ErasureFactorsMatchThePlainStep) {
   for (const FieldCase& fieldCase : kFields) {
     const auto field = makeField(fieldCase.polyBits, fieldCase.m);
     const auto n = static_cast<int32_t>((1u << fieldCase.m) - 1);
-    const int32_t parityCount = std::uniform_int_distribution<int32_t>(1, n - 1)(rng);
-    const int32_t count = std::uniform_int_distribution<int32_t>(0, parityCount)(rng);
-    const std::vector<int32_t> erasures = codec::randomPositions(rng, n, count);
-    const int32_t degree = std::uniform_int_distribution<int32_t>(0, parityCount)(rng);
-    Poly fast = randomPoly(rng, degree, 1u << fieldCase.m);
-    std::array<uint8_t, 2 * kRsPolyBytes> plainStorage{};
-    std::copy(fast.begin(), fast.end(), plainStorage.begin());
-    PolyView plain = {plainStorage.data(), 2 * kRsPolyBytes, degree, field.get()};
-    polyNormalise(plain);
-    const RSDecoder shape = {field.get(), n, n - parityCount, nullptr};
-    rsMulErasureFactors_8u(plain, erasures.data(), count, shape);
-    plain.degree = std::min(plain.degree, parityCount);
-    polyNormalise(plain);
-    k.mulErasureFactors(fast.data(), parityCount, erasures.data(), count, n, field.get(),
-                        rowsOf(field.get()));
-    EXPECT_EQ(valueOf(fast.data(), normalisedDegree(fast)), valueOf(plain)) << "m = " << fieldCase.m;
+    // Many parity counts, so that the polynomial takes every number of
+    // vectors the kernels keep in registers and more.
+    for (int32_t trial = 0; trial < 16; ++trial) {
+      const int32_t parityCount = std::uniform_int_distribution<int32_t>(1, n - 1)(rng);
+      const int32_t count = std::uniform_int_distribution<int32_t>(0, parityCount)(rng);
+      const std::vector<int32_t> erasures = codec::randomPositions(rng, n, count);
+      const int32_t degree = std::uniform_int_distribution<int32_t>(0, parityCount)(rng);
+      Poly fast = randomPoly(rng, degree, 1u << fieldCase.m);
+      std::array<uint8_t, 2 * kRsPolyBytes> plainStorage{};
+      std::copy(fast.begin(), fast.end(), plainStorage.begin());
+      PolyView plain = {plainStorage.data(), 2 * kRsPolyBytes, degree, field.get()};
+      polyNormalise(plain);
+      const RSDecoder shape = {field.get(), n, n - parityCount, nullptr};
+      rsMulErasureFactors_8u(plain, erasures.data(), count, shape);
+      plain.degree = std::min(plain.degree, parityCount);
+      polyNormalise(plain);
+      k.mulErasureFactors(fast.data(), parityCount, erasures.data(), count, n, field.get(),
+                          rowsOf(field.get()));
+      EXPECT_EQ(valueOf(fast.data(), normalisedDegree(fast)), valueOf(plain))
+          << "m = " << fieldCase.m << ", n - k = " << parityCount;
+    }
   }
 }
 
