@@ -190,22 +190,27 @@ TEST_P(DecodeKernels, ErasureFactorsMatchThePlainStep) {
   for (const FieldCase& fieldCase : kFields) {
     const auto field = makeField(fieldCase.polyBits, fieldCase.m);
     const auto n = static_cast<int32_t>((1u << fieldCase.m) - 1);
-    const int32_t parityCount = std::uniform_int_distribution<int32_t>(1, n - 1)(rng);
-    const int32_t count = std::uniform_int_distribution<int32_t>(0, parityCount)(rng);
-    const std::vector<int32_t> erasures = codec::randomPositions(rng, n, count);
-    const int32_t degree = std::uniform_int_distribution<int32_t>(0, parityCount)(rng);
-    Poly fast = randomPoly(rng, degree, 1u << fieldCase.m);
-    std::array<uint8_t, 2 * kRsPolyBytes> plainStorage{};
-    std::copy(fast.begin(), fast.end(), plainStorage.begin());
-    PolyView plain = {plainStorage.data(), 2 * kRsPolyBytes, degree, field.get()};
-    polyNormalise(plain);
-    const RSDecoder shape = {field.get(), n, n - parityCount, nullptr};
-    rsMulErasureFactors_8u(plain, erasures.data(), count, shape);
-    plain.degree = std::min(plain.degree, parityCount);
-    polyNormalise(plain);
-    k.mulErasureFactors(fast.data(), parityCount, erasures.data(), count, n, field.get(),
-                        rowsOf(field.get()));
-    EXPECT_EQ(valueOf(fast.data(), normalisedDegree(fast)), valueOf(plain)) << "m = " << fieldCase.m;
+    // Many parity counts, so that the polynomial takes every number of
+    // vectors the kernels keep in registers and more.
+    for (int32_t trial = 0; trial < 16; ++trial) {
+      const int32_t parityCount = std::uniform_int_distribution<int32_t>(1, n - 1)(rng);
+      const int32_t count = std::uniform_int_distribution<int32_t>(0, parityCount)(rng);
+      const std::vector<int32_t> erasures = codec::randomPositions(rng, n, count);
+      const int32_t degree = std::uniform_int_distribution<int32_t>(0, parityCount)(rng);
+      Poly fast = randomPoly(rng, degree, 1u << fieldCase.m);
+      std::array<uint8_t, 2 * kRsPolyBytes> plainStorage{};
+      std::copy(fast.begin(), fast.end(), plainStorage.begin());
+      PolyView plain = {plainStorage.data(), 2 * kRsPolyBytes, degree, field.get()};
+      polyNormalise(plain);
+      const RSDecoder shape = {field.get(), n, n - parityCount, nullptr};
+      rsMulErasureFactors_8u(plain, erasures.data(), count, shape);
+      plain.degree = std::min(plain.degree, parityCount);
+      polyNormalise(plain);
+      k.mulErasureFactors(fast.data(), parityCount, erasures.data(), count, n, field.get(),
+                          rowsOf(field.get()));
+      EXPECT_EQ(valueOf(fast.data(), normalisedDegree(fast)), valueOf(plain))
+          << "m = " << fieldCase.m << ", n - k = " << parityCount;
+    }
   }
 }
 
@@ -284,10 +289,17 @@ TEST_P(DecodeKernels, BerlekampMasseyMatchesThePlainIterationOnLongRegisters) {
 TEST_P(DecodeKernels, EuclidMatchesThePlainIteration) {
   forEveryField(0xA4, [this](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
     const uint32_t order = 1u << fieldCase.m;
-    for (int32_t trial = 0; trial < 20; ++trial) {
+    for (int32_t trial = 0; trial < 40; ++trial) {
       const auto [parityCount, erasureCount] = randomParityShape(rng, order);
       const int32_t threshold = (erasureCount + parityCount) / 2;
       Poly t = randomPoly(rng, parityCount, order);
+      // Every other T sparse: its remainders' degrees drop by several at
+      // once, so that divisions take digits at long shifts of the divisor.
+      if (trial % 2 == 1) {
+        for (int32_t i = 1; i <= parityCount; ++i) {
+          if (rng() % 4 != 0) t[static_cast<std::size_t>(i)] = 0;
+        }
+      }
       t[0] = 1;
 
       PlainStorage storage{};

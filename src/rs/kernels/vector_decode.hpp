@@ -260,19 +260,25 @@ void addScaled(uint8_t* target, const uint8_t* source, const Product& by, int32_
   }
 }
 
-// Zeros from coefficient from through coefficient through of p, which is
-// aligned to the vectors, by whole vectors: the vector loads that follow
-// then take their bytes straight from these stores, where byte stores would
-// make them wait for memory.
-void clearRange(uint8_t* p, int32_t from, int32_t through) {
+// A vector whose first kept bytes are 0xFF and the rest 0, for kept from 0
+// to kWidth.
+Vector firstBytesMask(int32_t kept) {
   // A vector from byte 32 - j on keeps its first j bytes.
   static constexpr uint8_t kKeep[64] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   static_assert(kWidth <= 32);
+  return loadVector(kKeep + 32 - kept);
+}
+
+// Zeros from coefficient from through coefficient through of p, which is
+// aligned to the vectors, by whole vectors: the vector loads that follow
+// then take their bytes straight from these stores, where byte stores would
+// make them wait for memory.
+void clearRange(uint8_t* p, int32_t from, int32_t through) {
   for (int32_t v = from / kWidth; v <= through / kWidth; ++v) {
     const int32_t kept = std::clamp(from - v * kWidth, 0, kWidth);
-    storeVector(p + v * kWidth, bitAnd(loadVector(p + v * kWidth), loadVector(kKeep + 32 - kept)));
+    storeVector(p + v * kWidth, bitAnd(loadVector(p + v * kWidth), firstBytesMask(kept)));
   }
 }
 
@@ -290,6 +296,31 @@ void copyVectors(uint8_t* target, const uint8_t* source, int32_t bytes) {
   for (int32_t i = 0; i < bytes; i += kWidth) storeVector(target + i, loadVector(source + i));
 }
 
+// The products below keep the polynomial in registers for up to this many
+// vectors, and go through memory past them.
+constexpr int32_t kRegisterVectors = 4;
+
+// out = a b over kVectors vectors (0: vectors of them, through memory).
+template <int32_t kVectors>
+void productInVectors(const uint8_t* a, int32_t degree, const uint8_t* b, int32_t vectors,
+                      const ProductRows& rows, uint8_t* out) {
+  if constexpr (kVectors == 0) {
+    zeroVectors(out, vectors * kWidth);
+    for (int32_t j = 0; j <= degree; ++j) {
+      if (a[j] != 0) addScaled(out, b - j, productBy(rows, a[j]), vectors);
+    }
+  } else {
+    Vector sum[kVectors];
+    for (Vector& v : sum) v = zero();
+    for (int32_t j = 0; j <= degree; ++j) {
+      if (a[j] == 0) continue;
+      const Product by = productBy(rows, a[j]);
+      for (int32_t v = 0; v < kVectors; ++v) sum[v] = sum[v] ^ times(loadVector(b - j + v * kWidth), by);
+    }
+    for (int32_t v = 0; v < kVectors; ++v) storeVector(out + v * kWidth, sum[v]);
+  }
+}
+
 // out = a b mod x^(parityCount+1), a of degree at most degree; b follows
 // bytesInUse(parityCount) zeros in its storage, so x^j b starts j bytes
 // before it.
@@ -297,11 +328,51 @@ void productTruncated(const uint8_t* a, int32_t degree, const uint8_t* b, int32_
                       const ProductRows& rows, uint8_t* out) {
   const int32_t used = bytesInUse(parityCount);
   const int32_t vectors = used / kWidth;
-  zeroVectors(out, used);
-  for (int32_t j = 0; j <= degree; ++j) {
-    if (a[j] != 0) addScaled(out, b - j, productBy(rows, a[j]), vectors);
+  static_assert(kRegisterVectors == 4);
+  if (vectors == 1) {
+    productInVectors<1>(a, degree, b, vectors, rows, out);
+  } else if (vectors == 2) {
+    productInVectors<2>(a, degree, b, vectors, rows, out);
+  } else if (vectors == 3) {
+    productInVectors<3>(a, degree, b, vectors, rows, out);
+  } else if (vectors == 4) {
+    productInVectors<4>(a, degree, b, vectors, rows, out);
+  } else {
+    productInVectors<0>(a, degree, b, vectors, rows, out);
   }
   clearAbove(out, parityCount, used);
+}
+
+// poly times (1 + X_p x) for the listed positions, over kVectors vectors
+// (0: vectors of them, through memory).
+template <int32_t kVectors>
+void erasureFactorsInVectors(uint8_t* poly, int32_t vectors, const int32_t* erasures, int32_t erasureCount,
+                             int32_t n, const GFContext_8u* field, const RsProductRows& rows) {
+  if constexpr (kVectors == 0) {
+    for (int32_t l = 0; l < erasureCount; ++l) {
+      const Product by = productBy(rows, gfExpTable(field)[n - 1 - erasures[l]]);
+      // p_i += X p_(i-1): vector v takes the top byte of vector v - 1 as it
+      // was before this factor.
+      Vector previous = zero();
+      for (int32_t v = 0; v < vectors; ++v) {
+        const Vector current = loadVector(poly + v * kWidth);
+        storeVector(poly + v * kWidth, current ^ times(shiftUpOne(current, previous), by));
+        previous = current;
+      }
+    }
+  } else {
+    Vector p[kVectors];
+    for (int32_t v = 0; v < kVectors; ++v) p[v] = loadVector(poly + v * kWidth);
+    for (int32_t l = 0; l < erasureCount; ++l) {
+      const Product by = productBy(rows, gfExpTable(field)[n - 1 - erasures[l]]);
+      // From the top down, so that vector v - 1 is still as it was before
+      // this factor.
+      for (int32_t v = kVectors - 1; v >= 0; --v) {
+        p[v] = p[v] ^ times(shiftUpOne(p[v], v > 0 ? p[v - 1] : zero()), by);
+      }
+    }
+    for (int32_t v = 0; v < kVectors; ++v) storeVector(poly + v * kWidth, p[v]);
+  }
 }
 
 // ---- Berlekamp-Massey -----------------------------------------------------
@@ -363,12 +434,11 @@ int32_t iterateBerlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t p
       l[v] = nextL;
     }
     byGamma = {select(swap, by.low, byGamma.low), select(swap, by.high, byGamma.high)};
-    // Selected by mask rather than branched on: whether a round lengthens
+    // Conditional moves rather than branches: whether a round lengthens
     // follows the word.
-    const int32_t lengthensMask = -static_cast<int32_t>(lengthens);
     const int32_t newLength = r - p;
-    p ^= (p ^ (r - length)) & lengthensMask;
-    length ^= (length ^ newLength) & lengthensMask;
+    p = lengthens ? r - length : p;
+    length = lengthens ? newLength : length;
     for (int32_t v = kVectors - 1; v >= 0; --v) b[v] = shiftUpOne(b[v], v > 0 ? b[v - 1] : zero());
     for (int32_t v = 0; v < kRows; ++v) d[v] = shiftDown<1>(d[v], v + 1 < kRows ? d[v + 1] : zero());
   }
@@ -425,8 +495,9 @@ constexpr int32_t kPointBlocks = 256 / kWidth;
 constexpr int32_t kValueRegisters = 8;
 
 // values[g] += the terms' values at point block g, for every block of the
-// group of kValueRegisters from first; terms[i] moves on to the next group.
-template <int32_t kBlocks>
+// group of kValueRegisters from first; where kMoveOn, terms[i] moves on to
+// the next group, and the last group takes no product past its last block.
+template <int32_t kBlocks, bool kMoveOn>
 void addTermsOverBlocks(Vector* terms, const Product* advance, int32_t termCount, Vector* values) {
   Vector sums[kBlocks];
   for (int32_t g = 0; g < kBlocks; ++g) sums[g] = values[g];
@@ -434,40 +505,47 @@ void addTermsOverBlocks(Vector* terms, const Product* advance, int32_t termCount
     Vector term = terms[i];
     for (int32_t g = 0; g < kBlocks; ++g) {
       sums[g] = sums[g] ^ term;
-      term = times(term, advance[i]);
+      if (kMoveOn || g + 1 < kBlocks) term = times(term, advance[i]);
     }
-    terms[i] = term;
+    if (kMoveOn) terms[i] = term;
   }
   for (int32_t g = 0; g < kBlocks; ++g) values[g] = sums[g];
+}
+
+template <int32_t kBlocks>
+void addTermsToGroup(Vector* terms, const Product* advance, int32_t termCount, bool last, Vector* values) {
+  if (last) return addTermsOverBlocks<kBlocks, false>(terms, advance, termCount, values);
+  addTermsOverBlocks<kBlocks, true>(terms, advance, termCount, values);
 }
 
 void addTerms(Vector* terms, const Product* advance, int32_t termCount, int32_t blocks, Vector* values) {
   for (int32_t first = 0; first < blocks; first += kValueRegisters) {
     Vector* group = values + first;
+    const bool last = first + kValueRegisters >= blocks;
     switch (std::min(kValueRegisters, blocks - first)) {
       case 1:
-        addTermsOverBlocks<1>(terms, advance, termCount, group);
+        addTermsToGroup<1>(terms, advance, termCount, last, group);
         break;
       case 2:
-        addTermsOverBlocks<2>(terms, advance, termCount, group);
+        addTermsToGroup<2>(terms, advance, termCount, last, group);
         break;
       case 3:
-        addTermsOverBlocks<3>(terms, advance, termCount, group);
+        addTermsToGroup<3>(terms, advance, termCount, last, group);
         break;
       case 4:
-        addTermsOverBlocks<4>(terms, advance, termCount, group);
+        addTermsToGroup<4>(terms, advance, termCount, last, group);
         break;
       case 5:
-        addTermsOverBlocks<5>(terms, advance, termCount, group);
+        addTermsToGroup<5>(terms, advance, termCount, last, group);
         break;
       case 6:
-        addTermsOverBlocks<6>(terms, advance, termCount, group);
+        addTermsToGroup<6>(terms, advance, termCount, last, group);
         break;
       case 7:
-        addTermsOverBlocks<7>(terms, advance, termCount, group);
+        addTermsToGroup<7>(terms, advance, termCount, last, group);
         break;
       default:
-        addTermsOverBlocks<kValueRegisters>(terms, advance, termCount, group);
+        addTermsToGroup<kValueRegisters>(terms, advance, termCount, last, group);
     }
   }
 }
@@ -636,32 +714,24 @@ int32_t degreeIn(const uint8_t* p, const RSDecoder& decoder) {
   return degreeOf(p, rsParityCount(decoder) + 1);
 }
 
-// a at pointsA and b at pointsB, the two Horner chains interleaved. Each
-// block's points are read before its values are written, so the values may
-// replace the points.
-void valuesOfPairAt(const uint8_t* a, int32_t degreeA, const uint8_t* pointsA, const uint8_t* b,
-                    int32_t degreeB, const uint8_t* pointsB, int32_t count, const GFContext_8u* field,
-                    uint8_t* valuesA, uint8_t* valuesB) {
+// a at the points in x[0] and b at those in x[1], count of them, in place:
+// both arrays hold whole vectors, so each block is one load and one store.
+// The two Horner chains are interleaved.
+void valuesOfPairInPlace(const uint8_t* a, int32_t degreeA, const uint8_t* b, int32_t degreeB, int32_t count,
+                         const GFContext_8u* field, uint8_t* const x[2]) {
   const TimesY y = timesYOf(field);
   const int32_t top = std::max(degreeA, degreeB);
   for (int32_t base = 0; base < count; base += kWidth) {
-    const int32_t here = std::min(kWidth, count - base);
-    alignas(kWidth) uint8_t x[2][kWidth] = {};
-    std::memcpy(x[0], pointsA + base, static_cast<std::size_t>(here));
-    std::memcpy(x[1], pointsB + base, static_cast<std::size_t>(here));
-    const LaneMultiples byA = laneMultiplesOf(loadVector(x[0]), y);
-    const LaneMultiples byB = laneMultiplesOf(loadVector(x[1]), y);
+    const LaneMultiples byA = laneMultiplesOf(loadVector(x[0] + base), y);
+    const LaneMultiples byB = laneMultiplesOf(loadVector(x[1] + base), y);
     Vector va = zero();
     Vector vb = zero();
     for (int32_t j = top; j >= 0; --j) {
       if (j <= degreeA) va = timesLanes(va, byA) ^ splat(a[j]);
       if (j <= degreeB) vb = timesLanes(vb, byB) ^ splat(b[j]);
     }
-    alignas(kWidth) uint8_t out[kWidth];
-    storeVector(out, va);
-    std::memcpy(valuesA + base, out, static_cast<std::size_t>(here));
-    storeVector(out, vb);
-    std::memcpy(valuesB + base, out, static_cast<std::size_t>(here));
+    storeVector(x[0] + base, va);
+    storeVector(x[1] + base, vb);
   }
 }
 
@@ -779,19 +849,25 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
   }
   // L'(X^-1) = D(X^-2) and W(X^-1): the points X^-1 and X^-2, then in their
   // place the values.
-  uint8_t deltas[kRsPolyBytes];
-  uint8_t omegas[kRsPolyBytes];
+  // The last vector's lanes past the errata start as zeros.
+  alignas(kWidth) uint8_t deltas[kRsPolyBytes];
+  alignas(kWidth) uint8_t omegas[kRsPolyBytes];
+  const int32_t lastBlock = (c.count - 1) / kWidth * kWidth;
+  storeVector(deltas + lastBlock, zero());
+  storeVector(omegas + lastBlock, zero());
   for (int32_t j = 0; j < c.count; ++j) {
     const uint32_t e = groupOrder - c.positions[j];
     omegas[j] = gfExpTable(field)[e];
     deltas[j] = gfExpTable(field)[2 * e >= groupOrder ? 2 * e - groupOrder : 2 * e];
   }
-  valuesOfPairAt(oddTerms, oddDegree, deltas, c.evaluator, evaluatorDegree, omegas, c.count, field, deltas,
-                 omegas);
-  // One pass without an early exit, which the compiler keeps inline.
-  bool derivativeVanishes = false;
-  for (int32_t j = 0; j < c.count; ++j) derivativeVanishes |= deltas[j] == 0;
-  if (derivativeVanishes) return false;
+  uint8_t* const points[2] = {deltas, omegas};
+  valuesOfPairInPlace(oddTerms, oddDegree, c.evaluator, evaluatorDegree, c.count, field, points);
+  uint32_t vanishing = 0;
+  for (int32_t base = 0; base < c.count; base += kWidth) {
+    const int32_t here = std::min(kWidth, c.count - base);
+    vanishing |= zeroBytes(loadVector(deltas + base)) & (kAllBytes >> (kWidth - here));
+  }
+  if (vanishing != 0) return false;
 
   for (int32_t j = 0; j < c.count; ++j) {
     const uint32_t e = c.positions[j];
@@ -882,16 +958,17 @@ void syndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t cou
 void mulErasureFactors(uint8_t* poly, int32_t limit, const int32_t* erasures, int32_t erasureCount, int32_t n,
                        const GFContext_8u* field, const RsProductRows& rows) {
   const int32_t vectors = vectorsFor(limit + 1);
-  for (int32_t l = 0; l < erasureCount; ++l) {
-    const Product by = productBy(rows, gfExpTable(field)[n - 1 - erasures[l]]);
-    // p_i += X p_(i-1): vector v takes the top byte of vector v - 1 as it
-    // was before this factor.
-    Vector previous = zero();
-    for (int32_t v = 0; v < vectors; ++v) {
-      const Vector current = loadVector(poly + v * kWidth);
-      storeVector(poly + v * kWidth, current ^ times(shiftUpOne(current, previous), by));
-      previous = current;
-    }
+  static_assert(kRegisterVectors == 4);
+  if (vectors == 1) {
+    erasureFactorsInVectors<1>(poly, vectors, erasures, erasureCount, n, field, rows);
+  } else if (vectors == 2) {
+    erasureFactorsInVectors<2>(poly, vectors, erasures, erasureCount, n, field, rows);
+  } else if (vectors == 3) {
+    erasureFactorsInVectors<3>(poly, vectors, erasures, erasureCount, n, field, rows);
+  } else if (vectors == 4) {
+    erasureFactorsInVectors<4>(poly, vectors, erasures, erasureCount, n, field, rows);
+  } else {
+    erasureFactorsInVectors<0>(poly, vectors, erasures, erasureCount, n, field, rows);
   }
   clearAbove(poly, limit, vectors * kWidth);
 }
@@ -926,12 +1003,146 @@ void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount
   productTruncated(sigma, degreeOf(sigma, parityCount + 1), tPadded, parityCount, rows, omega);
 }
 
-void euclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFContext_8u* field,
-            const RsProductRows& rows, uint8_t* lambda, uint8_t* omega) {
+namespace {
+
+// ---- The Euclidean iteration in registers ---------------------------------
+
+// Coefficient index of the polynomial in kVectors registers, through
+// stores whose bytes the load takes straight from them; a register chosen
+// by the index would send the whole polynomial through memory.
+template <int32_t kVectors>
+[[gnu::always_inline]] inline uint32_t coefficientOf(const Vector (&p)[kVectors], int32_t index) {
+  alignas(kWidth) uint8_t bytes[kVectors * kWidth];
+  for (int32_t v = 0; v < kVectors; ++v) storeVector(bytes + v * kWidth, p[v]);
+  return bytes[std::min(index, kVectors * kWidth - 1)];
+}
+
+// x^s p, cut to kVectors vectors: by one byte in the registers; further, as
+// the rare long quotients need, through memory after zeros.
+template <int32_t kVectors>
+[[gnu::always_inline]] inline void shiftedUp(const Vector (&p)[kVectors], int32_t s,
+                                             Vector (&out)[kVectors]) {
+  if (s == 0) {
+    for (int32_t v = 0; v < kVectors; ++v) out[v] = p[v];
+  } else if (s == 1) {
+    for (int32_t v = 0; v < kVectors; ++v) out[v] = shiftUpOne(p[v], v > 0 ? p[v - 1] : zero());
+  } else if (s < kVectors * kWidth) {
+    alignas(kWidth) uint8_t bytes[2 * kVectors * kWidth] = {};
+    for (int32_t v = 0; v < kVectors; ++v) storeVector(bytes + (kVectors + v) * kWidth, p[v]);
+    for (int32_t v = 0; v < kVectors; ++v) out[v] = loadVector(bytes + (kVectors + v) * kWidth - s);
+  } else {
+    for (Vector& v : out) v = zero();
+  }
+}
+
+template <int32_t kVectors>
+[[gnu::always_inline]] inline int32_t degreeInRegisters(const Vector (&p)[kVectors]) {
+  for (int32_t v = kVectors - 1; v >= 0; --v) {
+    const uint32_t nonzero = ~zeroBytes(p[v]) & kAllBytes;
+    if (nonzero != 0) return v * kWidth + 31 - std::countl_zero(nonzero);
+  }
+  return 0;
+}
+
+// The Euclidean iteration's polynomials between divisions: the remainders
+// in kUsed registers each and the t_i in kBezout.
+template <int32_t kUsed, int32_t kBezout>
+struct EuclidRegisters {
+  Vector dividend[kUsed];
+  Vector divisor[kUsed];
+  Vector tPrevious[kBezout];
+  Vector tCurrent[kBezout];
+  int32_t dividendDegree;
+  int32_t divisorDegree;
+};
+
+// The divisions while the dividend reaches into the top register, as the
+// iteration through memory below computes them: every coefficient above a
+// remainder's degree stays zero, so the whole registers take part. Below
+// the top register the rest runs on one register fewer. The divisions
+// mostly take two digits, at shifts 1 and 0 of the divisor, which stay in
+// the registers; the digits and leading coefficients come through single
+// stores, where the iteration through memory loads every shifted divisor
+// across two stores just made. The results fill usedBytes.
+template <int32_t kUsed, int32_t kBezout>
+void euclidDivisions(EuclidRegisters<kUsed, kBezout>& r, int32_t threshold, const GFContext_8u* field,
+                     const RsProductRows& rows, int32_t usedBytes, uint8_t* lambda, uint8_t* omega) {
+  while (r.divisorDegree > threshold && (kUsed == 1 || r.dividendDegree >= (kUsed - 1) * kWidth)) {
+    const Product byLeadInverse = productBy(rows, gfInv(field, coefficientOf(r.divisor, r.divisorDegree)));
+    Vector monicDivisor[kUsed];
+    Vector monicT[kBezout];
+    for (int32_t v = 0; v < kUsed; ++v) monicDivisor[v] = times(r.divisor[v], byLeadInverse);
+    for (int32_t v = 0; v < kBezout; ++v) monicT[v] = times(r.tCurrent[v], byLeadInverse);
+    for (int32_t i = r.dividendDegree; i >= r.divisorDegree; --i) {
+      const uint32_t digit = coefficientOf(r.dividend, i) & gfElementMask(field);
+      if (digit == 0) continue;
+      const Product by = productBy(rows, digit);
+      Vector shifted[kUsed];
+      shiftedUp(monicDivisor, i - r.divisorDegree, shifted);
+      for (int32_t v = 0; v < kUsed; ++v) r.dividend[v] = r.dividend[v] ^ times(shifted[v], by);
+      Vector shiftedT[kBezout];
+      shiftedUp(monicT, i - r.divisorDegree, shiftedT);
+      for (int32_t v = 0; v < kBezout; ++v) r.tPrevious[v] = r.tPrevious[v] ^ times(shiftedT[v], by);
+    }
+    // As below: the remainder cut below the divisor's degree.
+    for (int32_t v = 0; v < kUsed; ++v) {
+      r.dividend[v] =
+          bitAnd(r.dividend[v], firstBytesMask(std::clamp(r.divisorDegree - v * kWidth, 0, kWidth)));
+    }
+    for (int32_t v = 0; v < kUsed; ++v) std::swap(r.dividend[v], r.divisor[v]);
+    for (int32_t v = 0; v < kBezout; ++v) std::swap(r.tPrevious[v], r.tCurrent[v]);
+    r.dividendDegree = r.divisorDegree;
+    r.divisorDegree = degreeInRegisters(r.divisor);
+  }
+  if constexpr (kUsed > 1) {
+    if (r.divisorDegree > threshold) {
+      EuclidRegisters<kUsed - 1, kBezout> lower;
+      for (int32_t v = 0; v + 1 < kUsed; ++v) {
+        lower.dividend[v] = r.dividend[v];
+        lower.divisor[v] = r.divisor[v];
+      }
+      for (int32_t v = 0; v < kBezout; ++v) {
+        lower.tPrevious[v] = r.tPrevious[v];
+        lower.tCurrent[v] = r.tCurrent[v];
+      }
+      lower.dividendDegree = r.dividendDegree;
+      lower.divisorDegree = r.divisorDegree;
+      return euclidDivisions(lower, threshold, field, rows, usedBytes, lambda, omega);
+    }
+  }
+  for (int32_t v = 0; v < kUsed; ++v) storeVector(omega + v * kWidth, r.divisor[v]);
+  zeroVectors(omega + kUsed * kWidth, usedBytes - kUsed * kWidth);
+  for (int32_t v = 0; v < kBezout; ++v) storeVector(lambda + v * kWidth, r.tCurrent[v]);
+  zeroVectors(lambda + kBezout * kWidth, usedBytes - kBezout * kWidth);
+}
+
+// The Euclidean iteration in registers, kUsed of them for the remainders.
+template <int32_t kUsed, int32_t kBezout>
+void euclidInRegisters(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFContext_8u* field,
+                       const RsProductRows& rows, uint8_t* lambda, uint8_t* omega) {
+  EuclidRegisters<kUsed, kBezout> r;
+  alignas(kWidth) uint8_t top[kUsed * kWidth] = {};
+  top[parityCount + 1] = 1;
+  for (int32_t v = 0; v < kUsed; ++v) {
+    r.dividend[v] = loadVector(top + v * kWidth);
+    // t is zero above its degree, parityCount at most.
+    r.divisor[v] = loadVector(t + v * kWidth);
+  }
+  alignas(kWidth) static constexpr uint8_t kOne[kWidth] = {1};
+  for (int32_t v = 0; v < kBezout; ++v) {
+    r.tPrevious[v] = zero();
+    r.tCurrent[v] = v == 0 ? loadVector(kOne) : zero();
+  }
+  r.dividendDegree = parityCount + 1;
+  r.divisorDegree = degreeInRegisters(r.divisor);
+  euclidDivisions(r, threshold, field, rows, kUsed * kWidth, lambda, omega);
+}
+
+// The Euclidean iteration through memory, for polynomials in more vectors
+// than the registers hold, with the t_i in bezoutVectors.
+void euclidInMemory(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFContext_8u* field,
+                    const RsProductRows& rows, int32_t bezoutVectors, uint8_t* lambda, uint8_t* omega) {
   const int32_t used = bytesInUse(parityCount);
-  // t_i has degree n - k + 1 - deg r_(i-1), and every divisor's degree
-  // exceeds the threshold, so the t_i fit in fewer vectors.
-  const int32_t bezoutVectors = vectorsFor(parityCount - threshold + 1);
   // Every polynomial follows used zeros, so x^s p for s < used starts s
   // bytes before p.
   alignas(kWidth) uint8_t remainders[2][2 * kMaxStride];
@@ -989,6 +1200,29 @@ void euclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFCo
   }
   copyVectors(omega, divisor, used);
   copyVectors(lambda, tCurrent, used);
+}
+
+}  // namespace
+
+void euclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFContext_8u* field,
+            const RsProductRows& rows, uint8_t* lambda, uint8_t* omega) {
+  const int32_t usedVectors = bytesInUse(parityCount) / kWidth;
+  // t_i has degree n - k + 1 - deg r_(i-1), and every divisor's degree
+  // exceeds the threshold, so the t_i fit in fewer vectors.
+  const int32_t bezoutVectors = vectorsFor(parityCount - threshold + 1);
+  if (usedVectors == 1) return euclidInRegisters<1, 1>(t, parityCount, threshold, field, rows, lambda, omega);
+  if (usedVectors == 2 && bezoutVectors == 1) {
+    return euclidInRegisters<2, 1>(t, parityCount, threshold, field, rows, lambda, omega);
+  }
+  if (usedVectors == 2) return euclidInRegisters<2, 2>(t, parityCount, threshold, field, rows, lambda, omega);
+  if (usedVectors == 3 && bezoutVectors == 1) {
+    return euclidInRegisters<3, 1>(t, parityCount, threshold, field, rows, lambda, omega);
+  }
+  if (usedVectors == 3 && bezoutVectors == 2) {
+    return euclidInRegisters<3, 2>(t, parityCount, threshold, field, rows, lambda, omega);
+  }
+  if (usedVectors == 3) return euclidInRegisters<3, 3>(t, parityCount, threshold, field, rows, lambda, omega);
+  euclidInMemory(t, parityCount, threshold, field, rows, bezoutVectors, lambda, omega);
 }
 
 int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFContext_8u* field,
