@@ -635,10 +635,15 @@ int32_t quadraticRoots(const uint8_t* locator, int32_t n, const GFContext_8u* fi
 // the bytes in use; whether all are 0.
 bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, const ProductRows& rows, uint8_t* s) {
   const int32_t parityCount = rsParityCount(decoder);
-  std::memset(s, 0, static_cast<std::size_t>(bytesInUse(parityCount)));
+  zeroVectors(s, bytesInUse(parityCount));
   s[0] = 1;
   syndromes(codeword, decoder.codeLength, decoder.roots, parityCount, decoder.field, rows, s + 1);
-  return degreeOf(s, parityCount) == 0;
+  if (parityCount > kRsFewParity) return degreeOf(s, parityCount) == 0;
+  // A few bytes just stored, read back one by one: a vector load over them
+  // would wait until every store had reached memory.
+  uint32_t seen = 0;
+  for (int32_t i = 1; i <= parityCount; ++i) seen |= s[i];
+  return seen == 0;
 }
 
 // Every polynomial of the decoders has degree n - k + 1 at most.
