@@ -33,6 +33,7 @@ void rsFewEuclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const
   dividend[parityCount + 1] = 1;
   std::memcpy(divisor, t, static_cast<std::size_t>(parityCount) + 1);
   tCurrent[0] = 1;
+  int32_t tDegree = 0;
   int32_t dividendDegree = parityCount + 1;
   int32_t divisorDegree = topDegree(divisor, parityCount + 1);
   while (divisorDegree > threshold) {
@@ -46,7 +47,7 @@ void rsFewEuclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const
       for (int32_t j = 0; j <= divisorDegree; ++j)
         dividend[j + shift] ^= rsTimesPower(divisor[j], logDigit, f);
       // t_i stays below degree n - k + 1 - deg r_(i-1), inside the slots.
-      for (int32_t j = 0; j + shift < kSlots; ++j)
+      for (int32_t j = 0; j <= std::min(tDegree, kSlots - 1 - shift); ++j)
         tPrevious[j + shift] ^= rsTimesPower(tCurrent[j], logDigit, f);
     }
     // Cut below the divisor's degree, as the vector iteration does: with
@@ -54,6 +55,7 @@ void rsFewEuclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const
     std::memset(dividend + divisorDegree, 0, static_cast<std::size_t>(dividendDegree - divisorDegree + 1));
     std::swap(dividend, divisor);
     std::swap(tPrevious, tCurrent);
+    tDegree = topDegree(tCurrent, kSlots - 1);
     dividendDegree = divisorDegree;
     divisorDegree = topDegree(divisor, dividendDegree);
   }
