@@ -185,6 +185,29 @@ TEST_P(DecodeKernels, SyndromesAreTheWordsValuesAtConsecutiveRoots) {
   });
 }
 
+// The few-root path at every word length, so every count of 16-symbol
+// chunks, odd and even, and every count of roots it takes.
+TEST_P(DecodeKernels, FewSyndromesAtEveryWordLength) {
+  forEveryField(0xAA, [this](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
+    const codec::Code code{field, fieldCase, 0, 0, 0};
+    const RsProductRows rows = rowsOf(field);
+    for (int32_t n = 1; n <= 255; ++n) {
+      const int32_t count = 1 + n % 4;
+      const Bytes word = codec::randomSymbols(rng, static_cast<std::size_t>(n), code.order());
+      Bytes roots{static_cast<uint8_t>(1 + rng() % (code.order() - 1))};
+      while (roots.size() < static_cast<std::size_t>(count))
+        roots.push_back(code.mul(roots.back(), code.alpha()));
+      codec::Guarded syndromes = codec::guarded(static_cast<std::size_t>(count), 0xEE);
+      k.syndromes(word.data(), n, roots.data(), count, field, rows, syndromes.data());
+      Bytes expected;
+      for (uint8_t root : roots) expected.push_back(code.valueAt(word, root));
+      SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", n = " + std::to_string(n));
+      ASSERT_EQ(syndromes.contents(), expected);
+      ASSERT_TRUE(syndromes.guardsIntact());
+    }
+  });
+}
+
 TEST_P(DecodeKernels, ErasureFactorsMatchThePlainStep) {
   std::mt19937 rng(0xA2);
   for (const FieldCase& fieldCase : kFields) {
@@ -214,34 +237,50 @@ TEST_P(DecodeKernels, ErasureFactorsMatchThePlainStep) {
   }
 }
 
-// The kernel finds the errors' locator from the syndromes with the
-// erasures' factors; times the erasure locator it is the plain iteration's
-// errata locator, and the evaluators agree.
-void expectBerlekampMasseyAsPlain(const VectorKernels& k, const RsProductRows& rows,
-                                  const GFContext_8u* field, int32_t n, int32_t parityCount,
-                                  const std::vector<int32_t>& erasures, const Poly& s) {
-  const auto erasureCount = static_cast<int32_t>(erasures.size());
+// The plain iteration from the erasure locator on S: its errata locator and
+// evaluator, held in storage.
+std::pair<PolyView, PolyView> plainBerlekampMassey(std::array<uint8_t, 3 * kRsPolyBytes>& storage,
+                                                   const GFContext_8u* field, int32_t n, int32_t parityCount,
+                                                   const std::vector<int32_t>& erasures, const Poly& s) {
   const RSDecoder shape = {field, n, n - parityCount, nullptr};
-  std::array<uint8_t, 3 * kRsPolyBytes> storage{};
   PolyView plainS = plainCopy(storage.data(), s, parityCount, field);
   PolyView w = {storage.data() + kRsPolyBytes, parityCount + 1, 0, field};
   PolyView lambda = {storage.data() + 2 * kRsPolyBytes, parityCount + 1, 0, field};
   lambda.coeffs[0] = 1;
-  rsMulErasureFactors_8u(lambda, erasures.data(), erasureCount, shape);
+  rsMulErasureFactors_8u(lambda, erasures.data(), static_cast<int32_t>(erasures.size()), shape);
   rsBerlekampMassey_8u(lambda, w, plainS, shape);
+  return {lambda, w};
+}
 
+// The errors' locator sigma found from T, times the erasure locator, is the
+// plain iteration's errata locator, and the evaluators agree.
+void expectErrorLocatorAsPlain(const Poly& sigma, const Poly& fastOmega, const GFContext_8u* field, int32_t n,
+                               int32_t parityCount, const std::vector<int32_t>& erasures, const Poly& s) {
+  std::array<uint8_t, 3 * kRsPolyBytes> storage{};
+  const auto [lambda, w] = plainBerlekampMassey(storage, field, n, parityCount, erasures, s);
+  const RSDecoder shape = {field, n, n - parityCount, nullptr};
+  std::array<uint8_t, 2 * kRsPolyBytes> errata{};
+  std::copy(sigma.begin(), sigma.end(), errata.begin());
+  PolyView fastLambda = {errata.data(), 2 * kRsPolyBytes, normalisedDegree(sigma), field};
+  rsMulErasureFactors_8u(fastLambda, erasures.data(), static_cast<int32_t>(erasures.size()), shape);
+  SCOPED_TRACE("n - k = " + std::to_string(parityCount) + ", " + std::to_string(erasures.size()) +
+               " erasures");
+  EXPECT_EQ(valueOf(fastLambda), valueOf(lambda));
+  EXPECT_EQ(valueOf(fastOmega.data(), normalisedDegree(fastOmega)), valueOf(w));
+}
+
+// The kernel finds the errors' locator from the syndromes with the
+// erasures' factors.
+void expectBerlekampMasseyAsPlain(const VectorKernels& k, const RsProductRows& rows,
+                                  const GFContext_8u* field, int32_t n, int32_t parityCount,
+                                  const std::vector<int32_t>& erasures, const Poly& s) {
+  const auto erasureCount = static_cast<int32_t>(erasures.size());
   Poly t = s;
   k.mulErasureFactors(t.data(), parityCount, erasures.data(), erasureCount, n, field, rows);
   Poly sigma{};
   Poly fastOmega{};
   k.berlekampMassey(t.data(), erasureCount, parityCount, field, rows, sigma.data(), fastOmega.data());
-  std::array<uint8_t, 2 * kRsPolyBytes> errata{};
-  std::copy(sigma.begin(), sigma.end(), errata.begin());
-  PolyView fastLambda = {errata.data(), 2 * kRsPolyBytes, normalisedDegree(sigma), field};
-  rsMulErasureFactors_8u(fastLambda, erasures.data(), erasureCount, shape);
-  SCOPED_TRACE("n - k = " + std::to_string(parityCount) + ", " + std::to_string(erasureCount) + " erasures");
-  EXPECT_EQ(valueOf(fastLambda), valueOf(lambda));
-  EXPECT_EQ(valueOf(fastOmega.data(), normalisedDegree(fastOmega)), valueOf(w));
+  expectErrorLocatorAsPlain(sigma, fastOmega, field, n, parityCount, erasures, s);
 }
 
 // Syndromes of no particular word and any erasure locator: the iteration
@@ -480,6 +519,51 @@ TEST_P(DecodeKernels, DegreeIsTheTopNonzeroCoefficient) {
     EXPECT_EQ(k.degreeOf(p.data(), 255), degree);
   }
   EXPECT_EQ(k.degreeOf(Poly{}.data(), 255), 0);
+}
+
+// The scalar Berlekamp-Massey iteration of codes with few parity symbols:
+// every parity count it takes and every erasure count, repeated erasures
+// among them, on syndromes with many zeros, so that discrepancies vanish
+// too; T comes from the plain erasure step.
+TEST(FewParityBerlekampMassey, MatchesThePlainIteration) {
+  forEveryField(0xA9, [](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
+    const uint32_t order = 1u << fieldCase.m;
+    const auto n = static_cast<int32_t>(order) - 1;
+    for (int32_t parityCount = 1; parityCount <= std::min<int32_t>(kRsFewParity, order - 2); ++parityCount) {
+      for (int32_t trial = 0; trial < 40; ++trial) {
+        const int32_t erasureCount = trial % (parityCount + 1);
+        std::vector<int32_t> erasures = codec::randomPositions(rng, n, erasureCount);
+        if (trial % 7 == 6 && erasureCount >= 2) erasures[1] = erasures[0];
+        Poly s = randomPoly(rng, parityCount, order);
+        for (int32_t i = 1; i <= parityCount; ++i) {
+          if (rng() % 3 == 0) s[static_cast<std::size_t>(i)] = 0;
+        }
+        s[0] = 1;
+        std::array<uint8_t, 2 * kRsPolyBytes> tStorage{};
+        std::copy(s.begin(), s.end(), tStorage.begin());
+        PolyView t = {tStorage.data(), 2 * kRsPolyBytes, parityCount, field};
+        const RSDecoder shape = {field, n, n - parityCount, nullptr};
+        rsMulErasureFactors_8u(t, erasures.data(), erasureCount, shape);
+        Poly truncated{};
+        std::copy(tStorage.begin(), tStorage.begin() + parityCount + 1, truncated.begin());
+
+        Poly sigma;
+        Poly fastOmega;
+        sigma.fill(0xEE);
+        fastOmega.fill(0xEE);
+        rsFewBerlekampMassey(truncated.data(), erasureCount, parityCount, field, 32, sigma.data(),
+                             fastOmega.data());
+        SCOPED_TRACE("m = " + std::to_string(fieldCase.m));
+        // Nothing past the bytes in use is written.
+        EXPECT_TRUE(std::all_of(sigma.begin() + 32, sigma.end(), [](uint8_t b) { return b == 0xEE; }));
+        EXPECT_TRUE(
+            std::all_of(fastOmega.begin() + 32, fastOmega.end(), [](uint8_t b) { return b == 0xEE; }));
+        std::fill(sigma.begin() + 32, sigma.end(), 0);
+        std::fill(fastOmega.begin() + 32, fastOmega.end(), 0);
+        expectErrorLocatorAsPlain(sigma, fastOmega, field, n, parityCount, erasures, s);
+      }
+    }
+  });
 }
 
 }  // namespace

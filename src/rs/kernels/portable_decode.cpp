@@ -198,6 +198,63 @@ void shortWordSyndromes(const uint8_t* word, int32_t length, uint32_t b, int32_t
   }
 }
 
+// GF(16)'s words, 15 symbols at most, by sums over a table of the powers
+// run on far enough that no exponent is reduced: the term of symbol e at
+// root alpha^l is alpha^(log c_e + l e), and l e grows by l from one symbol
+// to the next. Four roots alpha^(l0 + i), i < 4, take one pointer at l0 e
+// and the offsets i e. The table holds alpha^j for j below
+// kPowersPeriodic, then zeros from kZeroLog on, which a 0 symbol's
+// logarithm points to. l0 + i stays below 18 and e below 15.
+constexpr int32_t kLargestStep = 17;
+constexpr int32_t kPowersPeriodic = 15 * 17;
+constexpr uint32_t kZeroLog = kPowersPeriodic;
+static_assert(15 + kLargestStep * 14 < kPowersPeriodic);
+constexpr int32_t kPowersBytes = kZeroLog + kLargestStep * 14 + 1;
+
+// Returns the syndromes' bits gathered, 0 exactly when all are 0. The
+// field's tables are read straight, masked as buildLogField masks them, so
+// that a clean word needs no per-call tables.
+uint32_t gf16Syndromes(const uint8_t* word, int32_t length, const RSDecoder& decoder, int32_t count,
+                       uint8_t* s) {
+  constexpr uint32_t kMask = kGF16Order - 1;
+  const uint8_t* exp = gfExpTable(decoder.field);
+  const uint8_t* log = gfLogTable(decoder.field);
+  // Whole 16-byte copies of one period and its first entry again, each
+  // overlapping the one before by that entry; the zeros come after.
+  uint8_t period[kGF16Order];
+  uint8_t logs[kGF16Order];
+  std::memcpy(period, exp, kMask);
+  period[kMask] = exp[0];
+  std::memcpy(logs, log, kGF16Order);
+  for (uint32_t a = 0; a < kGF16Order; ++a) {
+    period[a] &= kMask;
+    logs[a] &= kMask;
+  }
+  logs[0] = kZeroLog;
+  uint8_t powers[kPowersBytes];
+  for (int32_t j = 0; j < kPowersPeriodic; j += 15) std::memcpy(powers + j, period, sizeof period);
+  std::memset(powers + kZeroLog, 0, kPowersBytes - kZeroLog);
+  // A logarithm entry a caller changed may be 15, which the fold takes to 0.
+  uint32_t l = addLogs(log[decoder.roots[0] & kMask] & kMask, 0, kMask);
+  uint32_t seen = 0;
+  for (int32_t first = 0; first < count; first += 4, l = addLogs(l, 4 % kMask, kMask)) {
+    uint32_t sums[4] = {};
+    const uint8_t* at = powers;
+    for (int32_t j = length - 1, e = 0; j >= 0; --j, ++e, at += l) {
+      const uint8_t* term = at + logs[word[j] & kMask];
+      sums[0] ^= term[0];
+      sums[1] ^= term[e];
+      sums[2] ^= term[2 * e];
+      sums[3] ^= term[3 * e];
+    }
+    for (int32_t i = 0; i < std::min(4, count - first); ++i) {
+      s[1 + first + i] = static_cast<uint8_t>(sums[i]);
+      seen |= sums[i];
+    }
+  }
+  return seen;
+}
+
 // g(x) = (x + roots[0]) ... (x + roots[count-1]) as the parity kernel takes
 // it: g[0 .. count-1] its coefficients from the constant up, g[count] = 1.
 void generatorOf(uint32_t b, int32_t count, const LogField& f, uint8_t* g) {
@@ -211,6 +268,8 @@ void generatorOf(uint32_t b, int32_t count, const LogField& f, uint8_t* g) {
   }
 }
 
+uint32_t firstRootLog(const LogField& f, const RSDecoder& decoder) { return f.log[decoder.roots[0]]; }
+
 // Where the parity symbols are few against the message, R's syndromes are
 // taken from R mod g, which has them all (g vanishes at every root): the
 // parity kernel divides the message part quickly, and n - k symbols remain
@@ -220,13 +279,20 @@ bool syndromesPayByRemainder(int32_t n, int32_t parityCount) {
   return n >= 32 && parityCount <= k && parityCount <= kRsCompactMaxParity;
 }
 
-// S_1 .. S_(n-k) into s[1 ..], s[0] = 1; whether all are 0.
-bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, uint32_t b, const LogField& f,
-                 uint8_t* s) {
+// S_1 .. S_(n-k) into s[1 ..], s[0] = 1, and the per-call tables into f;
+// whether all are 0. A clean word of GF(16) leaves f unbuilt.
+bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, LogField& f, uint8_t* s) {
   const int32_t n = decoder.codeLength;
   const int32_t k = decoder.dataLength;
   const int32_t parityCount = n - k;
   s[0] = 1;
+  if (decoder.field->order == kGF16Order) {
+    if (gf16Syndromes(codeword, n, decoder, parityCount, s) == 0) return true;
+    buildLogField(decoder.field, f);
+    return false;
+  }
+  buildLogField(decoder.field, f);
+  const uint32_t b = firstRootLog(f, decoder);
   if (syndromesPayByRemainder(n, parityCount)) {
     uint8_t g[kRsMaxParity + 1];
     uint8_t remainder[kRsMaxParity];
@@ -536,18 +602,15 @@ bool correctErrata(uint8_t* errorLocator, const uint8_t* omega, const int32_t* e
                          codeword, decoder, b, f);
 }
 
-uint32_t firstRootLog(const LogField& f, const RSDecoder& decoder) { return f.log[decoder.roots[0]]; }
-
 }  // namespace
 
 bool rsDecodeBMPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                         const RSDecoder& decoder) {
-  LogField f;
-  buildLogField(decoder.field, f);
   const int32_t parityCount = rsParityCount(decoder);
-  const uint32_t b = firstRootLog(f, decoder);
+  LogField f;
   uint8_t t[kSlots];
-  if (wordIsClean(codeword, decoder, b, f, t)) return true;
+  if (wordIsClean(codeword, decoder, f, t)) return true;
+  const uint32_t b = firstRootLog(f, decoder);
   mulErasureFactors(t, parityCount, parityCount, erasures, erasureCount, decoder.codeLength, f);
   uint8_t lambda[kSlots];
   berlekampMassey(t, erasureCount, parityCount, f, lambda);
@@ -558,12 +621,11 @@ bool rsDecodeBMPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* 
 
 bool rsDecodeEEPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                         const RSDecoder& decoder) {
-  LogField f;
-  buildLogField(decoder.field, f);
   const int32_t parityCount = rsParityCount(decoder);
-  const uint32_t b = firstRootLog(f, decoder);
+  LogField f;
   uint8_t t[kSlots];
-  if (wordIsClean(codeword, decoder, b, f, t)) return true;
+  if (wordIsClean(codeword, decoder, f, t)) return true;
+  const uint32_t b = firstRootLog(f, decoder);
   mulErasureFactors(t, parityCount, parityCount, erasures, erasureCount, decoder.codeLength, f);
   uint8_t lambda[kSlots];
   uint8_t omega[kSlots];

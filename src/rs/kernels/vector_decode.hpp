@@ -153,33 +153,43 @@ void fewSyndromes(const uint8_t* head, const uint8_t* rest, int32_t chunks, cons
        2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1},
       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0,
        1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0}};
-  // powers[k][q] = r^(2^(4-k)) for root q: one logarithm per root, doubled,
-  // rather than a power each.
-  const uint32_t groupOrder = field->order - 1;
-  uint8_t powers[5][kGroup];
-  for (int32_t q = 0; q < kGroup; ++q) {
-    const uint32_t root = q < count ? roots[q] & groupOrder : 0;
-    uint32_t log = logOf(field, root);
-    for (int32_t k = 4; k >= 0; --k) {
-      powers[k][q] = root == 0 ? 0 : gfExpTable(field)[log];
-      log = log * 2 >= groupOrder ? log * 2 - groupOrder : log * 2;
+  // by[k][v]: the tables of r^(2^(4-k)) for the roots of vector v, each
+  // the square of the next: every entry of r's tables times r. No
+  // logarithm is taken, and no scalar product waits on another.
+  const uint32_t mask = gfElementMask(field);
+  uint8_t firstPowers[kGroup];
+  for (int32_t q = 0; q < kGroup; ++q) firstPowers[q] = static_cast<uint8_t>(q < count ? roots[q] & mask : 0);
+  Product by[5][kFewVectors];
+  Product byPair[kFewVectors];
+  for (int32_t v = 0; v < kFewVectors; ++v) {
+    by[4][v] = productPerPart(rows, firstPowers + v * kParts, 1);
+    for (int32_t k = 3; k >= 0; --k) by[k][v] = advanced(by[k + 1][v], by[k + 1][v]);
+    byPair[v] = advanced(by[0][v], by[0][v]);
+  }
+  // Two chains over the chunks in pairs, each weighted by r^32 against the
+  // next, so that each waits on half as many products; a zero chunk first
+  // makes the count even. Then the earlier chunks of the pairs take r^16.
+  const int32_t lead = chunks % 2;
+  Vector earlier[kFewVectors];
+  Vector later[kFewVectors];
+  for (int32_t v = 0; v < kFewVectors; ++v) {
+    earlier[v] = lead == 1 ? zero() : broadcast16(head);
+    later[v] = lead == 1 ? broadcast16(head) : broadcast16(rest);
+  }
+  for (int32_t c = 2 - lead; c + 1 < chunks; c += 2) {
+    const Vector first = broadcast16(rest + (c - 1) * kChunk);
+    const Vector second = broadcast16(rest + c * kChunk);
+    for (int32_t v = 0; v < kFewVectors; ++v) {
+      earlier[v] = times(earlier[v], byPair[v]) ^ first;
+      later[v] = times(later[v], byPair[v]) ^ second;
     }
   }
-  Product by[kFewVectors];
   Vector acc[kFewVectors];
-  for (int32_t v = 0; v < kFewVectors; ++v) {
-    by[v] = productPerPart(rows, powers[0] + v * kParts, 1);
-    acc[v] = broadcast16(head);
-  }
-  for (int32_t c = 1; c < chunks; ++c) {
-    const Vector chunk = broadcast16(rest + (c - 1) * kChunk);
-    for (int32_t v = 0; v < kFewVectors; ++v) acc[v] = times(acc[v], by[v]) ^ chunk;
-  }
+  for (int32_t v = 0; v < kFewVectors; ++v) acc[v] = times(earlier[v], by[0][v]) ^ later[v];
   for (int32_t v = 0; v * kParts < count; ++v) {
     Vector x = acc[v];
     for (int32_t k = 1; k <= 4; ++k) {
-      x = times(x, productPerPart(rows, powers[k] + v * kParts, 1)) ^
-          lookup(x, loadVector(kRotations[k - 1]));
+      x = times(x, by[k][v]) ^ lookup(x, loadVector(kRotations[k - 1]));
     }
     alignas(kWidth) uint8_t sums[kWidth];
     storeVector(sums, x);
@@ -703,10 +713,15 @@ int32_t quadraticRoots(const uint8_t* locator, int32_t n, const GFContext_8u* fi
 // the bytes in use; whether all are 0.
 bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, const ProductRows& rows, uint8_t* s) {
   const int32_t parityCount = rsParityCount(decoder);
-  std::memset(s, 0, static_cast<std::size_t>(bytesInUse(parityCount)));
+  zeroVectors(s, bytesInUse(parityCount));
   s[0] = 1;
   syndromes(codeword, decoder.codeLength, decoder.roots, parityCount, decoder.field, rows, s + 1);
-  return degreeOf(s, parityCount) == 0;
+  if (parityCount > kRsFewParity) return degreeOf(s, parityCount) == 0;
+  // A few bytes just stored, read back one by one: a vector load over them
+  // would wait until every store had reached memory.
+  uint32_t seen = 0;
+  for (int32_t i = 1; i <= parityCount; ++i) seen |= s[i];
+  return seen == 0;
 }
 
 // Every polynomial of the decoders has degree n - k + 1 at most.
@@ -881,6 +896,8 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
 // From the errors' locator sigma (the errata locator over Gamma) and the
 // errata evaluator: sigma's roots, then the erasures, which the errors'
 // locator leaves room for: it has at most ceil((n - k - rho) / 2) roots.
+// The errors' locator has degree n - k at most, so without erasures it is
+// the errata locator as it stands.
 bool correctErrata(uint8_t* sigma, const uint8_t* omega, const int32_t* erasures, int32_t erasureCount,
                    uint8_t* codeword, const RSDecoder& decoder, const ProductRows& rows) {
   const int32_t n = decoder.codeLength;
@@ -889,7 +906,8 @@ bool correctErrata(uint8_t* sigma, const uint8_t* omega, const int32_t* erasures
   const int32_t found = rootSearch(sigma, degree, n, decoder.field, rows, positions);
   if (found != degree) return false;
   for (int32_t l = 0; l < erasureCount; ++l) positions[found + l] = static_cast<uint8_t>(n - 1 - erasures[l]);
-  mulErasureFactors(sigma, rsParityCount(decoder), erasures, erasureCount, n, decoder.field, rows);
+  if (erasureCount > 0)
+    mulErasureFactors(sigma, rsParityCount(decoder), erasures, erasureCount, n, decoder.field, rows);
   return applyCorrection({positions, found + erasureCount, erasureCount, sigma, omega}, codeword, decoder);
 }
 
@@ -1317,7 +1335,11 @@ bool decodeBM(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, 
     mulErasureFactors(s, parityCount, erasures, erasureCount, decoder.codeLength, field, rows);
   alignas(kWidth) uint8_t sigma[kRsPolyBytes];
   alignas(kWidth) uint8_t omega[kRsPolyBytes];
-  berlekampMassey(s, erasureCount, parityCount, field, rows, sigma, omega);
+  if (parityCount <= kRsFewParity && parityCount - erasureCount <= 2) {
+    rsFewBerlekampMassey(s, erasureCount, parityCount, field, bytesInUse(parityCount), sigma, omega);
+  } else {
+    berlekampMassey(s, erasureCount, parityCount, field, rows, sigma, omega);
+  }
   return correctErrata(sigma, omega, erasures, erasureCount, codeword, decoder, rows);
 }
 
