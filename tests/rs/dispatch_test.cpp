@@ -543,6 +543,26 @@ TEST_P(FastCodec, ChangedFieldTablesKeepTheRootsAProductChain) {
   }
 }
 
+// Exponents a caller zeroed in a small field's tables: the long divisions'
+// digits then cancel nothing, and only cutting each remainder below its
+// divisor's degree ends the Euclidean iteration. Random words, most beyond
+// the capability, through both decoders: every call returns within its
+// memory.
+TEST_P(FastCodec, ZeroedExponentsLeaveEveryDecodeFinite) {
+  const RsKernel kernel = GetParam();
+  std::mt19937 rng(0x5EED07);
+  const auto field = makeField(0x13, 4);
+  const auto decoder = codec::makeDecoder(field.get(), 8, 3, 8);
+  auto* exp = const_cast<uint8_t*>(gfExpTable(field.get()));
+  for (int32_t i = 8; i < 12; ++i) exp[i] = 0;
+  for (int32_t trial = 0; trial < 300; ++trial) {
+    const Bytes received = codec::randomSymbols(rng, 8, 16);
+    for (Algorithm algorithm : {Algorithm::BerlekampMassey, Algorithm::Euclid}) {
+      EXPECT_TRUE(decodeIn(algorithm, false, {}, received, decoder.get(), false, kernel).guardsIntact);
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -404,8 +404,11 @@ void euclid(Vector t, int32_t erasureCount, const RSDecoder& decoder, const Smal
       dividend = dividend ^ shiftedUp(timesPower(divisor, logDigit, f), shift);
       next = next ^ shiftedUp(timesPower(current, logDigit, f), shift);
     }
-    // The digits cleared every coefficient from the divisor's degree up.
-    const Vector remainder = dividend;
+    // The digits clear every coefficient from the divisor's degree up only
+    // if the field's tables agree with its polynomial; both sit in caller
+    // memory, so the remainder is cut below the divisor's degree, which
+    // also bounds the loop.
+    const Vector remainder = dividend & lanesBelow(divisorDegree);
     dividend = divisor;
     dividendDegree = divisorDegree;
     divisor = remainder;
