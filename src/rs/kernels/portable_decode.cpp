@@ -279,8 +279,15 @@ bool syndromesPayByRemainder(int32_t n, int32_t parityCount) {
   return n >= 32 && parityCount <= k && parityCount <= kRsCompactMaxParity;
 }
 
+bool allZero(const uint8_t* bytes, int32_t count) {
+  uint8_t seen = 0;
+  for (int32_t i = 0; i < count; ++i) seen = static_cast<uint8_t>(seen | bytes[i]);
+  return seen == 0;
+}
+
 // S_1 .. S_(n-k) into s[1 ..], s[0] = 1, and the per-call tables into f;
-// whether all are 0. A clean word of GF(16) leaves f unbuilt.
+// whether all are 0. A clean word of GF(16) leaves f unbuilt, and one
+// found clean by its remainder leaves s unfilled.
 bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, LogField& f, uint8_t* s) {
   const int32_t n = decoder.codeLength;
   const int32_t k = decoder.dataLength;
@@ -299,15 +306,17 @@ bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, LogField& f,
     generatorOf(b, parityCount, f, g);
     rsParityPortableCompact(codeword, k, g, parityCount, decoder.field, remainder);
     for (int32_t u = 0; u < parityCount; ++u) remainder[u] ^= codeword[k + u];
+    // The remainder, of degree below n - k, has the syndromes as its values
+    // at the n - k distinct roots: it is 0 exactly when they all are, so a
+    // clean word needs no evaluation.
+    if (allZero(remainder, parityCount)) return true;
     syndromesOf(remainder, parityCount, b, parityCount, f, s);
   } else if (n < kShortWord) {
     shortWordSyndromes(codeword, n, b, parityCount, f, s);
   } else {
     syndromesOf(codeword, n, b, parityCount, f, s);
   }
-  uint8_t seen = 0;
-  for (int32_t i = 1; i <= parityCount; ++i) seen = static_cast<uint8_t>(seen | s[i]);
-  return seen == 0;
+  return allZero(s + 1, parityCount);
 }
 
 // ---- Erasures -----------------------------------------------------------
