@@ -40,8 +40,9 @@ struct LogField {
   uint8_t exp[2 * 255 + 512];
 };
 
-// GF(16), whose tables are copied in a few moves.
+// GF(16) and GF(256), whose tables are copied in a few moves.
 constexpr uint32_t kGF16Order = 16;
+constexpr uint32_t kGF256Order = 256;
 
 void buildLogField(const GFContext_8u* field, LogField& f) {
   const uint32_t groupOrder = field->order - 1;
@@ -66,6 +67,14 @@ void buildLogField(const GFContext_8u* field, LogField& f) {
     std::memcpy(f.exp, powers, sizeof powers);
     std::memcpy(f.exp + groupOrder, powers, sizeof powers);
     std::memset(f.exp + 2 * groupOrder, 0, 32);
+  } else if (groupOrder + 1 == kGF256Order) {
+    // Every byte is an element and below 2^8 every logarithm, so no mask
+    // changes an entry; loops of a fixed length the compiler turns into
+    // vector moves.
+    for (uint32_t a = 0; a < kGF256Order; ++a) f.log[a] = log[a];
+    std::memcpy(f.exp, exp, groupOrder);
+    std::memcpy(f.exp + groupOrder, exp, groupOrder);
+    std::memset(f.exp + 2 * groupOrder, 0, 512);
   } else {
     for (uint32_t a = 1; a <= groupOrder; ++a) f.log[a] = static_cast<uint16_t>(log[a] & groupOrder);
     for (uint32_t j = 0; j < groupOrder; ++j) {
