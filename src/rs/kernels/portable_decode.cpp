@@ -151,11 +151,12 @@ void syndromesOf(const uint8_t* word, int32_t length, uint32_t b, int32_t count,
   const uint32_t one = groupOrder > 1 ? 1 : 0;
   uint32_t l = b;
   for (int32_t first = 0; first < count; first += kGroup) {
-    uint32_t rootLogs[kGroup];
-    uint32_t squareLogs[kGroup];
+    // exp from a root's or its square's logarithm on: the products by it.
+    const uint8_t* timesRoot[kGroup];
+    const uint8_t* timesSquare[kGroup];
     for (int32_t i = 0; i < kGroup; ++i, l = addLogs(l, one, groupOrder)) {
-      rootLogs[i] = l;
-      squareLogs[i] = addLogs(l, l, groupOrder);
+      timesRoot[i] = f.exp + l;
+      timesSquare[i] = f.exp + addLogs(l, l, groupOrder);
     }
     int32_t j = length % 2;
     uint8_t acc[kGroup];
@@ -164,8 +165,7 @@ void syndromesOf(const uint8_t* word, int32_t length, uint32_t b, int32_t count,
       const uint32_t logFirst = f.log[word[j]];
       const uint8_t second = word[j + 1];
       for (int32_t i = 0; i < kGroup; ++i) {
-        acc[i] = static_cast<uint8_t>(f.exp[f.log[acc[i]] + squareLogs[i]] ^ f.exp[logFirst + rootLogs[i]] ^
-                                      second);
+        acc[i] = static_cast<uint8_t>(timesSquare[i][f.log[acc[i]]] ^ timesRoot[i][logFirst] ^ second);
       }
     }
     for (int32_t i = 0; i < std::min(kGroup, count - first); ++i) s[1 + first + i] = acc[i];
