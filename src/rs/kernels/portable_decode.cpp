@@ -493,6 +493,8 @@ int32_t quadraticRoots(const uint8_t* locator, int32_t n, const LogField& f, uin
 // fewer than degree exactly when the plain one would end in a refusal.
 int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const LogField& f, uint8_t* positions) {
   const uint32_t groupOrder = f.groupOrder;
+  // A locator of degree 0, as erasures alone leave, has no root to look for.
+  if (degree == 0) return 0;
   if (degree == 1) {
     // L_0 + L_1 x vanishes at x = L_0 / L_1 = alpha^-e; a root 0 lies at no
     // position.
