@@ -344,6 +344,39 @@ TEST_P(FastCodec, DecodesTheBenchmarkScenariosAsThePlainDecoders) {
   }
 }
 
+// Shapes on both sides of where a word's syndromes come from its remainder
+// by the generator, parity counts odd and even: a clean word, damage
+// confined to the parity symbols or anywhere, within and one past the
+// capability.
+TEST_P(FastCodec, WordsAroundTheRemainderPathDecodeAsThePlainDecoders) {
+  const RsKernel kernel = GetParam();
+  std::mt19937 rng(0x5EED07);
+  const auto field = makeField(0x11D, 8);
+  for (const auto& [n, k] : {std::pair{31, 15}, std::pair{32, 16}, std::pair{32, 15}, std::pair{33, 17},
+                             std::pair{64, 31}, std::pair{64, 33}, std::pair{200, 191}}) {
+    const auto encoder = codec::makeEncoder(field.get(), n, k, 2);
+    const auto decoder = codec::makeDecoder(field.get(), n, k, 2);
+    const Bytes sent =
+        codec::encode(encoder.get(), codec::randomSymbols(rng, static_cast<std::size_t>(k), 256), n);
+    const int32_t t = (n - k) / 2;
+    std::vector<std::pair<std::string, Bytes>> words = {{"clean", sent}};
+    for (int32_t errors : {1, t, t + 1}) {
+      Bytes inParity = sent;
+      std::vector<int32_t> positions = codec::randomPositions(rng, n - k, errors);
+      for (int32_t& p : positions) p += k;
+      codec::addErrors(rng, inParity, positions, 256);
+      words.emplace_back(std::to_string(errors) + " errors in the parity", inParity);
+      Bytes anywhere = sent;
+      codec::addErrors(rng, anywhere, codec::randomPositions(rng, n, errors), 256);
+      words.emplace_back(std::to_string(errors) + " errors", anywhere);
+    }
+    for (const auto& [what, received] : words) {
+      SCOPED_TRACE("n = " + std::to_string(n) + ", k = " + std::to_string(k) + ", " + what);
+      expectSameDecoding({}, received, decoder.get(), kernel);
+    }
+  }
+}
+
 // Every split of the capability between errors and erasures, so that the
 // errata locator takes every degree from 1 to n - k and the error locator
 // every degree up to (n - k) / 2, in a wide and a small field, one symbol

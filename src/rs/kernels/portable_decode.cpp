@@ -40,8 +40,9 @@ struct LogField {
   uint8_t exp[2 * 255 + 512];
 };
 
-// GF(16), whose tables are copied in a few moves.
+// GF(16) and GF(256), whose tables are copied in a few moves.
 constexpr uint32_t kGF16Order = 16;
+constexpr uint32_t kGF256Order = 256;
 
 void buildLogField(const GFContext_8u* field, LogField& f) {
   const uint32_t groupOrder = field->order - 1;
@@ -66,6 +67,14 @@ void buildLogField(const GFContext_8u* field, LogField& f) {
     std::memcpy(f.exp, powers, sizeof powers);
     std::memcpy(f.exp + groupOrder, powers, sizeof powers);
     std::memset(f.exp + 2 * groupOrder, 0, 32);
+  } else if (groupOrder + 1 == kGF256Order) {
+    // Every byte is an element and below 2^8 every logarithm, so no mask
+    // changes an entry; loops of a fixed length the compiler turns into
+    // vector moves.
+    for (uint32_t a = 0; a < kGF256Order; ++a) f.log[a] = log[a];
+    std::memcpy(f.exp, exp, groupOrder);
+    std::memcpy(f.exp + groupOrder, exp, groupOrder);
+    std::memset(f.exp + 2 * groupOrder, 0, 512);
   } else {
     for (uint32_t a = 1; a <= groupOrder; ++a) f.log[a] = static_cast<uint16_t>(log[a] & groupOrder);
     for (uint32_t j = 0; j < groupOrder; ++j) {
@@ -128,60 +137,26 @@ uint8_t valueAt(const LogField& f, const uint8_t* p, int32_t degree, uint32_t lo
 
 // ---- Syndromes ----------------------------------------------------------
 
-// sum over e of c_e alpha^(l e), c_e = alpha^logs[e]: four interleaved
-// runs, so that the exponents' additions do not wait on one another.
-// logs runs on to a multiple of 4 with the logarithm of 0, so no remainder
-// loop with varying indices forces the runs out of registers.
-uint8_t sumOfPowers(const uint16_t* logs, int32_t length, uint32_t l, const LogField& f) {
-  const uint32_t groupOrder = f.groupOrder;
-  uint32_t at[4] = {0};
-  for (int32_t j = 1; j < 4; ++j) at[j] = addLogs(at[j - 1], l, groupOrder);
-  const uint32_t stride = addLogs(at[3], l, groupOrder);
-  uint8_t sums[4] = {};
-  for (int32_t e = 0; e < length; e += 4) {
-    for (int32_t j = 0; j < 4; ++j) {
-      sums[j] ^= f.exp[logs[e + j] + at[j]];
-      at[j] = addLogs(at[j], stride, groupOrder);
-    }
-  }
-  return static_cast<uint8_t>(sums[0] ^ sums[1] ^ sums[2] ^ sums[3]);
-}
-
 // s[i] = W(alpha^(b+i-1)) for i = 1 .. count, W(x) = word[0] x^(length-1) +
-// ... + word[length-1], the symbols' logarithms looked up once for all.
+// ... + word[length-1]: by Horner's rule two symbols a step, acc = acc r^2 +
+// c_j r + c_(j+1), where of the two products only the first waits on the
+// step before. Four roots at a time keep their sums in registers, and their
+// chains of lookups overlap; a group's roots past count are taken too, and
+// their sums dropped. A step takes three lookups and no reduction, where a
+// sum of powers would reduce every exponent as well.
 void syndromesOf(const uint8_t* word, int32_t length, uint32_t b, int32_t count, const LogField& f,
                  uint8_t* s) {
-  uint16_t logs[256];
-  for (int32_t e = 0; e < length; ++e) logs[e] = f.log[word[length - 1 - e]];
-  for (int32_t e = length; e % 4 != 0; ++e) logs[e] = f.log[0];
-  const uint32_t one = f.groupOrder > 1 ? 1 : 0;
-  uint32_t l = b;
-  for (int32_t i = 1; i <= count; ++i, l = addLogs(l, one, f.groupOrder)) {
-    s[i] = sumOfPowers(logs, length, l, f);
-  }
-}
-
-// Words shorter than this take Horner's rule for their syndromes.
-constexpr int32_t kShortWord = 32;
-
-// What syndromesOf computes, for words shorter than kShortWord symbols: by
-// Horner's rule two symbols a step, acc = acc r^2 + c_j r + c_(j+1), where of
-// the two products only the first waits on the step before; such words
-// leave too few terms for the sums' set-up to pay. Four roots at a time keep
-// their sums in registers; a group's roots past count are taken too, and
-// their sums dropped.
-void shortWordSyndromes(const uint8_t* word, int32_t length, uint32_t b, int32_t count, const LogField& f,
-                        uint8_t* s) {
   constexpr int32_t kGroup = 4;
   const uint32_t groupOrder = f.groupOrder;
   const uint32_t one = groupOrder > 1 ? 1 : 0;
   uint32_t l = b;
   for (int32_t first = 0; first < count; first += kGroup) {
-    uint32_t rootLogs[kGroup];
-    uint32_t squareLogs[kGroup];
+    // exp from a root's or its square's logarithm on: the products by it.
+    const uint8_t* timesRoot[kGroup];
+    const uint8_t* timesSquare[kGroup];
     for (int32_t i = 0; i < kGroup; ++i, l = addLogs(l, one, groupOrder)) {
-      rootLogs[i] = l;
-      squareLogs[i] = addLogs(l, l, groupOrder);
+      timesRoot[i] = f.exp + l;
+      timesSquare[i] = f.exp + addLogs(l, l, groupOrder);
     }
     int32_t j = length % 2;
     uint8_t acc[kGroup];
@@ -190,8 +165,7 @@ void shortWordSyndromes(const uint8_t* word, int32_t length, uint32_t b, int32_t
       const uint32_t logFirst = f.log[word[j]];
       const uint8_t second = word[j + 1];
       for (int32_t i = 0; i < kGroup; ++i) {
-        acc[i] = static_cast<uint8_t>(f.exp[f.log[acc[i]] + squareLogs[i]] ^ f.exp[logFirst + rootLogs[i]] ^
-                                      second);
+        acc[i] = static_cast<uint8_t>(timesSquare[i][f.log[acc[i]]] ^ timesRoot[i][logFirst] ^ second);
       }
     }
     for (int32_t i = 0; i < std::min(kGroup, count - first); ++i) s[1 + first + i] = acc[i];
@@ -279,8 +253,15 @@ bool syndromesPayByRemainder(int32_t n, int32_t parityCount) {
   return n >= 32 && parityCount <= k && parityCount <= kRsCompactMaxParity;
 }
 
+bool allZero(const uint8_t* bytes, int32_t count) {
+  uint8_t seen = 0;
+  for (int32_t i = 0; i < count; ++i) seen = static_cast<uint8_t>(seen | bytes[i]);
+  return seen == 0;
+}
+
 // S_1 .. S_(n-k) into s[1 ..], s[0] = 1, and the per-call tables into f;
-// whether all are 0. A clean word of GF(16) leaves f unbuilt.
+// whether all are 0. A clean word of GF(16) leaves f unbuilt, and one
+// found clean by its remainder leaves s unfilled.
 bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, LogField& f, uint8_t* s) {
   const int32_t n = decoder.codeLength;
   const int32_t k = decoder.dataLength;
@@ -299,15 +280,15 @@ bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, LogField& f,
     generatorOf(b, parityCount, f, g);
     rsParityPortableCompact(codeword, k, g, parityCount, decoder.field, remainder);
     for (int32_t u = 0; u < parityCount; ++u) remainder[u] ^= codeword[k + u];
+    // The remainder, of degree below n - k, has the syndromes as its values
+    // at the n - k distinct roots: it is 0 exactly when they all are, so a
+    // clean word needs no evaluation.
+    if (allZero(remainder, parityCount)) return true;
     syndromesOf(remainder, parityCount, b, parityCount, f, s);
-  } else if (n < kShortWord) {
-    shortWordSyndromes(codeword, n, b, parityCount, f, s);
   } else {
     syndromesOf(codeword, n, b, parityCount, f, s);
   }
-  uint8_t seen = 0;
-  for (int32_t i = 1; i <= parityCount; ++i) seen = static_cast<uint8_t>(seen | s[i]);
-  return seen == 0;
+  return allZero(s + 1, parityCount);
 }
 
 // ---- Erasures -----------------------------------------------------------
@@ -441,21 +422,27 @@ void evaluatorOf(const uint8_t* t, const uint8_t* lambda, int32_t lambdaDegree, 
 
 // ---- Roots and values ---------------------------------------------------
 
-// values[e] += c alpha^(l e) for e < n, c = alpha^logC: four interleaved
-// runs, so that the exponents' additions do not wait on one another.
-// values has room up to the next multiple of 4 beyond n, where it takes
-// terms no one reads, so no remainder loop forces the runs out of registers.
-void addPowers(uint8_t* values, int32_t n, uint32_t logC, uint32_t l, const LogField& f) {
-  const uint32_t groupOrder = f.groupOrder;
-  uint32_t at[4] = {logC};
-  for (int32_t j = 1; j < 4; ++j) at[j] = addLogs(at[j - 1], l, groupOrder);
-  const uint32_t stride = addLogs(at[3], l, groupOrder) + groupOrder - logC;
-  const uint32_t strideLog = stride >= groupOrder ? stride - groupOrder : stride;
-  for (int32_t e = 0; e < n; e += 4) {
-    for (int32_t j = 0; j < 4; ++j) {
-      values[e + j] ^= f.exp[at[j]];
-      at[j] = addLogs(at[j], strideLog, groupOrder);
+// values[e] = L(alpha^-e) for e < n by Horner's rule, a group of points a
+// pass: each step is a product by the point and a sum, which the log table
+// takes without a test for 0, and the group's chains of dependent lookups
+// overlap. A group's points from n on are taken at 1, in the room values
+// has up to the next multiple of the group, and read by no one.
+void locatorValues(const uint8_t* locator, int32_t degree, int32_t n, const LogField& f, uint8_t* values) {
+  constexpr int32_t kGroup = 8;
+  for (int32_t first = 0; first < n; first += kGroup) {
+    // exp from a point's logarithm on: the products by that point.
+    const uint8_t* timesPoint[kGroup];
+    uint8_t acc[kGroup];
+    for (int32_t i = 0; i < kGroup; ++i) {
+      const int32_t e = first + i;
+      timesPoint[i] = f.exp + (e < n ? negatedLog(static_cast<uint32_t>(e), f.groupOrder) : 0);
+      acc[i] = locator[degree];
     }
+    for (int32_t j = degree - 1; j >= 0; --j) {
+      const uint8_t c = locator[j];
+      for (int32_t i = 0; i < kGroup; ++i) acc[i] = static_cast<uint8_t>(timesPoint[i][f.log[acc[i]]] ^ c);
+    }
+    std::memcpy(values + first, acc, sizeof acc);
   }
 }
 
@@ -500,12 +487,14 @@ int32_t quadraticRoots(const uint8_t* locator, int32_t n, const LogField& f, uin
 }
 
 // The exponents e < n of the locator's roots alpha^-e, at most degree of
-// them, by Chien's search, term by term over all points; the roots of one
-// or two factors are solved for. Roots at e >= n would lie outside the word, where
+// them, from the locator's value at every point; the roots of one or two
+// factors are solved for. Roots at e >= n would lie outside the word, where
 // the correction's checks refuse them, so a search that stops at n finds
 // fewer than degree exactly when the plain one would end in a refusal.
 int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const LogField& f, uint8_t* positions) {
   const uint32_t groupOrder = f.groupOrder;
+  // A locator of degree 0, as erasures alone leave, has no root to look for.
+  if (degree == 0) return 0;
   if (degree == 1) {
     // L_0 + L_1 x vanishes at x = L_0 / L_1 = alpha^-e; a root 0 lies at no
     // position.
@@ -517,11 +506,7 @@ int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const LogF
   }
   if (degree == 2) return quadraticRoots(locator, n, f, positions);
   uint8_t values[256];
-  std::memset(values, locator[0], static_cast<std::size_t>(rsRoundUp(n, 4)));
-  for (int32_t j = 1; j <= degree; ++j) {
-    if (locator[j] == 0) continue;
-    addPowers(values, n, f.log[locator[j]], negatedLog(logOfPower(j, groupOrder), groupOrder), f);
-  }
+  locatorValues(locator, degree, n, f, values);
   // The roots are few among the points: the library's byte search skips
   // to each.
   int32_t found = 0;
