@@ -373,7 +373,15 @@ void erasureFactorsInVectors(uint8_t* poly, int32_t vectors, const int32_t* eras
   } else {
     Vector p[kVectors];
     for (int32_t v = 0; v < kVectors; ++v) p[v] = loadVector(poly + v * kWidth);
-    for (int32_t l = 0; l < erasureCount; ++l) {
+    // Each factor raises the degree by one, so while the product stays
+    // below kWidth coefficients the vectors above the first hold zeros and
+    // only the first takes the factor.
+    const int32_t inFirst = std::clamp(kWidth - 1 - degreeOf(poly, kVectors * kWidth - 1), 0, erasureCount);
+    for (int32_t l = 0; l < inFirst; ++l) {
+      const Product by = productBy(rows, gfExpTable(field)[n - 1 - erasures[l]]);
+      p[0] = p[0] ^ times(shiftUpOne(p[0], zero()), by);
+    }
+    for (int32_t l = inFirst; l < erasureCount; ++l) {
       const Product by = productBy(rows, gfExpTable(field)[n - 1 - erasures[l]]);
       // From the top down, so that vector v - 1 is still as it was before
       // this factor.
