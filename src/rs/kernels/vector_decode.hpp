@@ -758,6 +758,44 @@ void valuesOfPairInPlace(const uint8_t* a, int32_t degreeA, const uint8_t* b, in
   }
 }
 
+// What valuesOfPairInPlace computes for at most 16 points in vectors of
+// two halves, W and L of degree 16 at most: W(x) = W_e(x^2) +
+// x W_o(x^2) with W_e in the lower half and W_o in the upper, and D, the
+// odd terms of L, in the upper half of a second chain, both over the
+// squared points in each half. The chains are half as long as W's, and x
+// W_o costs a single product more. A chain's coefficient i in both halves
+// is one lookup of the polynomial's first 16 coefficients split into even
+// and odd terms; W_16 starts the lower half's chain.
+void valuesInHalvesInPlace(const uint8_t* locator, int32_t oddDegree, const uint8_t* evaluator,
+                           int32_t evaluatorDegree, const GFContext_8u* field, uint8_t* const x[2]) {
+  alignas(32) static constexpr uint8_t kEvenOdd[32] = {0, 2, 4, 6, 8, 10, 12, 14, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                       1, 3, 5, 7, 9, 11, 13, 15, 0, 0, 0, 0, 0, 0, 0, 0};
+  const Vector evenOdd = loadVector(kEvenOdd);
+  const Vector w = lookup(broadcast16(evaluator), evenOdd);
+  const Vector l = lookup(broadcast16(locator), evenOdd);
+  const TimesY y = timesYOf(field);
+  const LaneMultiples bySquare = laneMultiplesOf(broadcast16(x[0]), y);
+  Vector halves = bitAnd(splat(evaluator[16]), firstBytesMask(16));
+  Vector derivative = zero();
+  const int32_t steps = std::max(std::min(evaluatorDegree / 2 + 1, 8), oddDegree + 1);
+  for (int32_t i = steps - 1; i >= 0; --i) {
+    const Vector at = splat(static_cast<uint32_t>(i));
+    halves = timesLanes(halves, bySquare) ^ lookup(w, at);
+    derivative = timesLanes(derivative, bySquare) ^ lookup(l, at);
+  }
+  const Vector oddShare = timesLanes(halves, laneMultiplesOf(broadcast16(x[1]), y));
+  alignas(kWidth) uint8_t even[kWidth];
+  alignas(kWidth) uint8_t odd[kWidth];
+  storeVector(even, halves);
+  storeVector(odd, oddShare);
+  storeVector(x[0], derivative);
+  // Past the points the lanes hold what their zero points give.
+  for (int32_t j = 0; j < 16; ++j) {
+    x[0][j] = x[0][16 + j];
+    x[1][j] = static_cast<uint8_t>(even[j] ^ odd[16 + j]);
+  }
+}
+
 // Up to this many errata take their values in logarithms rather than in
 // vectors: every term of a value is then a table read of its own, where
 // the vector chains of Horner's rule wait on each other.
@@ -884,7 +922,11 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
     deltas[j] = gfExpTable(field)[2 * e >= groupOrder ? 2 * e - groupOrder : 2 * e];
   }
   uint8_t* const points[2] = {deltas, omegas};
-  valuesOfPairInPlace(oddTerms, oddDegree, c.evaluator, evaluatorDegree, c.count, field, points);
+  if (kParts == 2 && c.count <= 16 && evaluatorDegree <= 16 && locatorDegree <= 16) {
+    valuesInHalvesInPlace(c.locator, oddDegree, c.evaluator, evaluatorDegree, field, points);
+  } else {
+    valuesOfPairInPlace(oddTerms, oddDegree, c.evaluator, evaluatorDegree, c.count, field, points);
+  }
   uint32_t vanishing = 0;
   for (int32_t base = 0; base < c.count; base += kWidth) {
     const int32_t here = std::min(kWidth, c.count - base);
