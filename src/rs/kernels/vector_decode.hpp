@@ -353,44 +353,51 @@ void productTruncated(const uint8_t* a, int32_t degree, const uint8_t* b, int32_
   clearAbove(out, parityCount, used);
 }
 
-// poly times (1 + X_p x) for the listed positions, over kVectors vectors
-// (0: vectors of them, through memory).
-template <int32_t kVectors>
-void erasureFactorsInVectors(uint8_t* poly, int32_t vectors, const int32_t* erasures, int32_t erasureCount,
-                             int32_t n, const GFContext_8u* field, const RsProductRows& rows) {
-  if constexpr (kVectors == 0) {
-    for (int32_t l = 0; l < erasureCount; ++l) {
-      const Product by = productBy(rows, gfExpTable(field)[n - 1 - erasures[l]]);
-      // p_i += X p_(i-1): vector v takes the top byte of vector v - 1 as it
-      // was before this factor.
-      Vector previous = zero();
-      for (int32_t v = 0; v < vectors; ++v) {
-        const Vector current = loadVector(poly + v * kWidth);
-        storeVector(poly + v * kWidth, current ^ times(shiftUpOne(current, previous), by));
-        previous = current;
-      }
+// poly times (1 + X_p x) for the listed positions through memory, over
+// vectors vectors.
+void erasureFactorsInMemory(uint8_t* poly, int32_t vectors, const int32_t* erasures, int32_t erasureCount,
+                            int32_t n, const GFContext_8u* field, const RsProductRows& rows) {
+  for (int32_t l = 0; l < erasureCount; ++l) {
+    const Product by = productBy(rows, gfExpTable(field)[n - 1 - erasures[l]]);
+    // p_i += X p_(i-1): vector v takes the top byte of vector v - 1 as it
+    // was before this factor.
+    Vector previous = zero();
+    for (int32_t v = 0; v < vectors; ++v) {
+      const Vector current = loadVector(poly + v * kWidth);
+      storeVector(poly + v * kWidth, current ^ times(shiftUpOne(current, previous), by));
+      previous = current;
     }
-  } else {
-    Vector p[kVectors];
-    for (int32_t v = 0; v < kVectors; ++v) p[v] = loadVector(poly + v * kWidth);
-    // Each factor raises the degree by one, so while the product stays
-    // below kWidth coefficients the vectors above the first hold zeros and
-    // only the first takes the factor.
-    const int32_t inFirst = std::clamp(kWidth - 1 - degreeOf(poly, kVectors * kWidth - 1), 0, erasureCount);
-    for (int32_t l = 0; l < inFirst; ++l) {
-      const Product by = productBy(rows, gfExpTable(field)[n - 1 - erasures[l]]);
-      p[0] = p[0] ^ times(shiftUpOne(p[0], zero()), by);
-    }
-    for (int32_t l = inFirst; l < erasureCount; ++l) {
-      const Product by = productBy(rows, gfExpTable(field)[n - 1 - erasures[l]]);
-      // From the top down, so that vector v - 1 is still as it was before
-      // this factor.
-      for (int32_t v = kVectors - 1; v >= 0; --v) {
-        p[v] = p[v] ^ times(shiftUpOne(p[v], v > 0 ? p[v - 1] : zero()), by);
-      }
-    }
-    for (int32_t v = 0; v < kVectors; ++v) storeVector(poly + v * kWidth, p[v]);
   }
+}
+
+// poly times (1 + X_p x) for the listed positions, coefficients 1 to
+// kVectors kWidth in kVectors registers. The factors keep the constant
+// term, which a splat brings into the first register's moves, so that a
+// code with kWidth parity symbols takes one register where coefficients
+// from 0 would take two.
+template <int32_t kVectors>
+void erasureFactorsAfterConstant(uint8_t* poly, const int32_t* erasures, int32_t erasureCount, int32_t n,
+                                 const GFContext_8u* field, const RsProductRows& rows) {
+  const Vector constant = splat(poly[0]);
+  Vector p[kVectors];
+  for (int32_t v = 0; v < kVectors; ++v) p[v] = loadVector(poly + 1 + v * kWidth);
+  // Each factor raises the degree by one, so while the product's degree
+  // stays within the first register the ones above it hold zeros and only
+  // the first takes the factor.
+  const int32_t inFirst = std::clamp(kWidth - degreeOf(poly, kVectors * kWidth), 0, erasureCount);
+  for (int32_t l = 0; l < inFirst; ++l) {
+    const Product by = productBy(rows, gfExpTable(field)[n - 1 - erasures[l]]);
+    p[0] = p[0] ^ times(shiftUpOne(p[0], constant), by);
+  }
+  for (int32_t l = inFirst; l < erasureCount; ++l) {
+    const Product by = productBy(rows, gfExpTable(field)[n - 1 - erasures[l]]);
+    // From the top down, so that register v - 1 is still as it was before
+    // this factor.
+    for (int32_t v = kVectors - 1; v >= 0; --v) {
+      p[v] = p[v] ^ times(shiftUpOne(p[v], v > 0 ? p[v - 1] : constant), by);
+    }
+  }
+  for (int32_t v = 0; v < kVectors; ++v) storeVector(poly + 1 + v * kWidth, p[v]);
 }
 
 // ---- Berlekamp-Massey -----------------------------------------------------
@@ -1025,20 +1032,24 @@ void syndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t cou
 
 void mulErasureFactors(uint8_t* poly, int32_t limit, const int32_t* erasures, int32_t erasureCount, int32_t n,
                        const GFContext_8u* field, const RsProductRows& rows) {
-  const int32_t vectors = vectorsFor(limit + 1);
+  const int32_t registers = vectorsFor(limit);
   static_assert(kRegisterVectors == 4);
-  if (vectors == 1) {
-    erasureFactorsInVectors<1>(poly, vectors, erasures, erasureCount, n, field, rows);
-  } else if (vectors == 2) {
-    erasureFactorsInVectors<2>(poly, vectors, erasures, erasureCount, n, field, rows);
-  } else if (vectors == 3) {
-    erasureFactorsInVectors<3>(poly, vectors, erasures, erasureCount, n, field, rows);
-  } else if (vectors == 4) {
-    erasureFactorsInVectors<4>(poly, vectors, erasures, erasureCount, n, field, rows);
+  if (registers == 1) {
+    erasureFactorsAfterConstant<1>(poly, erasures, erasureCount, n, field, rows);
+  } else if (registers == 2) {
+    erasureFactorsAfterConstant<2>(poly, erasures, erasureCount, n, field, rows);
+  } else if (registers == 3) {
+    erasureFactorsAfterConstant<3>(poly, erasures, erasureCount, n, field, rows);
+  } else if (registers == 4) {
+    erasureFactorsAfterConstant<4>(poly, erasures, erasureCount, n, field, rows);
   } else {
-    erasureFactorsInVectors<0>(poly, vectors, erasures, erasureCount, n, field, rows);
+    const int32_t vectors = vectorsFor(limit + 1);
+    erasureFactorsInMemory(poly, vectors, erasures, erasureCount, n, field, rows);
+    clearAbove(poly, limit, vectors * kWidth);
+    return;
   }
-  clearAbove(poly, limit, vectors * kWidth);
+  // The registers reach coefficient registers kWidth.
+  clearRange(poly, limit + 1, registers * kWidth);
 }
 
 void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount, const GFContext_8u* field,
