@@ -1330,8 +1330,10 @@ int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFCo
   alignas(kWidth) uint8_t firstPoints[kWidth] = {};
   for (int32_t l = 0; l < std::min(kWidth, n); ++l) firstPoints[l] = gfExpTable(field)[firstPoint + l];
   const LaneMultiples step = laneMultiplesOf(loadVector(firstPoints), y);
+  // Term 0 is L_0 at every point: it takes no products, and a locator of
+  // degree kTermBlock takes one block of terms.
   Vector values[kPointBlocks];
-  for (Vector& value : values) value = zero();
+  for (Vector& value : values) value = splat(locator[0]);
   Vector terms[kTermBlock];
   Product advance[kTermBlock];
   Vector powers = splat(1);
@@ -1339,14 +1341,12 @@ int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFCo
   // steps rather than divided out per term.
   const int32_t advanceStep = kWidth % groupOrder;
   int32_t advanceLog = 0;
-  for (int32_t j = 0; j <= degree;) {
+  for (int32_t j = 1; j <= degree;) {
     int32_t termCount = 0;
     for (; j <= degree && termCount < kTermBlock; ++j) {
-      if (j > 0) {
-        powers = timesLanes(powers, step);
-        advanceLog += advanceStep;
-        if (advanceLog >= groupOrder) advanceLog -= groupOrder;
-      }
+      powers = timesLanes(powers, step);
+      advanceLog += advanceStep;
+      if (advanceLog >= groupOrder) advanceLog -= groupOrder;
       if (locator[j] == 0) continue;
       terms[termCount] = times(powers, productBy(rows, locator[j]));
       advance[termCount] = productBy(rows, gfExpTable(field)[advanceLog]);
