@@ -1304,6 +1304,20 @@ void euclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFCo
   euclidInMemory(t, parityCount, threshold, field, rows, bezoutVectors, lambda, omega);
 }
 
+namespace {
+
+// The root search's first block of points, alpha^(q - n + l) for l <
+// min(kWidth, n): a run of the exponent table, read whole where it holds
+// kWidth of them, as for n >= kWidth, when the run ends by entry q - 1.
+Vector firstBlockPoints(const GFContext_8u* field, int32_t firstPoint, int32_t n) {
+  if (n >= kWidth) return loadVector(gfExpTable(field) + firstPoint);
+  alignas(kWidth) uint8_t points[kWidth] = {};
+  for (int32_t l = 0; l < n; ++l) points[l] = gfExpTable(field)[firstPoint + l];
+  return loadVector(points);
+}
+
+}  // namespace
+
 int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFContext_8u* field,
                    const RsProductRows& rows, uint8_t* positions) {
   if (degree == 0) return 0;
@@ -1327,9 +1341,7 @@ int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFCo
   // Lane l of point block g holds alpha^(firstPoint + g kWidth + l); term j
   // of the locator there is L_j alpha^(j(firstPoint + g kWidth + l)), and
   // the next block multiplies it by alpha^(kWidth j).
-  alignas(kWidth) uint8_t firstPoints[kWidth] = {};
-  for (int32_t l = 0; l < std::min(kWidth, n); ++l) firstPoints[l] = gfExpTable(field)[firstPoint + l];
-  const LaneMultiples step = laneMultiplesOf(loadVector(firstPoints), y);
+  const LaneMultiples step = laneMultiplesOf(firstBlockPoints(field, firstPoint, n), y);
   // Term 0 is L_0 at every point: it takes no products, and a locator of
   // degree kTermBlock takes one block of terms.
   Vector values[kPointBlocks];
