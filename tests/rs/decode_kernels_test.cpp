@@ -253,7 +253,7 @@ TEST_P(DecodeKernels, ErasureFactorsFromEveryDegreeAcrossTheVectors) {
   std::mt19937 rng(0xA7);
   const auto field = makeField(0x11D, 8);
   const RsProductRows rows = rowsOf(field.get());
-  for (const int32_t parityCount : {16, 17, 32, 33, 64, 65}) {
+  for (const int32_t parityCount : {16, 17, 32, 33, 48, 64, 65, 96, 128}) {
     for (int32_t degree = 0; degree <= parityCount; ++degree) {
       for (int32_t count = 0; count <= parityCount; ++count) {
         expectErasureFactorsAsPlain(k, rows, rng, field.get(), 255, parityCount, count, degree);

@@ -370,34 +370,39 @@ void erasureFactorsInMemory(uint8_t* poly, int32_t vectors, const int32_t* erasu
   }
 }
 
-// poly times (1 + X_p x) for the listed positions, coefficients 1 to
-// kVectors kWidth in kVectors registers. The factors keep the constant
-// term, which a splat brings into the first register's moves, so that a
-// code with kWidth parity symbols takes one register where coefficients
-// from 0 would take two.
-template <int32_t kVectors>
-void erasureFactorsAfterConstant(uint8_t* poly, const int32_t* erasures, int32_t erasureCount, int32_t n,
-                                 const GFContext_8u* field, const RsProductRows& rows) {
-  const Vector constant = splat(poly[0]);
+// poly times (1 + X_p x) for the listed positions in kVectors registers,
+// which hold the coefficients from 0, or where kAfterConstant those from
+// 1: the factors keep the constant term, which a splat then brings into
+// the first register's moves, so that a code with kWidth parity symbols
+// takes one register where coefficients from 0 would take two.
+template <int32_t kVectors, bool kAfterConstant>
+void erasureFactorsInRegisters(uint8_t* poly, const int32_t* erasures, int32_t erasureCount, int32_t n,
+                               const GFContext_8u* field, const RsProductRows& rows) {
+  uint8_t* const first = poly + (kAfterConstant ? 1 : 0);
+  const Vector incoming = kAfterConstant ? splat(poly[0]) : zero();
   Vector p[kVectors];
-  for (int32_t v = 0; v < kVectors; ++v) p[v] = loadVector(poly + 1 + v * kWidth);
+  for (int32_t v = 0; v < kVectors; ++v) p[v] = loadVector(first + v * kWidth);
   // Each factor raises the degree by one, so while the product's degree
   // stays within the first register the ones above it hold zeros and only
   // the first takes the factor.
-  const int32_t inFirst = std::clamp(kWidth - degreeOf(poly, kVectors * kWidth), 0, erasureCount);
+  int32_t inFirst = 0;
+  if constexpr (kVectors > 1) {
+    const int32_t firstTop = kAfterConstant ? kWidth : kWidth - 1;
+    inFirst = std::clamp(firstTop - degreeOf(poly, kVectors * kWidth), 0, erasureCount);
+  }
   for (int32_t l = 0; l < inFirst; ++l) {
     const Product by = productBy(rows, gfExpTable(field)[n - 1 - erasures[l]]);
-    p[0] = p[0] ^ times(shiftUpOne(p[0], constant), by);
+    p[0] = p[0] ^ times(shiftUpOne(p[0], incoming), by);
   }
   for (int32_t l = inFirst; l < erasureCount; ++l) {
     const Product by = productBy(rows, gfExpTable(field)[n - 1 - erasures[l]]);
     // From the top down, so that register v - 1 is still as it was before
     // this factor.
     for (int32_t v = kVectors - 1; v >= 0; --v) {
-      p[v] = p[v] ^ times(shiftUpOne(p[v], v > 0 ? p[v - 1] : constant), by);
+      p[v] = p[v] ^ times(shiftUpOne(p[v], v > 0 ? p[v - 1] : incoming), by);
     }
   }
-  for (int32_t v = 0; v < kVectors; ++v) storeVector(poly + 1 + v * kWidth, p[v]);
+  for (int32_t v = 0; v < kVectors; ++v) storeVector(first + v * kWidth, p[v]);
 }
 
 // ---- Berlekamp-Massey -----------------------------------------------------
@@ -902,8 +907,10 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
   // D(x^2) with D_i = L_(2i+1), half as long a chain at the squared points.
   alignas(kWidth) uint8_t oddTerms[kRsPolyBytes];
   const int32_t oddDegree = std::max((locatorDegree - 1) / 2, 0);
-  oddTerms[0] = 0;
-  for (int32_t i = 0; 2 * i + 1 <= locatorDegree; ++i) oddTerms[i] = c.locator[2 * i + 1];
+  const auto takeOddTerms = [&] {
+    oddTerms[0] = 0;
+    for (int32_t i = 0; 2 * i + 1 <= locatorDegree; ++i) oddTerms[i] = c.locator[2 * i + 1];
+  };
   const uint32_t groupOrder = field->order - 1;
   // Y = X^(2-b) W(X^-1) / L'(X^-1), as the plain error-value step has it:
   // in logarithms e (2 - b) + log W - log L'.
@@ -911,6 +918,7 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
   // The locator has degree count at most, and so has the evaluator.
   if (c.count <= kFewErrata && locatorDegree <= kFewErrata) {
     uint8_t values[kFewErrata];
+    takeOddTerms();
     if (!fewErrataValues(c, oddTerms, oddDegree, evaluatorDegree, t, field, values)) return false;
     for (int32_t j = 0; j < c.count; ++j) codeword[n - 1 - c.positions[j]] ^= values[j];
     return true;
@@ -932,6 +940,7 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
   if (kParts == 2 && c.count <= 16 && evaluatorDegree <= 16 && locatorDegree <= 16) {
     valuesInHalvesInPlace(c.locator, oddDegree, c.evaluator, evaluatorDegree, field, points);
   } else {
+    takeOddTerms();
     valuesOfPairInPlace(oddTerms, oddDegree, c.evaluator, evaluatorDegree, c.count, field, points);
   }
   uint32_t vanishing = 0;
@@ -1032,24 +1041,39 @@ void syndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t cou
 
 void mulErasureFactors(uint8_t* poly, int32_t limit, const int32_t* erasures, int32_t erasureCount, int32_t n,
                        const GFContext_8u* field, const RsProductRows& rows) {
-  const int32_t registers = vectorsFor(limit);
+  const int32_t vectors = vectorsFor(limit + 1);
+  // Coefficients 1 to limit take a register fewer where limit is a
+  // multiple of kWidth.
+  const bool afterConstant = limit % kWidth == 0;
   static_assert(kRegisterVectors == 4);
-  if (registers == 1) {
-    erasureFactorsAfterConstant<1>(poly, erasures, erasureCount, n, field, rows);
-  } else if (registers == 2) {
-    erasureFactorsAfterConstant<2>(poly, erasures, erasureCount, n, field, rows);
-  } else if (registers == 3) {
-    erasureFactorsAfterConstant<3>(poly, erasures, erasureCount, n, field, rows);
-  } else if (registers == 4) {
-    erasureFactorsAfterConstant<4>(poly, erasures, erasureCount, n, field, rows);
+  if (vectors == 1) {
+    erasureFactorsInRegisters<1, false>(poly, erasures, erasureCount, n, field, rows);
+  } else if (vectors == 2) {
+    if (afterConstant) {
+      erasureFactorsInRegisters<1, true>(poly, erasures, erasureCount, n, field, rows);
+    } else {
+      erasureFactorsInRegisters<2, false>(poly, erasures, erasureCount, n, field, rows);
+    }
+  } else if (vectors == 3) {
+    if (afterConstant) {
+      erasureFactorsInRegisters<2, true>(poly, erasures, erasureCount, n, field, rows);
+    } else {
+      erasureFactorsInRegisters<3, false>(poly, erasures, erasureCount, n, field, rows);
+    }
+  } else if (vectors == 4) {
+    if (afterConstant) {
+      erasureFactorsInRegisters<3, true>(poly, erasures, erasureCount, n, field, rows);
+    } else {
+      erasureFactorsInRegisters<4, false>(poly, erasures, erasureCount, n, field, rows);
+    }
+  } else if (vectors == 5 && afterConstant) {
+    erasureFactorsInRegisters<4, true>(poly, erasures, erasureCount, n, field, rows);
   } else {
-    const int32_t vectors = vectorsFor(limit + 1);
     erasureFactorsInMemory(poly, vectors, erasures, erasureCount, n, field, rows);
-    clearAbove(poly, limit, vectors * kWidth);
-    return;
   }
-  // The registers reach coefficient registers kWidth.
-  clearRange(poly, limit + 1, registers * kWidth);
+  // Either way the stores reach no further than the vectors of limit + 1
+  // coefficients.
+  clearAbove(poly, limit, vectors * kWidth);
 }
 
 void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount, const GFContext_8u* field,
