@@ -208,31 +208,56 @@ TEST_P(DecodeKernels, FewSyndromesAtEveryWordLength) {
   });
 }
 
+// The erasures' factors on a random polynomial of the given degree, as the
+// plain step multiplies them in and cuts the product above parityCount.
+void expectErasureFactorsAsPlain(const VectorKernels& k, const RsProductRows& rows, std::mt19937& rng,
+                                 const GFContext_8u* field, int32_t n, int32_t parityCount, int32_t count,
+                                 int32_t degree) {
+  const std::vector<int32_t> erasures = codec::randomPositions(rng, n, count);
+  Poly fast = randomPoly(rng, degree, static_cast<uint32_t>(n) + 1);
+  std::array<uint8_t, 2 * kRsPolyBytes> plainStorage{};
+  std::copy(fast.begin(), fast.end(), plainStorage.begin());
+  PolyView plain = {plainStorage.data(), 2 * kRsPolyBytes, degree, field};
+  polyNormalise(plain);
+  const RSDecoder shape = {field, n, n - parityCount, nullptr};
+  rsMulErasureFactors_8u(plain, erasures.data(), count, shape);
+  plain.degree = std::min(plain.degree, parityCount);
+  polyNormalise(plain);
+  k.mulErasureFactors(fast.data(), parityCount, erasures.data(), count, n, field, rows);
+  EXPECT_EQ(valueOf(fast.data(), normalisedDegree(fast)), valueOf(plain))
+      << "n - k = " << parityCount << ", " << count << " erasures on degree " << degree;
+}
+
 TEST_P(DecodeKernels, ErasureFactorsMatchThePlainStep) {
   std::mt19937 rng(0xA2);
   for (const FieldCase& fieldCase : kFields) {
     const auto field = makeField(fieldCase.polyBits, fieldCase.m);
     const auto n = static_cast<int32_t>((1u << fieldCase.m) - 1);
+    const RsProductRows rows = rowsOf(field.get());
+    SCOPED_TRACE("m = " + std::to_string(fieldCase.m));
     // Many parity counts, so that the polynomial takes every number of
     // vectors the kernels keep in registers and more.
     for (int32_t trial = 0; trial < 16; ++trial) {
       const int32_t parityCount = std::uniform_int_distribution<int32_t>(1, n - 1)(rng);
       const int32_t count = std::uniform_int_distribution<int32_t>(0, parityCount)(rng);
-      const std::vector<int32_t> erasures = codec::randomPositions(rng, n, count);
       const int32_t degree = std::uniform_int_distribution<int32_t>(0, parityCount)(rng);
-      Poly fast = randomPoly(rng, degree, 1u << fieldCase.m);
-      std::array<uint8_t, 2 * kRsPolyBytes> plainStorage{};
-      std::copy(fast.begin(), fast.end(), plainStorage.begin());
-      PolyView plain = {plainStorage.data(), 2 * kRsPolyBytes, degree, field.get()};
-      polyNormalise(plain);
-      const RSDecoder shape = {field.get(), n, n - parityCount, nullptr};
-      rsMulErasureFactors_8u(plain, erasures.data(), count, shape);
-      plain.degree = std::min(plain.degree, parityCount);
-      polyNormalise(plain);
-      k.mulErasureFactors(fast.data(), parityCount, erasures.data(), count, n, field.get(),
-                          rowsOf(field.get()));
-      EXPECT_EQ(valueOf(fast.data(), normalisedDegree(fast)), valueOf(plain))
-          << "m = " << fieldCase.m << ", n - k = " << parityCount;
+      expectErasureFactorsAsPlain(k, rows, rng, field.get(), n, parityCount, count, degree);
+    }
+  }
+}
+
+// A short polynomial takes its first factors in its first vector alone:
+// every starting degree and every count, so that the products end below,
+// at and past each vector's last coefficient.
+TEST_P(DecodeKernels, ErasureFactorsFromEveryDegreeAcrossTheVectors) {
+  std::mt19937 rng(0xA7);
+  const auto field = makeField(0x11D, 8);
+  const RsProductRows rows = rowsOf(field.get());
+  for (const int32_t parityCount : {16, 17, 32, 33, 48, 64, 65, 96, 128}) {
+    for (int32_t degree = 0; degree <= parityCount; ++degree) {
+      for (int32_t count = 0; count <= parityCount; ++count) {
+        expectErasureFactorsAsPlain(k, rows, rng, field.get(), 255, parityCount, count, degree);
+      }
     }
   }
 }

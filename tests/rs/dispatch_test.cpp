@@ -414,6 +414,41 @@ TEST_P(FastCodec, DecodesEveryLocatorDegreeAsThePlainDecoders) {
   }
 }
 
+// Every split of up to 17 errata between errors and erasures, within the
+// capability and one error past it: the error values of at most 16 errata
+// take a path of their own, whose evaluator and locator reach degree 16.
+// A repeated erasure gives the locator a double root.
+TEST_P(FastCodec, DecodesEverySplitOfFewErrataAsThePlainDecoders) {
+  const RsKernel kernel = GetParam();
+  std::mt19937 rng(0x5EED17);
+  const auto field = makeField(0x11D, 8);
+  for (const auto& [n, k] : {std::pair{255, 223}, std::pair{64, 32}, std::pair{255, 239}, std::pair{40, 4}}) {
+    const auto encoder = codec::makeEncoder(field.get(), n, k, 2);
+    const auto decoder = codec::makeDecoder(field.get(), n, k, 2);
+    const Bytes sent =
+        codec::encode(encoder.get(), codec::randomSymbols(rng, static_cast<std::size_t>(k), 256), n);
+    const int32_t parityCount = n - k;
+    for (int32_t count = 1; count <= 17; ++count) {
+      for (int32_t errorCount = 0; errorCount <= count; ++errorCount) {
+        const int32_t erasureCount = count - errorCount;
+        if (2 * errorCount + erasureCount > parityCount + 2 || erasureCount > parityCount) continue;
+        for (bool repeated : {false, true}) {
+          std::vector<int32_t> positions = codec::randomPositions(rng, n, count);
+          Bytes received = sent;
+          codec::addErrors(rng, received, {positions.begin(), positions.begin() + errorCount}, 256);
+          std::vector<int32_t> erasures(positions.begin() + errorCount, positions.end());
+          codec::eraseSymbols(rng, received, erasures, 256);
+          if (repeated && erasures.size() >= 2) erasures.back() = erasures.front();
+          SCOPED_TRACE("n = " + std::to_string(n) + ", k = " + std::to_string(k) + ", " +
+                       std::to_string(errorCount) + " errors, " + std::to_string(erasureCount) + " erasures" +
+                       (repeated ? ", one repeated" : ""));
+          expectSameDecoding(erasures, received, decoder.get(), kernel);
+        }
+      }
+    }
+  }
+}
+
 // A root table a caller has overwritten decodes as the plain decoders have
 // it: from its first root, the later ones never read.
 // Codes with 1 to 4 parity symbols, whose locators take their roots in

@@ -353,36 +353,56 @@ void productTruncated(const uint8_t* a, int32_t degree, const uint8_t* b, int32_
   clearAbove(out, parityCount, used);
 }
 
-// poly times (1 + X_p x) for the listed positions, over kVectors vectors
-// (0: vectors of them, through memory).
-template <int32_t kVectors>
-void erasureFactorsInVectors(uint8_t* poly, int32_t vectors, const int32_t* erasures, int32_t erasureCount,
-                             int32_t n, const GFContext_8u* field, const RsProductRows& rows) {
-  if constexpr (kVectors == 0) {
-    for (int32_t l = 0; l < erasureCount; ++l) {
-      const Product by = productBy(rows, gfExpTable(field)[n - 1 - erasures[l]]);
-      // p_i += X p_(i-1): vector v takes the top byte of vector v - 1 as it
-      // was before this factor.
-      Vector previous = zero();
-      for (int32_t v = 0; v < vectors; ++v) {
-        const Vector current = loadVector(poly + v * kWidth);
-        storeVector(poly + v * kWidth, current ^ times(shiftUpOne(current, previous), by));
-        previous = current;
-      }
+// poly times (1 + X_p x) for the listed positions through memory, over
+// vectors vectors.
+void erasureFactorsInMemory(uint8_t* poly, int32_t vectors, const int32_t* erasures, int32_t erasureCount,
+                            int32_t n, const GFContext_8u* field, const RsProductRows& rows) {
+  for (int32_t l = 0; l < erasureCount; ++l) {
+    const Product by = productBy(rows, gfExpTable(field)[n - 1 - erasures[l]]);
+    // p_i += X p_(i-1): vector v takes the top byte of vector v - 1 as it
+    // was before this factor.
+    Vector previous = zero();
+    for (int32_t v = 0; v < vectors; ++v) {
+      const Vector current = loadVector(poly + v * kWidth);
+      storeVector(poly + v * kWidth, current ^ times(shiftUpOne(current, previous), by));
+      previous = current;
     }
-  } else {
-    Vector p[kVectors];
-    for (int32_t v = 0; v < kVectors; ++v) p[v] = loadVector(poly + v * kWidth);
-    for (int32_t l = 0; l < erasureCount; ++l) {
-      const Product by = productBy(rows, gfExpTable(field)[n - 1 - erasures[l]]);
-      // From the top down, so that vector v - 1 is still as it was before
-      // this factor.
-      for (int32_t v = kVectors - 1; v >= 0; --v) {
-        p[v] = p[v] ^ times(shiftUpOne(p[v], v > 0 ? p[v - 1] : zero()), by);
-      }
-    }
-    for (int32_t v = 0; v < kVectors; ++v) storeVector(poly + v * kWidth, p[v]);
   }
+}
+
+// poly times (1 + X_p x) for the listed positions in kVectors registers,
+// which hold the coefficients from 0, or where kAfterConstant those from
+// 1: the factors keep the constant term, which a splat then brings into
+// the first register's moves, so that a code with kWidth parity symbols
+// takes one register where coefficients from 0 would take two.
+template <int32_t kVectors, bool kAfterConstant>
+void erasureFactorsInRegisters(uint8_t* poly, const int32_t* erasures, int32_t erasureCount, int32_t n,
+                               const GFContext_8u* field, const RsProductRows& rows) {
+  uint8_t* const first = poly + (kAfterConstant ? 1 : 0);
+  const Vector incoming = kAfterConstant ? splat(poly[0]) : zero();
+  Vector p[kVectors];
+  for (int32_t v = 0; v < kVectors; ++v) p[v] = loadVector(first + v * kWidth);
+  // Each factor raises the degree by one, so while the product's degree
+  // stays within the first register the ones above it hold zeros and only
+  // the first takes the factor.
+  int32_t inFirst = 0;
+  if constexpr (kVectors > 1) {
+    const int32_t firstTop = kAfterConstant ? kWidth : kWidth - 1;
+    inFirst = std::clamp(firstTop - degreeOf(poly, kVectors * kWidth), 0, erasureCount);
+  }
+  for (int32_t l = 0; l < inFirst; ++l) {
+    const Product by = productBy(rows, gfExpTable(field)[n - 1 - erasures[l]]);
+    p[0] = p[0] ^ times(shiftUpOne(p[0], incoming), by);
+  }
+  for (int32_t l = inFirst; l < erasureCount; ++l) {
+    const Product by = productBy(rows, gfExpTable(field)[n - 1 - erasures[l]]);
+    // From the top down, so that register v - 1 is still as it was before
+    // this factor.
+    for (int32_t v = kVectors - 1; v >= 0; --v) {
+      p[v] = p[v] ^ times(shiftUpOne(p[v], v > 0 ? p[v - 1] : incoming), by);
+    }
+  }
+  for (int32_t v = 0; v < kVectors; ++v) storeVector(first + v * kWidth, p[v]);
 }
 
 // ---- Berlekamp-Massey -----------------------------------------------------
@@ -750,6 +770,44 @@ void valuesOfPairInPlace(const uint8_t* a, int32_t degreeA, const uint8_t* b, in
   }
 }
 
+// What valuesOfPairInPlace computes for at most 16 points in vectors of
+// two halves, W and L of degree 16 at most: W(x) = W_e(x^2) +
+// x W_o(x^2) with W_e in the lower half and W_o in the upper, and D, the
+// odd terms of L, in the upper half of a second chain, both over the
+// squared points in each half. The chains are half as long as W's, and x
+// W_o costs a single product more. A chain's coefficient i in both halves
+// is one lookup of the polynomial's first 16 coefficients split into even
+// and odd terms; W_16 starts the lower half's chain.
+void valuesInHalvesInPlace(const uint8_t* locator, int32_t oddDegree, const uint8_t* evaluator,
+                           int32_t evaluatorDegree, const GFContext_8u* field, uint8_t* const x[2]) {
+  alignas(32) static constexpr uint8_t kEvenOdd[32] = {0, 2, 4, 6, 8, 10, 12, 14, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                       1, 3, 5, 7, 9, 11, 13, 15, 0, 0, 0, 0, 0, 0, 0, 0};
+  const Vector evenOdd = loadVector(kEvenOdd);
+  const Vector w = lookup(broadcast16(evaluator), evenOdd);
+  const Vector l = lookup(broadcast16(locator), evenOdd);
+  const TimesY y = timesYOf(field);
+  const LaneMultiples bySquare = laneMultiplesOf(broadcast16(x[0]), y);
+  Vector halves = bitAnd(splat(evaluator[16]), firstBytesMask(16));
+  Vector derivative = zero();
+  const int32_t steps = std::max(std::min(evaluatorDegree / 2 + 1, 8), oddDegree + 1);
+  for (int32_t i = steps - 1; i >= 0; --i) {
+    const Vector at = splat(static_cast<uint32_t>(i));
+    halves = timesLanes(halves, bySquare) ^ lookup(w, at);
+    derivative = timesLanes(derivative, bySquare) ^ lookup(l, at);
+  }
+  const Vector oddShare = timesLanes(halves, laneMultiplesOf(broadcast16(x[1]), y));
+  alignas(kWidth) uint8_t even[kWidth];
+  alignas(kWidth) uint8_t odd[kWidth];
+  storeVector(even, halves);
+  storeVector(odd, oddShare);
+  storeVector(x[0], derivative);
+  // Past the points the lanes hold what their zero points give.
+  for (int32_t j = 0; j < 16; ++j) {
+    x[0][j] = x[0][16 + j];
+    x[1][j] = static_cast<uint8_t>(even[j] ^ odd[16 + j]);
+  }
+}
+
 // Up to this many errata take their values in logarithms rather than in
 // vectors: every term of a value is then a table read of its own, where
 // the vector chains of Horner's rule wait on each other.
@@ -849,8 +907,10 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
   // D(x^2) with D_i = L_(2i+1), half as long a chain at the squared points.
   alignas(kWidth) uint8_t oddTerms[kRsPolyBytes];
   const int32_t oddDegree = std::max((locatorDegree - 1) / 2, 0);
-  oddTerms[0] = 0;
-  for (int32_t i = 0; 2 * i + 1 <= locatorDegree; ++i) oddTerms[i] = c.locator[2 * i + 1];
+  const auto takeOddTerms = [&] {
+    oddTerms[0] = 0;
+    for (int32_t i = 0; 2 * i + 1 <= locatorDegree; ++i) oddTerms[i] = c.locator[2 * i + 1];
+  };
   const uint32_t groupOrder = field->order - 1;
   // Y = X^(2-b) W(X^-1) / L'(X^-1), as the plain error-value step has it:
   // in logarithms e (2 - b) + log W - log L'.
@@ -858,6 +918,7 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
   // The locator has degree count at most, and so has the evaluator.
   if (c.count <= kFewErrata && locatorDegree <= kFewErrata) {
     uint8_t values[kFewErrata];
+    takeOddTerms();
     if (!fewErrataValues(c, oddTerms, oddDegree, evaluatorDegree, t, field, values)) return false;
     for (int32_t j = 0; j < c.count; ++j) codeword[n - 1 - c.positions[j]] ^= values[j];
     return true;
@@ -876,7 +937,12 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
     deltas[j] = gfExpTable(field)[2 * e >= groupOrder ? 2 * e - groupOrder : 2 * e];
   }
   uint8_t* const points[2] = {deltas, omegas};
-  valuesOfPairInPlace(oddTerms, oddDegree, c.evaluator, evaluatorDegree, c.count, field, points);
+  if (kParts == 2 && c.count <= 16 && evaluatorDegree <= 16 && locatorDegree <= 16) {
+    valuesInHalvesInPlace(c.locator, oddDegree, c.evaluator, evaluatorDegree, field, points);
+  } else {
+    takeOddTerms();
+    valuesOfPairInPlace(oddTerms, oddDegree, c.evaluator, evaluatorDegree, c.count, field, points);
+  }
   uint32_t vanishing = 0;
   for (int32_t base = 0; base < c.count; base += kWidth) {
     const int32_t here = std::min(kWidth, c.count - base);
@@ -976,18 +1042,37 @@ void syndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t cou
 void mulErasureFactors(uint8_t* poly, int32_t limit, const int32_t* erasures, int32_t erasureCount, int32_t n,
                        const GFContext_8u* field, const RsProductRows& rows) {
   const int32_t vectors = vectorsFor(limit + 1);
+  // Coefficients 1 to limit take a register fewer where limit is a
+  // multiple of kWidth.
+  const bool afterConstant = limit % kWidth == 0;
   static_assert(kRegisterVectors == 4);
   if (vectors == 1) {
-    erasureFactorsInVectors<1>(poly, vectors, erasures, erasureCount, n, field, rows);
+    erasureFactorsInRegisters<1, false>(poly, erasures, erasureCount, n, field, rows);
   } else if (vectors == 2) {
-    erasureFactorsInVectors<2>(poly, vectors, erasures, erasureCount, n, field, rows);
+    if (afterConstant) {
+      erasureFactorsInRegisters<1, true>(poly, erasures, erasureCount, n, field, rows);
+    } else {
+      erasureFactorsInRegisters<2, false>(poly, erasures, erasureCount, n, field, rows);
+    }
   } else if (vectors == 3) {
-    erasureFactorsInVectors<3>(poly, vectors, erasures, erasureCount, n, field, rows);
+    if (afterConstant) {
+      erasureFactorsInRegisters<2, true>(poly, erasures, erasureCount, n, field, rows);
+    } else {
+      erasureFactorsInRegisters<3, false>(poly, erasures, erasureCount, n, field, rows);
+    }
   } else if (vectors == 4) {
-    erasureFactorsInVectors<4>(poly, vectors, erasures, erasureCount, n, field, rows);
+    if (afterConstant) {
+      erasureFactorsInRegisters<3, true>(poly, erasures, erasureCount, n, field, rows);
+    } else {
+      erasureFactorsInRegisters<4, false>(poly, erasures, erasureCount, n, field, rows);
+    }
+  } else if (vectors == 5 && afterConstant) {
+    erasureFactorsInRegisters<4, true>(poly, erasures, erasureCount, n, field, rows);
   } else {
-    erasureFactorsInVectors<0>(poly, vectors, erasures, erasureCount, n, field, rows);
+    erasureFactorsInMemory(poly, vectors, erasures, erasureCount, n, field, rows);
   }
+  // Either way the stores reach no further than the vectors of limit + 1
+  // coefficients.
   clearAbove(poly, limit, vectors * kWidth);
 }
 
@@ -1243,6 +1328,20 @@ void euclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFCo
   euclidInMemory(t, parityCount, threshold, field, rows, bezoutVectors, lambda, omega);
 }
 
+namespace {
+
+// The root search's first block of points, alpha^(q - n + l) for l <
+// min(kWidth, n): a run of the exponent table, read whole where it holds
+// kWidth of them, as for n >= kWidth, when the run ends by entry q - 1.
+Vector firstBlockPoints(const GFContext_8u* field, int32_t firstPoint, int32_t n) {
+  if (n >= kWidth) return loadVector(gfExpTable(field) + firstPoint);
+  alignas(kWidth) uint8_t points[kWidth] = {};
+  for (int32_t l = 0; l < n; ++l) points[l] = gfExpTable(field)[firstPoint + l];
+  return loadVector(points);
+}
+
+}  // namespace
+
 int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFContext_8u* field,
                    const RsProductRows& rows, uint8_t* positions) {
   if (degree == 0) return 0;
@@ -1266,11 +1365,11 @@ int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFCo
   // Lane l of point block g holds alpha^(firstPoint + g kWidth + l); term j
   // of the locator there is L_j alpha^(j(firstPoint + g kWidth + l)), and
   // the next block multiplies it by alpha^(kWidth j).
-  alignas(kWidth) uint8_t firstPoints[kWidth] = {};
-  for (int32_t l = 0; l < std::min(kWidth, n); ++l) firstPoints[l] = gfExpTable(field)[firstPoint + l];
-  const LaneMultiples step = laneMultiplesOf(loadVector(firstPoints), y);
+  const LaneMultiples step = laneMultiplesOf(firstBlockPoints(field, firstPoint, n), y);
+  // Term 0 is L_0 at every point: it takes no products, and a locator of
+  // degree kTermBlock takes one block of terms.
   Vector values[kPointBlocks];
-  for (Vector& value : values) value = zero();
+  for (Vector& value : values) value = splat(locator[0]);
   Vector terms[kTermBlock];
   Product advance[kTermBlock];
   Vector powers = splat(1);
@@ -1278,14 +1377,12 @@ int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFCo
   // steps rather than divided out per term.
   const int32_t advanceStep = kWidth % groupOrder;
   int32_t advanceLog = 0;
-  for (int32_t j = 0; j <= degree;) {
+  for (int32_t j = 1; j <= degree;) {
     int32_t termCount = 0;
     for (; j <= degree && termCount < kTermBlock; ++j) {
-      if (j > 0) {
-        powers = timesLanes(powers, step);
-        advanceLog += advanceStep;
-        if (advanceLog >= groupOrder) advanceLog -= groupOrder;
-      }
+      powers = timesLanes(powers, step);
+      advanceLog += advanceStep;
+      if (advanceLog >= groupOrder) advanceLog -= groupOrder;
       if (locator[j] == 0) continue;
       terms[termCount] = times(powers, productBy(rows, locator[j]));
       advance[termCount] = productBy(rows, gfExpTable(field)[advanceLog]);
