@@ -83,7 +83,7 @@ Product productPerPart(const ProductRows& rows, const uint8_t* elements, int32_t
 
 // Every part's 16 x 16 byte block transposed: afterwards byte r of row c is
 // what byte c of row r was. Four rounds interleave ever wider units.
-void transposeParts(Vector x[16]) {
+inline void transposeParts(Vector x[16]) {
   Vector y[16];
   for (int32_t k = 0; k < 8; ++k) {
     y[2 * k] = interleaveLow<8>(x[2 * k], x[2 * k + 1]);
