@@ -34,10 +34,6 @@ inline Vector bitAnd(Vector a, Vector b) { return _mm256_and_si256(a, b); }
 inline Vector doubled(Vector v) { return _mm256_add_epi8(v, v); }
 inline Vector equalBytes(Vector a, Vector b) { return _mm256_cmpeq_epi8(a, b); }
 inline Vector signBytes(Vector v) { return _mm256_cmpgt_epi8(zero(), v); }
-// One blend reads the sign bits where a comparison and a mask would take two.
-inline Vector plusWhereSign(Vector sum, Vector v, Vector added) {
-  return _mm256_blendv_epi8(sum, sum ^ added, v);
-}
 inline Vector broadcast16(const uint8_t* bytes) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
 }

@@ -27,9 +27,6 @@ inline Vector bitAnd(Vector a, Vector b) { return vandq_u8(a, b); }
 inline Vector doubled(Vector v) { return vaddq_u8(v, v); }
 inline Vector equalBytes(Vector a, Vector b) { return vceqq_u8(a, b); }
 inline Vector signBytes(Vector v) { return vreinterpretq_u8_s8(vshrq_n_s8(vreinterpretq_s8_u8(v), 7)); }
-inline Vector plusWhereSign(Vector sum, Vector v, Vector added) {
-  return veorq_u8(sum, vandq_u8(signBytes(v), added));
-}
 inline Vector broadcast16(const uint8_t* bytes) { return loadVector(bytes); }
 inline Vector lookup(Vector table, Vector indices) { return vqtbl1q_u8(table, indices); }
 inline Vector highNibbles(Vector v) { return vshrq_n_u8(v, 4); }

@@ -31,9 +31,6 @@ inline Vector bitAnd(Vector a, Vector b) { return _mm_and_si128(a, b); }
 inline Vector doubled(Vector v) { return _mm_add_epi8(v, v); }
 inline Vector equalBytes(Vector a, Vector b) { return _mm_cmpeq_epi8(a, b); }
 inline Vector signBytes(Vector v) { return _mm_cmpgt_epi8(zero(), v); }
-inline Vector plusWhereSign(Vector sum, Vector v, Vector added) {
-  return sum ^ _mm_and_si128(signBytes(v), added);
-}
 inline Vector broadcast16(const uint8_t* bytes) { return loadVector(bytes); }
 inline Vector lookup(Vector table, Vector indices) { return _mm_shuffle_epi8(table, indices); }
 inline Vector highNibbles(Vector v) { return _mm_and_si128(_mm_srli_epi16(v, 4), splat(15)); }

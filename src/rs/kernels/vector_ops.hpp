@@ -8,8 +8,6 @@
 //   bitAnd(a, b), doubled(v) (every byte added to itself),
 //   equalBytes(a, b) and signBytes(v): 0xFF in the bytes where a = b, or
 //     where bit 7 is set, else 0,
-//   plusWhereSign(sum, v, added): sum plus added in the bytes where bit 7
-//     of v is set, sum elsewhere,
 //   broadcast16(bytes): 16 bytes repeated in every 16-byte part,
 //   lookup(table, indices): in every 16-byte part, byte i is byte
 //     indices[i] of that part of table, for indices below 16,
@@ -110,7 +108,7 @@ inline LaneMultiples laneMultiplesOf(Vector constants, const TimesY& y) {
 inline Vector timesLanes(Vector v, const LaneMultiples& by) {
   Vector product = zero();
   for (int32_t k = 7; k >= 0; --k) {
-    product = plusWhereSign(product, v, by.byBit[k]);
+    product = product ^ bitAnd(signBytes(v), by.byBit[k]);
     v = doubled(v);
   }
   return product;
