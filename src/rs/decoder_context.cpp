@@ -28,7 +28,8 @@ uint64_t loadEight(const uint8_t* bytes) {
 // waits on the one before. In GF(2^8) every byte is an element and every
 // logarithm entry a byte, so the masks drop out; and unless the entry for
 // 0 is one of the run's exponents, a 0 fails the logarithm test by itself,
-// so that the tests go four to a step without a test for 0.
+// so that the tests go four to a step without a test for 0, their
+// differences gathered under one branch.
 template <bool kByteField>
 bool rsRunHasLogs(const uint8_t* run, uint32_t firstExponent, int32_t count, const GFContext_8u* field) {
   const uint32_t mask = kByteField ? 0xFFu : gfElementMask(field);
@@ -37,10 +38,9 @@ bool rsRunHasLogs(const uint8_t* run, uint32_t firstExponent, int32_t count, con
   if (kByteField && uint32_t{log[0]} - firstExponent >= static_cast<uint32_t>(count)) {
     for (; i + 4 <= count; i += 4) {
       const uint32_t e = firstExponent + static_cast<uint32_t>(i);
-      if (log[run[i]] != e || log[run[i + 1]] != e + 1 || log[run[i + 2]] != e + 2 ||
-          log[run[i + 3]] != e + 3) {
-        return false;
-      }
+      const uint32_t differences = (log[run[i]] ^ e) | (log[run[i + 1]] ^ (e + 1)) |
+                                   (log[run[i + 2]] ^ (e + 2)) | (log[run[i + 3]] ^ (e + 3));
+      if (differences != 0) return false;
     }
   }
   for (; i < count; ++i) {

@@ -228,6 +228,32 @@ void expectErasureFactorsAsPlain(const VectorKernels& k, const RsProductRows& ro
       << "n - k = " << parityCount << ", " << count << " erasures on degree " << degree;
 }
 
+// Many roots at every word length, so every count of 15- and 16-symbol
+// chunks; in GF(2^8) the roots share their chunks' sums by classes mod 17,
+// and the counts from 17 to kRsMaxParity put every root of a class in some
+// vector.
+TEST_P(DecodeKernels, ManySyndromesAtEveryWordLength) {
+  forEveryField(0xAB, [this](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
+    const codec::Code code{field, fieldCase, 0, 0, 0};
+    const RsProductRows rows = rowsOf(field);
+    for (int32_t n = 1; n <= 255; ++n) {
+      const int32_t count = 17 + (n * 37) % (kRsMaxParity - 16);
+      const Bytes word = codec::randomSymbols(rng, static_cast<std::size_t>(n), code.order());
+      Bytes roots{static_cast<uint8_t>(1 + rng() % (code.order() - 1))};
+      while (roots.size() < static_cast<std::size_t>(count))
+        roots.push_back(code.mul(roots.back(), code.alpha()));
+      codec::Guarded syndromes = codec::guarded(static_cast<std::size_t>(count), 0xEE);
+      k.syndromes(word.data(), n, roots.data(), count, field, rows, syndromes.data());
+      Bytes expected;
+      for (uint8_t root : roots) expected.push_back(code.valueAt(word, root));
+      SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", n = " + std::to_string(n) + ", " +
+                   std::to_string(count) + " roots");
+      ASSERT_EQ(syndromes.contents(), expected);
+      ASSERT_TRUE(syndromes.guardsIntact());
+    }
+  });
+}
+
 TEST_P(DecodeKernels, ErasureFactorsMatchThePlainStep) {
   std::mt19937 rng(0xA2);
   for (const FieldCase& fieldCase : kFields) {

@@ -52,6 +52,9 @@ Vector shiftDown(Vector v, Vector next) {
   return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, next, 0x21), v, kStep);
 }
 
+// The two lanes exchanged.
+inline Vector swappedParts(Vector v) { return _mm256_permute2x128_si256(v, v, 1); }
+
 // Bit i set where byte i is 0.
 inline uint32_t zeroBytes(Vector v) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, zero())));

@@ -41,6 +41,9 @@ Vector shiftDown(Vector v, Vector next) {
   return vextq_u8(v, next, kStep);
 }
 
+// One part: nothing to swap.
+inline Vector swappedParts(Vector v) { return v; }
+
 // Bit i set where byte i is 0: each zero byte keeps its own bit of a byte
 // of weights, and each half's weights add up to its 8 bits.
 inline uint32_t zeroBytes(Vector v) {

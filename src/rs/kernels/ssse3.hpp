@@ -45,6 +45,9 @@ Vector shiftDown(Vector v, Vector next) {
   return _mm_alignr_epi8(next, v, kStep);
 }
 
+// One part: nothing to swap.
+inline Vector swappedParts(Vector v) { return v; }
+
 // Bit i set where byte i is 0.
 inline uint32_t zeroBytes(Vector v) {
   return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero())));

@@ -4,7 +4,7 @@
 // points. An instruction set's decoding file includes this inside its
 // namespace and target region, after its header (vector_ops.hpp and the
 // primitives shiftUpOne, shiftDown, zeroBytes, firstByte, secondByte, joinParts,
-// interleaveLow and interleaveHigh) and <algorithm>, so that every function
+// swappedParts, interleaveLow and interleaveHigh) and <algorithm>, so that every function
 // here is compiled for that set. It defines what vector_entries.hpp
 // declares.
 //
@@ -83,7 +83,7 @@ Product productPerPart(const ProductRows& rows, const uint8_t* elements, int32_t
 
 // Every part's 16 x 16 byte block transposed: afterwards byte r of row c is
 // what byte c of row r was. Four rounds interleave ever wider units.
-void transposeParts(Vector x[16]) {
+inline void transposeParts(Vector x[16]) {
   Vector y[16];
   for (int32_t k = 0; k < 8; ++k) {
     y[2 * k] = interleaveLow<8>(x[2 * k], x[2 * k + 1]);
@@ -258,6 +258,140 @@ void syndromesInTurn(const uint8_t* head, const uint8_t* rest, int32_t chunks, c
     uint8_t sum = 0;
     for (int32_t h = 0; h < kParts; ++h) sum = static_cast<uint8_t>(sum ^ values[16 * h + i]);
     out[i] = sum;
+  }
+}
+
+// Many syndromes in GF(2^8), where every nonzero element's 255th power is
+// 1: roots i and i + 17 of a run have the same 15th power, so that the
+// word's remainder modulo x^15 - r^15, all that its value at r needs, serves
+// every root of its class i mod 17. Lane l of a class's sums gathers the
+// symbols at offset l of every 15-symbol chunk, each chunk weighted by r^15
+// against the next; lane 15 holds the next chunk's first symbol and is never
+// read. Class j lies in part j % kParts of row j / kParts.
+constexpr int32_t kClassChunk = 15;
+constexpr int32_t kClasses = 17;
+constexpr int32_t kClassRows = (kClasses + kParts - 1) / kParts;
+constexpr int32_t kClassBlocks = (kClassRows + 15) / 16;
+
+// For the roots from base on, base % 17 = firstClass: byte t of
+// bytes[firstClass][b][g] is the lane within its part where the sums of
+// block b, their parts swapped g times, hold the class of root base + t,
+// or 0x80 (a lookup's 0) where they do not.
+struct ClassPicks {
+  uint8_t bytes[kClasses][kClassBlocks][kParts][kWidth];
+};
+
+constexpr ClassPicks classPicksOf() {
+  ClassPicks picks{};
+  for (int32_t firstClass = 0; firstClass < kClasses; ++firstClass) {
+    for (int32_t t = 0; t < kWidth; ++t) {
+      const int32_t j = (firstClass + t) % kClasses;
+      const int32_t row = j / kParts;
+      const int32_t sourcePart = j % kParts;
+      for (int32_t b = 0; b < kClassBlocks; ++b) {
+        for (int32_t g = 0; g < kParts; ++g) {
+          const bool holds = row / 16 == b && sourcePart == ((t / 16) ^ g);
+          picks.bytes[firstClass][b][g][t] = static_cast<uint8_t>(holds ? row % 16 : 0x80);
+        }
+      }
+    }
+  }
+  return picks;
+}
+
+alignas(32) constexpr ClassPicks kClassPicks = classPicksOf();
+
+// Horner over the 15-symbol chunks for kRows classes' rows, each chained
+// from the last by step, from tables on: chunk c of 1 .. chunks - 1 from
+// rest, the last from its copy, which keeps the 16-symbol loads inside the
+// word.
+template <int32_t kRows>
+void classGroupSums(const uint8_t* head, const uint8_t* rest, const uint8_t* last, int32_t chunks,
+                    Product& tables, const Product& step, Vector* sums) {
+  Product by[kRows];
+  Vector acc[kRows];
+  for (int32_t q = 0; q < kRows; ++q) {
+    by[q] = tables;
+    tables = advanced(tables, step);
+    acc[q] = broadcast16(head);
+  }
+  for (int32_t c = 1; c + 1 < chunks; ++c) {
+    const Vector chunk = broadcast16(rest + (c - 1) * kClassChunk);
+    for (int32_t q = 0; q < kRows; ++q) acc[q] = times(acc[q], by[q]) ^ chunk;
+  }
+  if (chunks > 1) {
+    const Vector chunk = broadcast16(last);
+    for (int32_t q = 0; q < kRows; ++q) acc[q] = times(acc[q], by[q]) ^ chunk;
+  }
+  for (int32_t q = 0; q < kRows; ++q) sums[q] = acc[q];
+}
+
+// The sums at offset l of the classes of the roots from base on, one root
+// to a lane.
+Vector pickedSums(const Vector sums[kClassBlocks][16], int32_t l, int32_t firstClass) {
+  Vector picked = zero();
+  for (int32_t b = 0; b < kClassBlocks; ++b) {
+    for (int32_t g = 0; g < kParts; ++g) {
+      const Vector source = g == 0 ? sums[b][l] : swappedParts(sums[b][l]);
+      picked = picked ^ lookup(source, loadVector(kClassPicks.bytes[firstClass][b][g]));
+    }
+  }
+  return picked;
+}
+
+// S_i for count > 16 roots in GF(2^8), every class taken.
+void syndromesByClasses(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t count,
+                        const GFContext_8u* field, const ProductRows& rows, uint8_t* out) {
+  const int32_t chunks = (n + kClassChunk - 1) / kClassChunk;
+  const int32_t first = n - (chunks - 1) * kClassChunk;
+  alignas(kChunk) uint8_t head[kChunk] = {};
+  std::memcpy(head + kClassChunk - first, word, static_cast<std::size_t>(first));
+  alignas(kChunk) uint8_t last[kChunk] = {};
+  if (chunks > 1) std::memcpy(last, word + n - kClassChunk, kClassChunk);
+
+  // Row p's part h holds class kParts p + h, whose 15th power is r_0^15
+  // alpha^(15 (kParts p + h)).
+  const uint32_t firstLog = logOf(field, roots[0]);
+  uint8_t firstPowers[kParts];
+  for (int32_t h = 0; h < kParts; ++h) {
+    firstPowers[h] =
+        gfExpTable(field)[reducedModOrder(kClassChunk * (firstLog + static_cast<uint32_t>(h)), field)];
+  }
+  Product tables = productPerPart(rows, firstPowers, 1);
+  const Product step = productBy(rows, gfExpTable(field)[kClassChunk * kParts]);
+  // Rows in groups, so that the Horner steps of a group overlap; the rows
+  // past the classes stay zero for the transposition, which reads them.
+  Vector sums[kClassBlocks][16] = {};
+  Vector* row = sums[0];
+  int32_t p = 0;
+  for (; p + kGroup <= kClassRows; p += kGroup) {
+    classGroupSums<kGroup>(head, word + first, last, chunks, tables, step, row + p);
+  }
+  for (; p < kClassRows; ++p) classGroupSums<1>(head, word + first, last, chunks, tables, step, row + p);
+  for (int32_t b = 0; b < kClassBlocks; ++b) transposeParts(sums[b]);
+
+  const TimesY y = timesYOf(field);
+  for (int32_t base = 0; base < count; base += kWidth) {
+    const int32_t here = std::min(kWidth, count - base);
+    alignas(kWidth) uint8_t points[kWidth];
+    // A whole vector of roots straight, so that no call copies them.
+    if (here == kWidth) {
+      storeVector(points, loadVector(roots + base));
+    } else {
+      storeVector(points, zero());
+      std::memcpy(points, roots + base, static_cast<std::size_t>(here));
+    }
+    const LaneMultiples by = laneMultiplesOf(loadVector(points), y);
+    const int32_t firstClass = base % kClasses;
+    Vector s = pickedSums(sums, 0, firstClass);
+    for (int32_t l = 1; l < kClassChunk; ++l) s = timesLanes(s, by) ^ pickedSums(sums, l, firstClass);
+    if (here == kWidth) {
+      storeVector(out + base, s);
+    } else {
+      alignas(kWidth) uint8_t values[kWidth];
+      storeVector(values, s);
+      std::memcpy(out + base, values, static_cast<std::size_t>(here));
+    }
   }
 }
 
@@ -993,6 +1127,7 @@ int32_t degreeOf(const uint8_t* p, int32_t limit) {
 
 void syndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t count, const GFContext_8u* field,
                const RsProductRows& rows, uint8_t* out) {
+  if (count > 16 && field->order == 256) return syndromesByClasses(word, n, roots, count, field, rows, out);
   // Leading zeros make the first chunk whole.
   const int32_t chunks = (n + kChunk - 1) / kChunk;
   const int32_t first = n - (chunks - 1) * kChunk;
