@@ -521,13 +521,14 @@ TEST_P(DecodeKernels, DegreeIsTheTopNonzeroCoefficient) {
   EXPECT_EQ(k.degreeOf(Poly{}.data(), 255), 0);
 }
 
-// The scalar Berlekamp-Massey iteration of codes with few parity symbols:
-// every parity count it takes and every erasure count, repeated erasures
-// among them, on syndromes with many zeros, so that discrepancies vanish
-// too; T comes from the plain erasure step.
-TEST(FewParityBerlekampMassey, MatchesThePlainIteration) {
-  forEveryField(0xA9, [](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
+// The Berlekamp-Massey iteration of codes with few parity symbols, in one
+// register: every parity count it takes and every erasure count, repeated
+// erasures among them, on syndromes with many zeros, so that discrepancies
+// vanish too; T comes from the plain erasure step.
+TEST_P(DecodeKernels, FewParityBerlekampMasseyMatchesThePlainIteration) {
+  forEveryField(0xA9, [this](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
     const uint32_t order = 1u << fieldCase.m;
+    const RsProductRows rows = rowsOf(field);
     const auto n = static_cast<int32_t>(order) - 1;
     for (int32_t parityCount = 1; parityCount <= std::min<int32_t>(kRsFewParity, order - 2); ++parityCount) {
       for (int32_t trial = 0; trial < 40; ++trial) {
@@ -551,15 +552,17 @@ TEST(FewParityBerlekampMassey, MatchesThePlainIteration) {
         Poly fastOmega;
         sigma.fill(0xEE);
         fastOmega.fill(0xEE);
-        rsFewBerlekampMassey(truncated.data(), erasureCount, parityCount, field, 32, sigma.data(),
-                             fastOmega.data());
+        k.berlekampMassey(truncated.data(), erasureCount, parityCount, field, rows, sigma.data(),
+                          fastOmega.data());
         SCOPED_TRACE("m = " + std::to_string(fieldCase.m));
-        // Nothing past the bytes in use is written.
-        EXPECT_TRUE(std::all_of(sigma.begin() + 32, sigma.end(), [](uint8_t b) { return b == 0xEE; }));
+        // Nothing past the bytes in use is written: for so few parity
+        // symbols one vector, 32 bytes with AVX2 and 16 otherwise.
+        const std::ptrdiff_t used = GetParam() == RsKernel::Avx2 ? 32 : 16;
+        EXPECT_TRUE(std::all_of(sigma.begin() + used, sigma.end(), [](uint8_t b) { return b == 0xEE; }));
         EXPECT_TRUE(
-            std::all_of(fastOmega.begin() + 32, fastOmega.end(), [](uint8_t b) { return b == 0xEE; }));
-        std::fill(sigma.begin() + 32, sigma.end(), 0);
-        std::fill(fastOmega.begin() + 32, fastOmega.end(), 0);
+            std::all_of(fastOmega.begin() + used, fastOmega.end(), [](uint8_t b) { return b == 0xEE; }));
+        std::fill(sigma.begin() + used, sigma.end(), 0);
+        std::fill(fastOmega.begin() + used, fastOmega.end(), 0);
         expectErrorLocatorAsPlain(sigma, fastOmega, field, n, parityCount, erasures, s);
       }
     }

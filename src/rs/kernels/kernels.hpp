@@ -91,10 +91,6 @@ void rsParityFromValues(const uint8_t* values, const uint8_t* roots, const uint8
 inline constexpr int32_t kRsFewParity = 4;
 void rsFewEuclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFContext_8u* field,
                  int32_t used, uint8_t* lambda, uint8_t* omega);
-// And their berlekampMassey: the errors' locator sigma from the erasures'
-// modified syndromes t, and the evaluator sigma t mod x^(parityCount+1).
-void rsFewBerlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount,
-                          const GFContext_8u* field, int32_t used, uint8_t* sigma, uint8_t* omega);
 
 // The decoders in portable code, for decoders whose roots are as built;
 // each returns whether the word was accepted, as the plain decoders do.
