@@ -40,9 +40,12 @@ void rsFewEuclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const
     const uint32_t logLead = rsLogOf(divisor[divisorDegree], f);
     const uint32_t logLeadInverse = logLead == 0 ? 0 : f.mask - logLead;
     for (int32_t i = dividendDegree; i >= divisorDegree; --i) {
-      const uint8_t digit = rsTimesPower(dividend[i], logLeadInverse, f);
-      if (digit == 0) continue;
-      const uint32_t logDigit = rsLogOf(digit, f);
+      // The digit's logarithm straight from the coefficient's: each digit
+      // waits on the one before it, and no exponent table read lies
+      // between them.
+      if ((dividend[i] & f.mask) == 0) continue;
+      uint32_t logDigit = rsLogOf(dividend[i], f) + logLeadInverse;
+      if (logDigit >= f.mask) logDigit -= f.mask;
       const int32_t shift = i - divisorDegree;
       for (int32_t j = 0; j <= divisorDegree; ++j)
         dividend[j + shift] ^= rsTimesPower(divisor[j], logDigit, f);
