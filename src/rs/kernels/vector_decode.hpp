@@ -1357,10 +1357,6 @@ bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, 
   alignas(kWidth) uint8_t sigma[kRsPolyBytes];
   alignas(kWidth) uint8_t omega[kRsPolyBytes];
   const int32_t threshold = (erasureCount + parityCount) / 2;
-  if (parityCount <= kRsFewParity) {
-    rsFewEuclid(s, parityCount, threshold, field, bytesInUse(parityCount), sigma, omega);
-  } else {
-    euclid(s, parityCount, threshold, field, rows, sigma, omega);
-  }
+  euclid(s, parityCount, threshold, field, rows, sigma, omega);
   return correctErrata(sigma, omega, erasures, erasureCount, codeword, decoder, rows);
 }
