@@ -86,6 +86,10 @@ class DecodeKernels : public ::testing::TestWithParam<RsKernel> {
     k.productRows(field, rows);
     return rows;
   }
+
+  // The bytes in use for up to kRsFewParity parity symbols: one vector, 32
+  // bytes with AVX2 and 16 otherwise.
+  std::ptrdiff_t fewParityBytes() const { return GetParam() == RsKernel::Avx2 ? 32 : 16; }
 };
 
 INSTANTIATE_TEST_SUITE_P(Available, DecodeKernels, ::testing::ValuesIn(vectorKernels()),
@@ -462,12 +466,13 @@ TEST_P(DecodeKernels, QuadraticLocatorsOnEveryFieldAndConstant) {
   }
 }
 
-// The scalar iteration of codes with few parity symbols: every parity
-// count it takes, every erasure count, on syndromes with many zeros, so
-// that digits and whole remainders vanish too.
-TEST(FewParityEuclid, MatchesThePlainIteration) {
-  forEveryField(0xA7, [](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
+// The iteration of codes with few parity symbols, in one register: every
+// parity count up to kRsFewParity, every erasure count, on syndromes with
+// many zeros, so that digits and whole remainders vanish too.
+TEST_P(DecodeKernels, FewParityEuclidMatchesThePlainIteration) {
+  forEveryField(0xA7, [this](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
     const uint32_t order = 1u << fieldCase.m;
+    const RsProductRows rows = rowsOf(field);
     for (int32_t parityCount = 1; parityCount <= std::min<int32_t>(kRsFewParity, order - 2); ++parityCount) {
       for (int32_t trial = 0; trial < 40; ++trial) {
         const int32_t erasureCount = trial % (parityCount + 1);
@@ -485,16 +490,17 @@ TEST(FewParityEuclid, MatchesThePlainIteration) {
         Poly fastOmega;
         fastLambda.fill(0xEE);
         fastOmega.fill(0xEE);
-        rsFewEuclid(t.data(), parityCount, threshold, field, 32, fastLambda.data(), fastOmega.data());
+        k.euclid(t.data(), parityCount, threshold, field, rows, fastLambda.data(), fastOmega.data());
         SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", n - k = " + std::to_string(parityCount) +
                      ", threshold " + std::to_string(threshold));
         // Nothing past the bytes in use is written.
+        const std::ptrdiff_t used = fewParityBytes();
         EXPECT_TRUE(
-            std::all_of(fastLambda.begin() + 32, fastLambda.end(), [](uint8_t b) { return b == 0xEE; }));
+            std::all_of(fastLambda.begin() + used, fastLambda.end(), [](uint8_t b) { return b == 0xEE; }));
         EXPECT_TRUE(
-            std::all_of(fastOmega.begin() + 32, fastOmega.end(), [](uint8_t b) { return b == 0xEE; }));
-        std::fill(fastLambda.begin() + 32, fastLambda.end(), 0);
-        std::fill(fastOmega.begin() + 32, fastOmega.end(), 0);
+            std::all_of(fastOmega.begin() + used, fastOmega.end(), [](uint8_t b) { return b == 0xEE; }));
+        std::fill(fastLambda.begin() + used, fastLambda.end(), 0);
+        std::fill(fastOmega.begin() + used, fastOmega.end(), 0);
         expectSameLocatorAndEvaluator(fastLambda, fastOmega, lambda, omega);
       }
     }
@@ -572,13 +578,14 @@ TEST_P(DecodeKernels, DegreeIsTheTopNonzeroCoefficient) {
   EXPECT_EQ(k.degreeOf(Poly{}.data(), 255), 0);
 }
 
-// The scalar Berlekamp-Massey iteration of codes with few parity symbols:
-// every parity count it takes and every erasure count, repeated erasures
-// among them, on syndromes with many zeros, so that discrepancies vanish
-// too; T comes from the plain erasure step.
-TEST(FewParityBerlekampMassey, MatchesThePlainIteration) {
-  forEveryField(0xA9, [](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
+// The Berlekamp-Massey iteration of codes with few parity symbols, in one
+// register: every parity count it takes and every erasure count, repeated
+// erasures among them, on syndromes with many zeros, so that discrepancies
+// vanish too; T comes from the plain erasure step.
+TEST_P(DecodeKernels, FewParityBerlekampMasseyMatchesThePlainIteration) {
+  forEveryField(0xA9, [this](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
     const uint32_t order = 1u << fieldCase.m;
+    const RsProductRows rows = rowsOf(field);
     const auto n = static_cast<int32_t>(order) - 1;
     for (int32_t parityCount = 1; parityCount <= std::min<int32_t>(kRsFewParity, order - 2); ++parityCount) {
       for (int32_t trial = 0; trial < 40; ++trial) {
@@ -602,15 +609,16 @@ TEST(FewParityBerlekampMassey, MatchesThePlainIteration) {
         Poly fastOmega;
         sigma.fill(0xEE);
         fastOmega.fill(0xEE);
-        rsFewBerlekampMassey(truncated.data(), erasureCount, parityCount, field, 32, sigma.data(),
-                             fastOmega.data());
+        k.berlekampMassey(truncated.data(), erasureCount, parityCount, field, rows, sigma.data(),
+                          fastOmega.data());
         SCOPED_TRACE("m = " + std::to_string(fieldCase.m));
         // Nothing past the bytes in use is written.
-        EXPECT_TRUE(std::all_of(sigma.begin() + 32, sigma.end(), [](uint8_t b) { return b == 0xEE; }));
+        const std::ptrdiff_t used = fewParityBytes();
+        EXPECT_TRUE(std::all_of(sigma.begin() + used, sigma.end(), [](uint8_t b) { return b == 0xEE; }));
         EXPECT_TRUE(
-            std::all_of(fastOmega.begin() + 32, fastOmega.end(), [](uint8_t b) { return b == 0xEE; }));
-        std::fill(sigma.begin() + 32, sigma.end(), 0);
-        std::fill(fastOmega.begin() + 32, fastOmega.end(), 0);
+            std::all_of(fastOmega.begin() + used, fastOmega.end(), [](uint8_t b) { return b == 0xEE; }));
+        std::fill(sigma.begin() + used, sigma.end(), 0);
+        std::fill(fastOmega.begin() + used, fastOmega.end(), 0);
         expectErrorLocatorAsPlain(sigma, fastOmega, field, n, parityCount, erasures, s);
       }
     }

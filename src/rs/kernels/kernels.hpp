@@ -85,16 +85,10 @@ bool rsGeneratorRoots(const uint8_t* generator, int32_t parityCount, const GFCon
 void rsParityFromValues(const uint8_t* values, const uint8_t* roots, const uint8_t* generator,
                         int32_t parityCount, const GFContext_8u* field, uint8_t* parity);
 
-// The vector kernels' Euclidean iteration (vector_entries.hpp's euclid) in
-// scalar products, for parityCount <= kRsFewParity; lambda and omega fill
-// used bytes, zeros above their degree.
+// Codes with up to this many parity symbols keep the vector kernels'
+// polynomials in one register: their syndromes are read back byte by byte
+// and their Berlekamp-Massey iteration never goes through memory.
 inline constexpr int32_t kRsFewParity = 4;
-void rsFewEuclid(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFContext_8u* field,
-                 int32_t used, uint8_t* lambda, uint8_t* omega);
-// And their berlekampMassey: the errors' locator sigma from the erasures'
-// modified syndromes t, and the evaluator sigma t mod x^(parityCount+1).
-void rsFewBerlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount,
-                          const GFContext_8u* field, int32_t used, uint8_t* sigma, uint8_t* omega);
 
 // The decoders in portable code, for decoders whose roots are as built;
 // each returns whether the word was accepted, as the plain decoders do.

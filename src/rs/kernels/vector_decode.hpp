@@ -648,6 +648,8 @@ int32_t iterateBerlekampMasseyIn(int32_t vectors, int32_t rowVectors, const uint
   return iterateBerlekampMasseyOn<8>(rowVectors, t, erasureCount, parityCount, field, rows, sigma);
 }
 
+#include "rs/kernels/vector_few.hpp"
+
 // ---- Root search ----------------------------------------------------------
 
 // The terms of a block of the locator's coefficients are built at once and
@@ -1213,6 +1215,8 @@ void mulErasureFactors(uint8_t* poly, int32_t limit, const int32_t* erasures, in
 
 void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount, const GFContext_8u* field,
                      const RsProductRows& rows, uint8_t* sigma, uint8_t* omega) {
+  if (parityCount <= kRsFewParity)
+    return fewBerlekampMassey(t, erasureCount, parityCount, field, rows, sigma, omega);
   const int32_t used = bytesInUse(parityCount);
   const int32_t vectors = roundedVectors(used / kWidth);
   // t after used zeros, and zeros after it as far as the iteration's loads
@@ -1567,11 +1571,7 @@ bool decodeBM(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, 
     mulErasureFactors(s, parityCount, erasures, erasureCount, decoder.codeLength, field, rows);
   alignas(kWidth) uint8_t sigma[kRsPolyBytes];
   alignas(kWidth) uint8_t omega[kRsPolyBytes];
-  if (parityCount <= kRsFewParity && parityCount - erasureCount <= 2) {
-    rsFewBerlekampMassey(s, erasureCount, parityCount, field, bytesInUse(parityCount), sigma, omega);
-  } else {
-    berlekampMassey(s, erasureCount, parityCount, field, rows, sigma, omega);
-  }
+  berlekampMassey(s, erasureCount, parityCount, field, rows, sigma, omega);
   return correctErrata(sigma, omega, erasures, erasureCount, codeword, decoder, rows);
 }
 
@@ -1589,10 +1589,6 @@ bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, 
   alignas(kWidth) uint8_t sigma[kRsPolyBytes];
   alignas(kWidth) uint8_t omega[kRsPolyBytes];
   const int32_t threshold = (erasureCount + parityCount) / 2;
-  if (parityCount <= kRsFewParity) {
-    rsFewEuclid(s, parityCount, threshold, field, bytesInUse(parityCount), sigma, omega);
-  } else {
-    euclid(s, parityCount, threshold, field, rows, sigma, omega);
-  }
+  euclid(s, parityCount, threshold, field, rows, sigma, omega);
   return correctErrata(sigma, omega, erasures, erasureCount, codeword, decoder, rows);
 }
