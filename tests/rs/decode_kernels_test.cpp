@@ -161,6 +161,23 @@ void expectSameLocatorAndEvaluator(const Poly& fastLambda, const Poly& fastOmega
   EXPECT_EQ(valueOf(fastOmega.data(), normalisedDegree(fastOmega)), valueOf(omega));
 }
 
+// The kernel's syndromes of a random word of n symbols at count
+// consecutive powers of alpha from a random first root, against the word's
+// values there; nothing written past them.
+void expectSyndromesAreValues(const VectorKernels& k, const RsProductRows& rows, std::mt19937& rng,
+                              const codec::Code& code, int32_t n, int32_t count) {
+  const Bytes word = codec::randomSymbols(rng, static_cast<std::size_t>(n), code.order());
+  Bytes roots{static_cast<uint8_t>(1 + rng() % (code.order() - 1))};
+  while (roots.size() < static_cast<std::size_t>(count))
+    roots.push_back(code.mul(roots.back(), code.alpha()));
+  codec::Guarded syndromes = codec::guarded(static_cast<std::size_t>(count), 0xEE);
+  k.syndromes(word.data(), n, roots.data(), count, code.field, rows, syndromes.data());
+  Bytes expected;
+  for (uint8_t root : roots) expected.push_back(code.valueAt(word, root));
+  EXPECT_EQ(syndromes.contents(), expected) << "n = " << n << ", " << count << " roots";
+  EXPECT_TRUE(syndromes.guardsIntact()) << "n = " << n << ", " << count << " roots";
+}
+
 TEST_P(DecodeKernels, SyndromesAreTheWordsValuesAtConsecutiveRoots) {
   forEveryField(0xA1, [this](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
     const codec::Code code{field, fieldCase, 0, 0, 0};
@@ -173,18 +190,8 @@ TEST_P(DecodeKernels, SyndromesAreTheWordsValuesAtConsecutiveRoots) {
       const auto count = trial < 5    ? trial + 1
                          : trial < 29 ? 5 + (trial - 5) % 12
                                       : std::uniform_int_distribution<int32_t>(1, kRsMaxParity)(rng);
-      const Bytes word = codec::randomSymbols(rng, static_cast<std::size_t>(n), code.order());
-      const uint8_t alpha = code.alpha();
-      Bytes roots{static_cast<uint8_t>(1 + rng() % (code.order() - 1))};
-      while (roots.size() < static_cast<std::size_t>(count)) roots.push_back(code.mul(roots.back(), alpha));
-      codec::Guarded syndromes = codec::guarded(static_cast<std::size_t>(count), 0xEE);
-      k.syndromes(word.data(), n, roots.data(), count, field, rowsOf(field), syndromes.data());
-      Bytes expected;
-      for (uint8_t root : roots) expected.push_back(code.valueAt(word, root));
-      SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", n = " + std::to_string(n) + ", " +
-                   std::to_string(count) + " roots");
-      EXPECT_EQ(syndromes.contents(), expected);
-      EXPECT_TRUE(syndromes.guardsIntact());
+      SCOPED_TRACE("m = " + std::to_string(fieldCase.m));
+      expectSyndromesAreValues(k, rowsOf(field), rng, code, n, count);
     }
   });
 }
@@ -197,17 +204,9 @@ TEST_P(DecodeKernels, FewSyndromesAtEveryWordLength) {
     const RsProductRows rows = rowsOf(field);
     for (int32_t n = 1; n <= 255; ++n) {
       const int32_t count = 1 + n % 4;
-      const Bytes word = codec::randomSymbols(rng, static_cast<std::size_t>(n), code.order());
-      Bytes roots{static_cast<uint8_t>(1 + rng() % (code.order() - 1))};
-      while (roots.size() < static_cast<std::size_t>(count))
-        roots.push_back(code.mul(roots.back(), code.alpha()));
-      codec::Guarded syndromes = codec::guarded(static_cast<std::size_t>(count), 0xEE);
-      k.syndromes(word.data(), n, roots.data(), count, field, rows, syndromes.data());
-      Bytes expected;
-      for (uint8_t root : roots) expected.push_back(code.valueAt(word, root));
-      SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", n = " + std::to_string(n));
-      ASSERT_EQ(syndromes.contents(), expected);
-      ASSERT_TRUE(syndromes.guardsIntact());
+      SCOPED_TRACE("m = " + std::to_string(fieldCase.m));
+      expectSyndromesAreValues(k, rows, rng, code, n, count);
+      if (::testing::Test::HasFailure()) return;
     }
   });
 }
@@ -242,18 +241,9 @@ TEST_P(DecodeKernels, ManySyndromesAtEveryWordLength) {
     const RsProductRows rows = rowsOf(field);
     for (int32_t n = 1; n <= 255; ++n) {
       const int32_t count = 17 + (n * 37) % (kRsMaxParity - 16);
-      const Bytes word = codec::randomSymbols(rng, static_cast<std::size_t>(n), code.order());
-      Bytes roots{static_cast<uint8_t>(1 + rng() % (code.order() - 1))};
-      while (roots.size() < static_cast<std::size_t>(count))
-        roots.push_back(code.mul(roots.back(), code.alpha()));
-      codec::Guarded syndromes = codec::guarded(static_cast<std::size_t>(count), 0xEE);
-      k.syndromes(word.data(), n, roots.data(), count, field, rows, syndromes.data());
-      Bytes expected;
-      for (uint8_t root : roots) expected.push_back(code.valueAt(word, root));
-      SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", n = " + std::to_string(n) + ", " +
-                   std::to_string(count) + " roots");
-      ASSERT_EQ(syndromes.contents(), expected);
-      ASSERT_TRUE(syndromes.guardsIntact());
+      SCOPED_TRACE("m = " + std::to_string(fieldCase.m));
+      expectSyndromesAreValues(k, rows, rng, code, n, count);
+      if (::testing::Test::HasFailure()) return;
     }
   });
 }

@@ -339,6 +339,28 @@ Vector pickedSums(const Vector sums[kClassBlocks][16], int32_t l, int32_t firstC
   return picked;
 }
 
+// The first here roots into points, the lanes past them 0; a whole vector
+// of roots straight, so that no call copies them.
+void takeRoots(const uint8_t* roots, int32_t here, uint8_t* points) {
+  if (here == kWidth) {
+    storeVector(points, loadVector(roots));
+  } else {
+    storeVector(points, zero());
+    std::memcpy(points, roots, static_cast<std::size_t>(here));
+  }
+}
+
+// The first here lanes of s, and nothing past them.
+void storeSyndromes(Vector s, int32_t here, uint8_t* out) {
+  if (here == kWidth) {
+    storeVector(out, s);
+  } else {
+    alignas(kWidth) uint8_t values[kWidth];
+    storeVector(values, s);
+    std::memcpy(out, values, static_cast<std::size_t>(here));
+  }
+}
+
 // S_i for count > 16 roots in GF(2^8), every class taken.
 void syndromesByClasses(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t count,
                         const GFContext_8u* field, const ProductRows& rows, uint8_t* out) {
@@ -374,24 +396,12 @@ void syndromesByClasses(const uint8_t* word, int32_t n, const uint8_t* roots, in
   for (int32_t base = 0; base < count; base += kWidth) {
     const int32_t here = std::min(kWidth, count - base);
     alignas(kWidth) uint8_t points[kWidth];
-    // A whole vector of roots straight, so that no call copies them.
-    if (here == kWidth) {
-      storeVector(points, loadVector(roots + base));
-    } else {
-      storeVector(points, zero());
-      std::memcpy(points, roots + base, static_cast<std::size_t>(here));
-    }
+    takeRoots(roots + base, here, points);
     const LaneMultiples by = laneMultiplesOf(loadVector(points), y);
     const int32_t firstClass = base % kClasses;
     Vector s = pickedSums(sums, 0, firstClass);
     for (int32_t l = 1; l < kClassChunk; ++l) s = timesLanes(s, by) ^ pickedSums(sums, l, firstClass);
-    if (here == kWidth) {
-      storeVector(out + base, s);
-    } else {
-      alignas(kWidth) uint8_t values[kWidth];
-      storeVector(values, s);
-      std::memcpy(out + base, values, static_cast<std::size_t>(here));
-    }
+    storeSyndromes(s, here, out + base);
   }
 }
 
@@ -1149,13 +1159,7 @@ void syndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t cou
   for (int32_t base = 0; base < count; base += kWidth) {
     const int32_t here = std::min(kWidth, count - base);
     alignas(kWidth) uint8_t points[kWidth];
-    // A whole vector of roots straight, so that no call copies them.
-    if (here == kWidth) {
-      storeVector(points, loadVector(roots + base));
-    } else {
-      storeVector(points, zero());
-      std::memcpy(points, roots + base, static_cast<std::size_t>(here));
-    }
+    takeRoots(roots + base, here, points);
     uint8_t sixteenths[kWidth] = {};
     for (int32_t h = 0; h < kParts; ++h) sixteenths[16 * h] = sixteenthPower(points[16 * h], field);
     Vector sums[16];
@@ -1166,13 +1170,7 @@ void syndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t cou
     const LaneMultiples by = laneMultiplesOf(loadVector(points), y);
     Vector s = sums[0];
     for (int32_t l = 1; l < 16; ++l) s = timesLanes(s, by) ^ sums[l];
-    if (here == kWidth) {
-      storeVector(out + base, s);
-    } else {
-      alignas(kWidth) uint8_t values[kWidth];
-      storeVector(values, s);
-      std::memcpy(out + base, values, static_cast<std::size_t>(here));
-    }
+    storeSyndromes(s, here, out + base);
   }
 }
 
