@@ -148,25 +148,27 @@ bool rsMessageValues([[maybe_unused]] const uint8_t* symbols, [[maybe_unused]] i
                      [[maybe_unused]] const uint8_t* roots, [[maybe_unused]] int32_t count,
                      [[maybe_unused]] const GFContext_8u* field, [[maybe_unused]] uint8_t* values,
                      [[maybe_unused]] RsKernel kernel) {
-  [[maybe_unused]] RsProductRows rows;
+  // The built-in rows where the field has them, else the kernel's own.
+  [[maybe_unused]] RsProductRows built;
+  [[maybe_unused]] const RsProductRows* builtIn = rsBuiltInProductRows(field);
 #ifdef RUKOT_AVX2_KERNELS
   if (kernel == RsKernel::Avx2) {
-    avx2::productRows(field, rows);
-    avx2::syndromes(symbols, length, roots, count, field, rows, values);
+    if (builtIn == nullptr) avx2::productRows(field, built);
+    avx2::syndromes(symbols, length, roots, count, field, builtIn != nullptr ? *builtIn : built, values);
     return true;
   }
 #endif
 #ifdef RUKOT_SSSE3_KERNELS
   if (kernel == RsKernel::Ssse3) {
-    ssse3::productRows(field, rows);
-    ssse3::syndromes(symbols, length, roots, count, field, rows, values);
+    if (builtIn == nullptr) ssse3::productRows(field, built);
+    ssse3::syndromes(symbols, length, roots, count, field, builtIn != nullptr ? *builtIn : built, values);
     return true;
   }
 #endif
 #ifdef RUKOT_NEON_KERNELS
   if (kernel == RsKernel::Neon) {
-    neon::productRows(field, rows);
-    neon::syndromes(symbols, length, roots, count, field, rows, values);
+    if (builtIn == nullptr) neon::productRows(field, built);
+    neon::syndromes(symbols, length, roots, count, field, builtIn != nullptr ? *builtIn : built, values);
     return true;
   }
 #endif

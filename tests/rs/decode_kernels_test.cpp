@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <string>
@@ -159,6 +160,30 @@ void expectSameLocatorAndEvaluator(const Poly& fastLambda, const Poly& fastOmega
                                    const PolyView& omega) {
   EXPECT_EQ(valueOf(fastLambda.data(), normalisedDegree(fastLambda)), valueOf(lambda));
   EXPECT_EQ(valueOf(fastOmega.data(), normalisedDegree(fastOmega)), valueOf(omega));
+}
+
+// Every field of 256 elements has built-in product rows, byte for byte the
+// ones the kernel builds; a reducible polynomial a caller wrote into the
+// record, and every smaller field, have none, and the kernels build theirs.
+TEST_P(DecodeKernels, BuiltInProductRowsAreTheBuiltOnes) {
+  int32_t fields = 0;
+  for (uint32_t polyBits = 0x100; polyBits < 0x200; ++polyBits) {
+    const auto field = makeField(polyBits, 8);
+    if (field == nullptr) continue;
+    ++fields;
+    const RsProductRows* builtIn = rsBuiltInProductRows(field.get());
+    ASSERT_NE(builtIn, nullptr) << std::hex << polyBits;
+    const RsProductRows built = rowsOf(field.get());
+    EXPECT_EQ(std::memcmp(builtIn, &built, sizeof built), 0) << std::hex << polyBits;
+  }
+  EXPECT_EQ(fields, 30);
+  const auto field = makeField(0x11D, 8);
+  field->polyBits = 0x11C;
+  EXPECT_EQ(rsBuiltInProductRows(field.get()), nullptr);
+  for (const FieldCase& fieldCase : kFields) {
+    if (fieldCase.m == 8) continue;
+    EXPECT_EQ(rsBuiltInProductRows(makeField(fieldCase.polyBits, fieldCase.m).get()), nullptr);
+  }
 }
 
 // The kernel's syndromes of a random word of n symbols at count

@@ -1558,8 +1558,8 @@ void valuesAt(const uint8_t* poly, int32_t degree, const uint8_t* points, int32_
 bool decodeBM(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder) {
   const GFContext_8u* field = decoder.field;
   const int32_t parityCount = rsParityCount(decoder);
-  RsProductRows rows;
-  buildProductRows(field, rows);
+  RsProductRows built;
+  const RsProductRows& rows = productRowsOf(field, built);
   alignas(kWidth) uint8_t s[kRsPolyBytes];
   if (wordIsClean(codeword, decoder, rows, s)) return true;
   // T = S Gamma mod x^(n-k+1): the iteration runs from 1 on T, so it finds
@@ -1576,8 +1576,8 @@ bool decodeBM(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, 
 bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder) {
   const GFContext_8u* field = decoder.field;
   const int32_t parityCount = rsParityCount(decoder);
-  RsProductRows rows;
-  buildProductRows(field, rows);
+  RsProductRows built;
+  const RsProductRows& rows = productRowsOf(field, built);
   alignas(kWidth) uint8_t s[kRsPolyBytes];
   if (wordIsClean(codeword, decoder, rows, s)) return true;
   // T = S Gamma mod x^(n-k+1): the syndromes with the erasures' factors;
