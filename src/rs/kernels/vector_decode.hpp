@@ -529,10 +529,15 @@ void erasureFactorsInRegisters(uint8_t* poly, const int32_t* erasures, int32_t e
   // Each factor raises the degree by one, so while the product's degree
   // stays within the first register the ones above it hold zeros and only
   // the first takes the factor.
+  // The degree is read from the registers' bytes alone: those past them
+  // may never have been written. With the coefficients from 1, a
+  // polynomial of degree 0 counts as degree 1, which leaves one factor
+  // fewer in the first register and the product the same.
   int32_t inFirst = 0;
   if constexpr (kVectors > 1) {
     const int32_t firstTop = kAfterConstant ? kWidth : kWidth - 1;
-    inFirst = std::clamp(firstTop - degreeOf(poly, kVectors * kWidth), 0, erasureCount);
+    const int32_t degree = (kAfterConstant ? 1 : 0) + degreeOf(first, kVectors * kWidth - 1);
+    inFirst = std::clamp(firstTop - degree, 0, erasureCount);
   }
   for (int32_t l = 0; l < inFirst; ++l) {
     const Product by = productBy(rows, gfExpTable(field)[n - 1 - erasures[l]]);
