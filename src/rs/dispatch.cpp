@@ -148,27 +148,22 @@ bool rsMessageValues([[maybe_unused]] const uint8_t* symbols, [[maybe_unused]] i
                      [[maybe_unused]] const uint8_t* roots, [[maybe_unused]] int32_t count,
                      [[maybe_unused]] const GFContext_8u* field, [[maybe_unused]] uint8_t* values,
                      [[maybe_unused]] RsKernel kernel) {
-  // The built-in rows where the field has them, else the kernel's own.
   [[maybe_unused]] RsProductRows built;
-  [[maybe_unused]] const RsProductRows* builtIn = rsBuiltInProductRows(field);
 #ifdef RUKOT_AVX2_KERNELS
   if (kernel == RsKernel::Avx2) {
-    if (builtIn == nullptr) avx2::productRows(field, built);
-    avx2::syndromes(symbols, length, roots, count, field, builtIn != nullptr ? *builtIn : built, values);
+    avx2::syndromes(symbols, length, roots, count, field, avx2::productRowsOf(field, built), values);
     return true;
   }
 #endif
 #ifdef RUKOT_SSSE3_KERNELS
   if (kernel == RsKernel::Ssse3) {
-    if (builtIn == nullptr) ssse3::productRows(field, built);
-    ssse3::syndromes(symbols, length, roots, count, field, builtIn != nullptr ? *builtIn : built, values);
+    ssse3::syndromes(symbols, length, roots, count, field, ssse3::productRowsOf(field, built), values);
     return true;
   }
 #endif
 #ifdef RUKOT_NEON_KERNELS
   if (kernel == RsKernel::Neon) {
-    if (builtIn == nullptr) neon::productRows(field, built);
-    neon::syndromes(symbols, length, roots, count, field, builtIn != nullptr ? *builtIn : built, values);
+    neon::syndromes(symbols, length, roots, count, field, neon::productRowsOf(field, built), values);
     return true;
   }
 #endif

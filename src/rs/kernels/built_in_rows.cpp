@@ -10,6 +10,8 @@
 #include "gf/field.hpp"
 #include "rs/kernels/kernels.hpp"
 
+#if defined(RUKOT_AVX2_KERNELS) || defined(RUKOT_SSSE3_KERNELS) || defined(RUKOT_NEON_KERNELS)
+
 namespace {
 
 constexpr uint32_t kFieldOrder = 256;
@@ -89,3 +91,5 @@ const RsProductRows* rsBuiltInProductRows(const GFContext_8u* field) {
   const uint8_t index = kBuiltIn.indexOf[field->polyBits & 0xFFu];
   return index == kNoRows ? nullptr : &kBuiltIn.rows[index];
 }
+
+#endif

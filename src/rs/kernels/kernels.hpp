@@ -122,9 +122,11 @@ struct RsProductRows {
   alignas(32) uint8_t high[16][32];
 };
 
+#if defined(RUKOT_AVX2_KERNELS) || defined(RUKOT_SSSE3_KERNELS) || defined(RUKOT_NEON_KERNELS)
 // The rows of a field of 256 elements whose polynomial is irreducible, as
 // the vector kernels would build them; nullptr for every other field.
 const RsProductRows* rsBuiltInProductRows(const GFContext_8u* field);
+#endif
 
 #ifdef RUKOT_SSSE3_KERNELS
 void rsParitySsse3(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,

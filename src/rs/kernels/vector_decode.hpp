@@ -1134,6 +1134,12 @@ bool correctErrata(uint8_t* sigma, const uint8_t* omega, const int32_t* erasures
 
 void productRows(const GFContext_8u* field, RsProductRows& rows) { buildProductRows(field, rows); }
 
+const RsProductRows& productRowsOf(const GFContext_8u* field, RsProductRows& local) {
+  if (const RsProductRows* builtIn = rsBuiltInProductRows(field)) return *builtIn;
+  buildProductRows(field, local);
+  return local;
+}
+
 int32_t degreeOf(const uint8_t* p, int32_t limit) {
   for (int32_t v = vectorsFor(limit + 1) - 1; v >= 0; --v) {
     const uint32_t nonzero = ~zeroBytes(loadVector(p + v * kWidth)) & kAllBytes;

@@ -10,6 +10,8 @@
 
 // The product rows of a field, which every kernel below takes.
 void productRows(const GFContext_8u* field, RsProductRows& rows);
+// The same rows, built in where the field has them, else built into local.
+const RsProductRows& productRowsOf(const GFContext_8u* field, RsProductRows& local);
 // syndromes[i] = R(roots[i]) for i < count, R(x) = word[0] x^(n-1) + ... +
 // word[n-1]; every byte an element of field, and the roots consecutive
 // powers of alpha, roots[i] = roots[0] * alpha^i, as a decoder holds them.

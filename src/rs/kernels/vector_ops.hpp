@@ -76,14 +76,6 @@ inline void buildProductRows(const GFContext_8u* field, ProductRows& rows) {
   }
 }
 
-// The field's product rows: the built-in ones where it has them, else
-// built into local.
-inline const ProductRows& productRowsOf(const GFContext_8u* field, ProductRows& local) {
-  if (const ProductRows* builtIn = rsBuiltInProductRows(field)) return *builtIn;
-  buildProductRows(field, local);
-  return local;
-}
-
 struct Product {
   Vector low;
   Vector high;
