@@ -346,8 +346,11 @@ StackFigures stackFigures(const KernelChoice& choice) {
                               }));
     for (const Damage& pattern : damagesFor(shape)) {
       const DamagedWords damaged = damage(code, pattern);
-      for (auto [decoder, figure] :
+      for (auto [each, figure] :
            {std::pair{Decoder{ruksRSDecodeBM_8u}, &figures.bm}, {ruksRSDecodeEE_8u, &figures.ee}}) {
+        // A lambda may not name a structured binding before C++20's
+        // extension of captures, which clang 14 lacks.
+        const Decoder decoder = each;
         *figure = std::max(*figure, onKernel([&] {
           std::vector<uint8_t> word = damaged.words[0];
           decoder(damaged.erasures[0].data(), static_cast<int32_t>(damaged.erasures[0].size()), word.data(),
