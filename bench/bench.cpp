@@ -348,8 +348,8 @@ StackFigures stackFigures(const KernelChoice& choice) {
       const DamagedWords damaged = damage(code, pattern);
       for (auto [each, figure] :
            {std::pair{Decoder{ruksRSDecodeBM_8u}, &figures.bm}, {ruksRSDecodeEE_8u, &figures.ee}}) {
-        // A lambda may not name a structured binding before C++20's
-        // extension of captures, which clang 14 lacks.
+        // C++20 lets a lambda capture a structured binding, but clang 14
+        // does not implement that yet.
         const Decoder decoder = each;
         *figure = std::max(*figure, onKernel([&] {
           std::vector<uint8_t> word = damaged.words[0];
