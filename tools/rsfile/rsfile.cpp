@@ -1405,6 +1405,12 @@ int openSession(Session& session) {
         static_cast<unsigned long long>(header.length));
     return kExitNotProtected;
   }
+  const auto starts = std::count_if(frames.begin(), frames.end(), [&](const FoundFrame& frame) {
+    return frame.header == header && frame.index == kStartIndex;
+  });
+  if (starts > 1 && !session.options.quiet)
+    complain("%s holds %lld copies of one protected file; they decode to one original", name,
+             static_cast<long long>(starts));
   // Every frame of an intact file is where it belongs and needs no correction.
   uint64_t intactFrames = 0;
   for (const FoundFrame& frame : frames) {
