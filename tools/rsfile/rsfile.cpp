@@ -170,7 +170,7 @@ const char kHelp[] =
     "  -r, --redundancy P  encode: parity blocks of the code across blocks, as a\n"
     "                      percentage of the data blocks, 0 .. 100 in steps of 0.1\n"
     "                      (default 3.5); a lost stretch of up to about P % of the\n"
-    "                      file (of each 16 * 245 blocks) is restored\n"
+    "                      file (of each 16 * 247 blocks) is restored\n"
     "  -f, --force         replace an existing output\n"
     "      --keep-partial  keep the output of a run that failed to write\n"
     "  -q, --quiet         no report of corrections; errors and losses still show\n"
