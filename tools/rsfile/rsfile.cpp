@@ -1296,11 +1296,15 @@ bool correctSegment(Writer& writer, uint64_t s, std::vector<uint8_t>& body, Prog
   bool fine = true;
   for (uint64_t o = 0; o < segment.span(); ++o) {
     const uint64_t p = segment.firstBlock + o;
-    const BlockResult result = restoreBlock(session, p, needParity, true, body);
+    // Past the first lost block this pass only sorts the blocks into good
+    // and lost, which the checksum alone does for an intact one; the pass
+    // that hands them on corrects their parity and counts.
+    const bool handOn = firstLost == segment.span();
+    const BlockResult result = restoreBlock(session, p, needParity && handOn, handOn, body);
     if (!result.exact) {
       lost[o] = 1;
       firstLost = std::min(firstLost, o);
-    } else if (firstLost == segment.span()) {
+    } else if (handOn) {
       fine = emitBlock(writer, p, body) && fine;
     }
     showProgress(progress, blockStart(geometry, p + 1));
@@ -1318,7 +1322,7 @@ bool correctSegment(Writer& writer, uint64_t s, std::vector<uint8_t>& body, Prog
       if (writer.mode == Mode::repair) encodeBlock(session.codecs, geometry, p, bytes);
       ++session.tally.rebuiltBlocks;
     } else {
-      BlockResult result = restoreBlock(session, p, needParity, false, body);
+      BlockResult result = restoreBlock(session, p, needParity, true, body);
       // A parity block the code could not rebuild costs no data; its
       // column's lost data blocks are reported.
       if (!result.exact && roleOf(geometry, p).data) recordLost(geometry, p, result, session.tally);
