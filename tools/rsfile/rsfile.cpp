@@ -41,8 +41,8 @@
 //
 // The code across blocks. The data blocks are taken in segments of up to
 // 16 * G blocks, where G, the most data blocks of one outer codeword, is
-// the largest value with G + floor(G * redundancy) <= 255 and G payloads
-// within 64 MiB. A segment of d data blocks has C = ceil(d / G) columns,
+// the largest value with G + floor(G * redundancy) <= 255 and as many
+// payloads within 32 MiB. A segment of d data blocks has C = ceil(d / G) columns,
 // K = ceil(d / C) rows and P = floor(K * redundancy) parity rows; its data
 // block s is row s / C of column s % C, and its C * P parity blocks follow
 // it, parity block t being parity row t / C of column t % C. Byte q of the
@@ -117,8 +117,8 @@ constexpr uint64_t kMaxDepth = 4096;
 // the frames, 14.4 % in all, no more than format 2 took.
 constexpr uint64_t kDefaultRedundancy = 35;
 constexpr uint64_t kMaxRedundancy = 1000;
-// One outer codeword's data blocks are held in memory to rebuild a block.
-constexpr uint64_t kMaxGroupBytes = uint64_t{64} << 20;
+// One outer codeword's blocks are held in memory to rebuild a block.
+constexpr uint64_t kMaxGroupBytes = uint64_t{32} << 20;
 constexpr uint64_t kSegmentColumns = 16;
 // Keeps every offset of a protected file far inside 63 bits.
 constexpr uint64_t kMaxLength = uint64_t{1} << 56;
@@ -298,8 +298,9 @@ struct Segment {
 uint64_t outerParityRows(const Header& header, uint64_t rows) { return rows * header.redundancy / 1000; }
 
 uint64_t groupDataLimit(const Header& header, uint64_t payload) {
-  uint64_t k = std::clamp<uint64_t>(kMaxGroupBytes / payload, 1, kN);
-  while (k > 1 && k + outerParityRows(header, k) > kN) --k;
+  const uint64_t rowsLimit = std::clamp<uint64_t>(kMaxGroupBytes / payload, 1, kN);
+  uint64_t k = rowsLimit;
+  while (k > 1 && k + outerParityRows(header, k) > rowsLimit) --k;
   return k;
 }
 
@@ -1339,8 +1340,9 @@ bool correctSegment(Writer& writer, uint64_t s, std::vector<uint8_t>& body, Prog
 Header chooseHeader(Session& session, const std::vector<FoundFrame>& frames,
                     const std::vector<Header>& ranked) {
   constexpr std::size_t kTries = 3;
+  constexpr std::size_t kCandidates = 8;
   std::vector<uint8_t> body;
-  for (const Header& header : ranked) {
+  for (const Header& header : std::span(ranked).first(std::min(ranked.size(), kCandidates))) {
     const Geometry geometry = geometryOf(header);
     std::size_t tried = 0;
     for (const FoundFrame& frame : frames) {

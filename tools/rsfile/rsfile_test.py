@@ -95,8 +95,9 @@ class Geometry:
         self.length, self.depth, self.redundancy, self.k = length, depth, redundancy, k
         self.parity = N - k
         self.payload = depth * k - CHECKSUM
-        g = max(1, min(N, (64 << 20) // self.payload))
-        while g > 1 and g + g * redundancy // 1000 > N:
+        limit = max(1, min(N, (32 << 20) // self.payload))
+        g = limit
+        while g > 1 and g + g * redundancy // 1000 > limit:
             g -= 1
         self.group = g
         self.data_blocks = -(-length // self.payload)
