@@ -68,6 +68,7 @@
 // code across blocks and the redundancy field: RS(255,223) in the blocks,
 // and checksums seeded with the identifier and the block's index alone.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -636,6 +637,28 @@ struct Output {
   int error = 0;         // the first write error
 };
 
+// The temporary file being written, removed should a signal end the run;
+// the one piece of global state, since a handler can reach no other.
+char pendingTemporary[PATH_MAX + 32];
+
+extern "C" void removePendingAndExit(int signalNumber) {
+  if (pendingTemporary[0] != '\0') unlink(pendingTemporary);
+  signal(signalNumber, SIG_DFL);
+  raise(signalNumber);
+}
+
+void removeOnSignals(const std::string& temporary) {
+  if (temporary.size() >= sizeof pendingTemporary) return;
+  std::memcpy(pendingTemporary, temporary.c_str(), temporary.size() + 1);
+  for (const int signalNumber : {SIGHUP, SIGINT, SIGTERM, SIGPIPE})
+    signal(signalNumber, removePendingAndExit);
+}
+
+void forgetPending() {
+  for (const int signalNumber : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) signal(signalNumber, SIG_DFL);
+  pendingTemporary[0] = '\0';
+}
+
 bool openOutput(const char* path, const Options& options, bool replace, Output& output) {
   output.name = displayName(path, true);
   output.replace = replace || options.force;
@@ -670,6 +693,7 @@ bool openOutput(const char* path, const Options& options, bool replace, Output& 
     }
     return false;
   }
+  removeOnSignals(output.temporary);
   return true;
 }
 
@@ -697,6 +721,7 @@ bool finishOutput(Output& output, bool keep, mode_t mode) {
              std::strerror(output.error != 0 ? output.error : EIO));
   }
   if (output.direct) return fine;
+  forgetPending();
   if (!keep) {
     std::remove(output.temporary.c_str());
     return fine;

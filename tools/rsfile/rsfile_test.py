@@ -491,6 +491,11 @@ def outer_matrix(work, rng, name, original):
     both = xor_at(zero_at(pristine, *span(50, 6)), g.start(300) + 1000, garbage(rng, 600))
     aligned("6 blocks zeroed and a burst that costs one more", both, 1)
 
+    for at in rng.sample(range(len(pristine) - 8192), 20):
+        zeroed = zero_at(pristine, at, 8192)
+        check(name, not model_lost(g, pristine, zeroed), f"8 KiB zeroed at {at} is meant to be restored")
+        expect(f"{name}: 8 KiB zeroed at {at}", zeroed, 1, [], original, work)
+
     # Cuts keep the later blocks where their frames say; the blocks the cut
     # touched are lost to their code and rebuilt across blocks.
     at, length = span(120, 12)
@@ -617,6 +622,19 @@ def outputs(work, original):
         if kept:
             check("file size limit", os.path.getsize(target) == 100000, "the partial output")
             os.remove(target)
+    # A run ended by a signal leaves no temporary file behind.
+    big = os.path.join(work, "big")
+    with open(big, "wb") as f:
+        f.write(bytes(64 << 20))
+    started = subprocess.Popen([RSFILE, "encode", big, target], stderr=subprocess.DEVNULL)
+    while not [n for n in os.listdir(work) if "rsfile-" in n] and started.poll() is None:
+        time.sleep(0.001)
+    started.terminate()
+    check("signal", started.wait() == -signal.SIGTERM, "not ended by the signal")
+    check("signal", not [n for n in os.listdir(work) if "rsfile-" in n], "temporary file left")
+    if os.path.exists(target):
+        os.remove(target)
+    os.remove(big)
     if os.path.exists("/dev/full"):
         check_run("a full device", ["decode", source + ".rs", "/dev/full"], 4, "No space left on device")
     _, err = check_run("progress", ["--progress", "verify", source + ".rs"], 0, "100%")
