@@ -67,30 +67,22 @@
 // Format 2, which rsfile still reads and repairs, is the same without the
 // code across blocks and the redundancy field: RS(255,223) in the blocks,
 // and checksums seeded with the identifier and the block's index alone.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <xxhash.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <chrono>
-#include <climits>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "files.hpp"
 #include "rukot.hpp"
 
 #ifndef RSFILE_VERSION
@@ -98,6 +90,8 @@
 #endif
 
 namespace {
+
+using namespace rsfile;
 
 constexpr int32_t kN = 255;
 constexpr int32_t kFrameN = 80;
@@ -123,8 +117,6 @@ constexpr uint64_t kMaxGroupBytes = uint64_t{32} << 20;
 constexpr uint64_t kSegmentColumns = 16;
 // Keeps every offset of a protected file far inside 63 bits.
 constexpr uint64_t kMaxLength = uint64_t{1} << 56;
-// Files at least this large show a progress line, when stderr is a terminal.
-constexpr uint64_t kProgressThreshold = 8u << 20;
 // Lines of the loss report before it says how many more there are.
 constexpr std::size_t kReportLines = 20;
 
@@ -192,15 +184,6 @@ const char kHelp[] =
     "     input holds several protected files; nothing written\n"
     "  4  a file could not be opened, read or written\n"
     "  5  bad usage\n";
-
-__attribute__((format(printf, 1, 2))) void complain(const char* format, ...) {
-  std::va_list arguments;
-  va_start(arguments, format);
-  std::fprintf(stderr, "rsfile: ");
-  std::vfprintf(stderr, format, arguments);
-  std::fprintf(stderr, "\n");
-  va_end(arguments);
-}
 
 using Bytes = std::span<uint8_t>;
 using ConstBytes = std::span<const uint8_t>;
@@ -477,38 +460,7 @@ void encodeBlock(Codecs& codecs, const Geometry& geometry, uint64_t p, Bytes bod
 }
 
 // ---------------------------------------------------------------------------
-// Progress, with the rate and the time left
-
-struct Progress {
-  const char* action;
-  uint64_t total;
-  bool shown;
-  int lastPercent;
-  std::chrono::steady_clock::time_point started;
-};
-
-Progress startProgress(const char* action, uint64_t total, bool forced) {
-  const bool shown = forced || (total >= kProgressThreshold && isatty(fileno(stderr)) != 0);
-  return {action, total, shown && total > 0, -1, std::chrono::steady_clock::now()};
-}
-
-void showProgress(Progress& progress, uint64_t done) {
-  if (!progress.shown) return;
-  done = std::min(done, progress.total);
-  const int percent = static_cast<int>(done * 100 / progress.total);
-  if (percent == progress.lastPercent && done < progress.total) return;
-  progress.lastPercent = percent;
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - progress.started).count();
-  const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0;
-  const double left = rate > 0 ? static_cast<double>(progress.total - done) / rate : 0;
-  std::fprintf(stderr, "\rrsfile %s: %3d%% of %.1f MiB, %.1f MiB/s, %.0f s left ", progress.action, percent,
-               static_cast<double>(progress.total) / (1 << 20), rate / (1 << 20), left);
-  if (done >= progress.total) std::fprintf(stderr, "\n");
-}
-
-// ---------------------------------------------------------------------------
-// Files
+// Options
 
 struct Options {
   uint64_t depth = kDefaultDepth;
@@ -520,233 +472,6 @@ struct Options {
   bool force = false;
   bool keepPartial = false;
 };
-
-bool isStandardStream(const char* path) { return std::strcmp(path, "-") == 0; }
-
-const char* displayName(const char* path, bool output) {
-  return isStandardStream(path) ? (output ? "standard output" : "standard input") : path;
-}
-
-// A whole file mapped for reading; empty files map nothing. The standard
-// input, unless it is a regular file, is first copied to an unnamed
-// temporary file, since decoding needs all of it at once.
-struct MappedFile {
-  MappedFile() = default;
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
-  ~MappedFile() {
-    if (bytes != nullptr) munmap(const_cast<uint8_t*>(bytes), size);
-    if (descriptor > STDERR_FILENO) close(descriptor);
-  }
-  int descriptor = -1;
-  const uint8_t* bytes = nullptr;
-  std::size_t size = 0;
-  mode_t mode = 0;
-};
-
-int spoolStandardInput() {
-  const char* directory = std::getenv("TMPDIR");
-  std::string name =
-      std::string(directory != nullptr && *directory != '\0' ? directory : "/tmp") + "/rsfile-XXXXXX";
-  const int descriptor = mkstemp(name.data());
-  if (descriptor < 0) return -1;
-  unlink(name.c_str());
-  std::vector<uint8_t> buffer(1 << 20);
-  for (;;) {
-    const ssize_t got = read(STDIN_FILENO, buffer.data(), buffer.size());
-    if (got == 0) return descriptor;
-    if (got < 0 && errno == EINTR) continue;
-    for (ssize_t put = 0; got > 0 && put < got;) {
-      const ssize_t wrote = write(descriptor, buffer.data() + put, static_cast<std::size_t>(got - put));
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) {
-        const int error = wrote < 0 ? errno : ENOSPC;
-        close(descriptor);
-        errno = error;
-        return -1;
-      }
-      put += wrote;
-    }
-    if (got < 0) {
-      const int error = errno;
-      close(descriptor);
-      errno = error;
-      return -1;
-    }
-  }
-}
-
-bool mapFile(const char* path, MappedFile& file) {
-  const char* name = displayName(path, false);
-  file.descriptor = isStandardStream(path) ? STDIN_FILENO : open(path, O_RDONLY);
-  if (file.descriptor < 0) {
-    complain("cannot open %s: %s", name, std::strerror(errno));
-    return false;
-  }
-  struct stat status {};
-  if (fstat(file.descriptor, &status) != 0) {
-    complain("cannot read %s: %s", name, std::strerror(errno));
-    return false;
-  }
-  if (!S_ISREG(status.st_mode) && file.descriptor == STDIN_FILENO) {
-    file.descriptor = spoolStandardInput();
-    if (file.descriptor < 0 || fstat(file.descriptor, &status) != 0) {
-      complain("cannot keep a copy of the standard input: %s", std::strerror(errno));
-      return false;
-    }
-  }
-  if (!S_ISREG(status.st_mode)) {
-    complain("%s is not a regular file", name);
-    return false;
-  }
-  file.mode = status.st_mode & 07777;
-  if (static_cast<uint64_t>(status.st_size) > SIZE_MAX) {
-    complain("%s is too large to map on this machine", name);
-    return false;
-  }
-  file.size = static_cast<std::size_t>(status.st_size);
-  if (file.size == 0) return true;
-  void* address = mmap(nullptr, file.size, PROT_READ, MAP_PRIVATE, file.descriptor, 0);
-  if (address == MAP_FAILED) {
-    complain("cannot map %s: %s", name, std::strerror(errno));
-    return false;
-  }
-  file.bytes = static_cast<const uint8_t*>(address);
-  return true;
-}
-
-// Writing to the file being read would destroy it before it is read.
-bool sameFile(const char* first, const char* second) {
-  if (isStandardStream(first) || isStandardStream(second)) return false;
-  struct stat a {};
-  struct stat b {};
-  return stat(first, &a) == 0 && stat(second, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// An output goes to a temporary file beside its target and takes the
-// target's name only when it is complete, so a failed or interrupted run
-// leaves the target as it was. The standard output, and a target that is
-// not a regular file (a device, a pipe), are written directly.
-struct Output {
-  std::string target;  // empty for a direct output
-  std::string temporary;
-  std::string name;  // for messages
-  std::FILE* stream = nullptr;
-  bool direct = false;
-  bool replace = false;  // the target may exist and is replaced
-  int error = 0;         // the first write error
-};
-
-// The temporary file being written, removed should a signal end the run;
-// the one piece of global state, since a handler can reach no other.
-char pendingTemporary[PATH_MAX + 32];
-
-extern "C" void removePendingAndExit(int signalNumber) {
-  if (pendingTemporary[0] != '\0') unlink(pendingTemporary);
-  signal(signalNumber, SIG_DFL);
-  raise(signalNumber);
-}
-
-void removeOnSignals(const std::string& temporary) {
-  if (temporary.size() >= sizeof pendingTemporary) return;
-  std::memcpy(pendingTemporary, temporary.c_str(), temporary.size() + 1);
-  for (const int signalNumber : {SIGHUP, SIGINT, SIGTERM, SIGPIPE})
-    signal(signalNumber, removePendingAndExit);
-}
-
-void forgetPending() {
-  for (const int signalNumber : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) signal(signalNumber, SIG_DFL);
-  pendingTemporary[0] = '\0';
-}
-
-bool openOutput(const char* path, const Options& options, bool replace, Output& output) {
-  output.name = displayName(path, true);
-  output.replace = replace || options.force;
-  if (isStandardStream(path)) {
-    output.direct = true;
-    output.stream = stdout;
-    return true;
-  }
-  struct stat status {};
-  if (stat(path, &status) == 0 && !S_ISREG(status.st_mode)) {
-    output.direct = true;
-    output.stream = std::fopen(path, "wb");
-    if (output.stream == nullptr) complain("cannot open %s: %s", path, std::strerror(errno));
-    return output.stream != nullptr;
-  }
-  // A symbolic link stays a link: the file it points to is the one replaced.
-  char* real = realpath(path, nullptr);
-  output.target = real != nullptr ? real : path;
-  std::free(real);
-  if (!output.replace && lstat(output.target.c_str(), &status) == 0) {
-    complain("%s exists; --force replaces it", path);
-    return false;
-  }
-  output.temporary = output.target + ".rsfile-XXXXXX";
-  const int descriptor = mkstemp(output.temporary.data());
-  if (descriptor >= 0) output.stream = fdopen(descriptor, "wb");
-  if (output.stream == nullptr) {
-    complain("cannot create a file beside %s: %s", path, std::strerror(errno));
-    if (descriptor >= 0) {
-      close(descriptor);
-      std::remove(output.temporary.c_str());
-    }
-    return false;
-  }
-  removeOnSignals(output.temporary);
-  return true;
-}
-
-bool writeOutput(Output& output, ConstBytes bytes) {
-  if (output.error != 0) return false;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), output.stream) == bytes.size()) return true;
-  output.error = errno != 0 ? errno : EIO;
-  return false;
-}
-
-// Gives the output its name (or, with keep false, removes it); the mode is
-// that of the new file. Returns false with a message if anything failed.
-bool finishOutput(Output& output, bool keep, mode_t mode) {
-  bool fine = output.error == 0;
-  if (!output.direct) fine = fchmod(fileno(output.stream), mode) == 0 && fine;
-  if (fine && std::fflush(output.stream) != 0) output.error = errno;
-  if (output.direct) {
-    if (output.stream != stdout) fine = std::fclose(output.stream) == 0 && fine;
-  } else if (std::fclose(output.stream) != 0 && output.error == 0) {
-    output.error = errno;
-  }
-  fine = fine && output.error == 0;
-  if (!fine) {
-    complain("could not write %s: %s", output.name.c_str(),
-             std::strerror(output.error != 0 ? output.error : EIO));
-  }
-  if (output.direct) return fine;
-  forgetPending();
-  if (!keep) {
-    std::remove(output.temporary.c_str());
-    return fine;
-  }
-  int renamed = 0;
-  if (output.replace) {
-    renamed = std::rename(output.temporary.c_str(), output.target.c_str());
-  } else {
-    // A link fails if another run created the target meanwhile.
-    renamed = link(output.temporary.c_str(), output.target.c_str());
-    if (renamed == 0) std::remove(output.temporary.c_str());
-  }
-  if (renamed != 0) {
-    complain("could not create %s: %s", output.name.c_str(), std::strerror(errno));
-    std::remove(output.temporary.c_str());
-    return false;
-  }
-  return fine;
-}
-
-mode_t newFileMode() {
-  const mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
 
 // ---------------------------------------------------------------------------
 // encode
@@ -807,7 +532,7 @@ int encodeFile(Codecs& codecs, const Options& options, const char* inputPath, co
     return kExitInputOutput;
   }
   Output output;
-  if (!openOutput(protectedPath, options, false, output)) return kExitInputOutput;
+  if (!openOutput(protectedPath, options.force, output)) return kExitInputOutput;
   std::vector<uint8_t> body(kN * header.depth);
   const auto writeBlock = [&](uint64_t p, ConstBytes payload) {
     const Bytes bytes(body.data(), bodySize(geometry, p));
@@ -1617,8 +1342,8 @@ int correctFile(Codecs& codecs, const Options& options, Mode mode, const char* p
   // protected file beside the old one, renamed over it only if the old one
   // was damaged, and removed otherwise.
   Output output;
-  if (mode == Mode::decode && !openOutput(outputPath, options, false, output)) return kExitInputOutput;
-  if (mode == Mode::repair && !openOutput(protectedPath, options, true, output)) return kExitInputOutput;
+  if (mode == Mode::decode && !openOutput(outputPath, options.force, output)) return kExitInputOutput;
+  if (mode == Mode::repair && !openOutput(protectedPath, true, output)) return kExitInputOutput;
   Writer writer{session, mode, mode == Mode::verify ? nullptr : &output};
   bool written = mode != Mode::repair || writeOutput(output, makeFrame(codecs, geometry.header, kStartIndex));
   std::vector<uint8_t> body(kN * geometry.header.depth);
