@@ -1112,19 +1112,19 @@ Header chooseHeader(Session& session, const std::vector<FoundFrame>& frames,
 // Frames of other protected files outside the span the chosen one takes
 // mean the input holds several; frames inside it are data (a protected
 // file protected again).
-bool othersOutside(const Session& session, const std::vector<FoundFrame>& frames, uint64_t& count) {
+std::map<Header, uint64_t> othersOutside(const Session& session, const std::vector<FoundFrame>& frames) {
   const auto& anchors = session.anchors;
   const int64_t begin = anchors.front().shift;
   const int64_t end = static_cast<int64_t>(protectedSize(session.geometry)) + anchors.back().shift;
-  std::vector<uint64_t> others;
+  std::map<Header, uint64_t> others;  // each with the first place a frame of it lies
   for (const FoundFrame& frame : frames) {
     if (frame.header == session.geometry.header) continue;
     const auto at = static_cast<int64_t>(frame.position);
-    if (at < begin || at >= end) others.push_back(frame.header.id);
+    if (at >= begin && at < end) continue;
+    const auto [entry, added] = others.emplace(frame.header, frame.position);
+    if (!added) entry->second = std::min(entry->second, frame.position);
   }
-  std::sort(others.begin(), others.end());
-  count = static_cast<uint64_t>(std::unique(others.begin(), others.end()) - others.begin());
-  return count != 0;
+  return others;
 }
 
 // Maps the file and finds its header and frames; returns 0 or the exit status.
@@ -1152,13 +1152,15 @@ int openSession(Session& session) {
     return kExitNotProtected;
   }
   session.anchors = anchorsOf(frames, session.geometry);
-  uint64_t others = 0;
-  if (othersOutside(session, frames, others)) {
-    complain(
-        "%s holds %llu more protected file%s beside the one of %llu bytes; rsfile takes one file at a time; "
-        "not decoded",
-        name, static_cast<unsigned long long>(others), others == 1 ? "" : "s",
-        static_cast<unsigned long long>(header.length));
+  if (const auto others = othersOutside(session, frames); !others.empty()) {
+    complain("%s holds %zu protected files; rsfile takes one at a time; not decoded:", name,
+             others.size() + 1);
+    complain("  one of %llu bytes from offset %lld", static_cast<unsigned long long>(header.length),
+             static_cast<long long>(std::max<int64_t>(0, session.anchors.front().shift)));
+    for (const auto& [other, at] : others) {
+      complain("  one of %llu bytes with a frame at offset %llu",
+               static_cast<unsigned long long>(other.length), static_cast<unsigned long long>(at));
+    }
     return kExitNotProtected;
   }
   const auto starts = std::count_if(frames.begin(), frames.end(), [&](const FoundFrame& frame) {

@@ -491,6 +491,16 @@ def outer_matrix(work, rng, name, original):
     both = xor_at(zero_at(pristine, *span(50, 6)), g.start(300) + 1000, garbage(rng, 600))
     aligned("6 blocks zeroed and a burst that costs one more", both, 1)
 
+    # repair rebuilds what the code across blocks restores byte for byte,
+    # parity blocks too.
+    path = os.path.join(work, "case.rs")
+    first_parity = g.start(g.last_data + 1)
+    with open(path, "wb") as f:
+        f.write(xor_at(zero_at(pristine, *span(30, 7)), first_parity, garbage(rng, 6 * 4160)))
+    check_run(f"{name}: repair", ["repair", path], 1, "rebuilt from the others")
+    with open(path, "rb") as f:
+        check(f"{name}: repair", f.read() == pristine, "the repaired file differs from the one written")
+
     for at in rng.sample(range(len(pristine) - 8192), 20):
         zeroed = zero_at(pristine, at, 8192)
         check(name, not model_lost(g, pristine, zeroed), f"8 KiB zeroed at {at} is meant to be restored")
@@ -549,7 +559,7 @@ def several_files(work, rng, first, second):
         with open(path, "wb") as f:
             f.write(data)
         for args in (["decode", path, out], ["verify", path]):
-            check_run(name, args, 3, "1 more protected file")
+            check_run(name, args, 3, "holds 2 protected files")
         check(name, not os.path.exists(out), "output written")
     with open(path, "wb") as f:
         f.write(first + first)
