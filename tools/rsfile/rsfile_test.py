@@ -674,6 +674,51 @@ def loss_report(work, g, pristine, original):
     print(f"ok  loss report: 20 of {len(lost)} ranges shown with the total")
 
 
+def random_damage(work, rng):
+    """Mixed damage at random places, forged frames among it: exit 0 or 1
+    only with the exact original, exit 2 only with the output exact outside
+    the listed ranges, exit 3 with nothing written, never anything else."""
+    data = rng.randbytes(60000)
+    pristine = protect(work, "mixed", data, "-d", "4", "-r", "20")
+    ident = read_frame(pristine, 0)[1]
+    path, out = os.path.join(work, "mixed.case"), os.path.join(work, "mixed.out")
+    outcomes = {}
+    for case in range(40):
+        d = bytearray(pristine)
+        for _ in range(rng.randrange(1, 6)):
+            kind, at = rng.randrange(6), rng.randrange(len(d))
+            length = rng.randrange(1, 3000)
+            if kind == 0:
+                d[at:at + length] = bytes(length) if rng.random() < 0.5 else rng.randbytes(length)
+            elif kind == 1:
+                d = d[:at]
+            elif kind == 2:
+                d = d[:at] + d[at + length:]
+            elif kind == 3:
+                d[at:at + FRAME] = frame(rng.choice([0, 1, 59999, 60001, 2**40, 2**56]), rng.choice([1, 4, 16, 4096]),
+                                         rng.choice([START, END, 0, 5, 100, 2**32]), rng.choice([ident, 0x1234]),
+                                         redundancy=rng.choice([0, 200, 1000]))
+            elif kind == 4:
+                d = d[:at] + rng.randbytes(length) + d[at:]
+            else:
+                for _ in range(length // 6):
+                    d[rng.randrange(len(d))] ^= rng.randrange(1, 256)
+        with open(path, "wb") as f:
+            f.write(d)
+        if os.path.exists(out):
+            os.remove(out)
+        code, _, err = run("--list-all", "decode", path, out)
+        name = f"mixed damage {case}"
+        check(name, code in (0, 1, 2, 3), f"exit {code}\n{err}")
+        if code == 3:
+            check(name, not os.path.exists(out), "output written")
+        else:
+            with open(out, "rb") as f:
+                check_output(name, data, f.read(), reported(err) if code == 2 else [])
+        outcomes[code] = outcomes.get(code, 0) + 1
+    print(f"ok  40 cases of mixed damage: exits {dict(sorted(outcomes.items()))}")
+
+
 def round_trips(work, rng):
     small = os.path.join(work, "small")
     for length, depth, redundancy in ((0, 256, "3.5"), (1, 256, "3.5"), (59128, 256, "3.5"), (59129, 256, "0"),
@@ -725,6 +770,7 @@ def damage(work):
     streams(work, original)
     outputs(work, original)
     loss_report(work, g, outer, random_data)
+    random_damage(work, rng)
     round_trips(work, rng)
     command_line(work)
     nested = protect(work, "original.rs", pristine)
