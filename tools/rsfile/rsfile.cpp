@@ -166,6 +166,8 @@ const char kHelp[] =
     "                      file (of each 16 * 247 blocks) is restored\n"
     "  -f, --force         replace an existing output\n"
     "      --keep-partial  keep the output of a run that failed to write\n"
+    "      --select N      decode or verify the Nth of several protected files in\n"
+    "                      PROTECTED (they are listed when none is selected)\n"
     "  -q, --quiet         no report of corrections; errors and losses still show\n"
     "      --json          the summary as one JSON object on stderr\n"
     "      --list-all      list every lost range (the report shows 20 lines)\n"
@@ -181,7 +183,8 @@ const char kHelp[] =
     "     exact everywhere else\n"
     "  3  not a file protected by rsfile (format 3 or 2), no copy of its header\n"
     "     could be read, the header claims more than the file can hold, or the\n"
-    "     input holds several protected files; nothing written\n"
+    "     input holds several protected files and none was selected; nothing\n"
+    "     written\n"
     "  4  a file could not be opened, read or written\n"
     "  5  bad usage\n";
 
@@ -471,6 +474,7 @@ struct Options {
   bool listAll = false;
   bool force = false;
   bool keepPartial = false;
+  uint64_t select = 0;  // which of several protected files in the input; 0: the only one
 };
 
 // ---------------------------------------------------------------------------
@@ -1109,14 +1113,19 @@ Header chooseHeader(Session& session, const std::vector<FoundFrame>& frames,
   return ranked.front();
 }
 
-// Frames of other protected files outside the span the chosen one takes
-// mean the input holds several; frames inside it are data (a protected
-// file protected again).
-std::map<Header, uint64_t> othersOutside(const Session& session, const std::vector<FoundFrame>& frames) {
+struct HeldFile {
+  Header header;
+  uint64_t at;  // where its first frame lies
+};
+
+// The protected files the input holds, in order of place: the chosen one,
+// and the others whose frames lie outside the span it takes (frames inside
+// it are data, a protected file protected again).
+std::vector<HeldFile> filesHeld(const Session& session, const std::vector<FoundFrame>& frames) {
   const auto& anchors = session.anchors;
   const int64_t begin = anchors.front().shift;
   const int64_t end = static_cast<int64_t>(protectedSize(session.geometry)) + anchors.back().shift;
-  std::map<Header, uint64_t> others;  // each with the first place a frame of it lies
+  std::map<Header, uint64_t> others;
   for (const FoundFrame& frame : frames) {
     if (frame.header == session.geometry.header) continue;
     const auto at = static_cast<int64_t>(frame.position);
@@ -1124,7 +1133,10 @@ std::map<Header, uint64_t> othersOutside(const Session& session, const std::vect
     const auto [entry, added] = others.emplace(frame.header, frame.position);
     if (!added) entry->second = std::min(entry->second, frame.position);
   }
-  return others;
+  std::vector<HeldFile> held{{session.geometry.header, static_cast<uint64_t>(std::max<int64_t>(0, begin))}};
+  for (const auto& [header, at] : others) held.push_back({header, at});
+  std::sort(held.begin(), held.end(), [](const HeldFile& a, const HeldFile& b) { return a.at < b.at; });
+  return held;
 }
 
 // Maps the file and finds its header and frames; returns 0 or the exit status.
@@ -1137,8 +1149,30 @@ int openSession(Session& session) {
              name);
     return kExitNotProtected;
   }
-  const Header header = chooseHeader(session, frames, rankHeaders(frames, session.file.size));
+  Header header = chooseHeader(session, frames, rankHeaders(frames, session.file.size));
   session.geometry = geometryOf(header);
+  session.anchors = anchorsOf(frames, session.geometry);
+  const std::vector<HeldFile> held = filesHeld(session, frames);
+  const uint64_t select = session.options.select;
+  if (held.size() > 1 && select == 0) {
+    complain("%s holds %zu protected files; --select N takes the Nth; not decoded:", name, held.size());
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      complain("  %zu: %llu bytes, from offset %llu", i + 1,
+               static_cast<unsigned long long>(held[i].header.length),
+               static_cast<unsigned long long>(held[i].at));
+    }
+    return kExitNotProtected;
+  }
+  if (select > held.size()) {
+    complain("%s holds %zu protected file%s; there is no file %llu to select", name, held.size(),
+             held.size() == 1 ? "" : "s", static_cast<unsigned long long>(select));
+    return kExitNotProtected;
+  }
+  if (select != 0) {
+    header = held[select - 1].header;
+    session.geometry = geometryOf(header);
+    session.anchors = anchorsOf(frames, session.geometry);
+  }
   // A truncated file still decodes, but one that holds less than half of
   // what its header claims is more likely a forged or foreign header; the
   // output never grows past twice what is there.
@@ -1149,18 +1183,6 @@ int openSession(Session& session) {
         "not decoded",
         name, static_cast<unsigned long long>(header.length), static_cast<unsigned long long>(claimed),
         static_cast<unsigned long long>(session.file.size));
-    return kExitNotProtected;
-  }
-  session.anchors = anchorsOf(frames, session.geometry);
-  if (const auto others = othersOutside(session, frames); !others.empty()) {
-    complain("%s holds %zu protected files; rsfile takes one at a time; not decoded:", name,
-             others.size() + 1);
-    complain("  one of %llu bytes from offset %lld", static_cast<unsigned long long>(header.length),
-             static_cast<long long>(std::max<int64_t>(0, session.anchors.front().shift)));
-    for (const auto& [other, at] : others) {
-      complain("  one of %llu bytes with a frame at offset %llu",
-               static_cast<unsigned long long>(other.length), static_cast<unsigned long long>(at));
-    }
     return kExitNotProtected;
   }
   const auto starts = std::count_if(frames.begin(), frames.end(), [&](const FoundFrame& frame) {
@@ -1391,13 +1413,13 @@ void printVersion() {
   std::printf("library %s %s\n", library.libraryName, library.versionText);
 }
 
-bool parseDepth(const char* text, uint64_t& depth) {
+// A whole number from 1 to most.
+bool parseCount(const char* text, uint64_t most, uint64_t& count) {
   char* end = nullptr;
   errno = 0;
   const unsigned long long value = std::strtoull(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || text[0] == '-' || value < 1 || value > kMaxDepth)
-    return false;
-  depth = value;
+  if (errno != 0 || end == text || *end != '\0' || text[0] == '-' || value < 1 || value > most) return false;
+  count = value;
   return true;
 }
 
@@ -1429,6 +1451,7 @@ int main(int argc, char** argv) {
   Options options;
   std::vector<const char*> arguments;
   bool encodeOptionGiven = false;
+  bool selectGiven = false;
   bool optionsEnd = false;
   for (int a = 1; a < argc; ++a) {
     const std::string argument = argv[a];
@@ -1459,9 +1482,14 @@ int main(int argc, char** argv) {
       options.force = true;
     } else if (argument == "--keep-partial") {
       options.keepPartial = true;
+    } else if (argument == "--select" || argument.starts_with("--select=")) {
+      const char* text = value("--select");
+      if (text == nullptr || !parseCount(text, UINT32_MAX, options.select))
+        return usageError("--select takes the number of a file, from 1");
+      selectGiven = true;
     } else if (argument == "-d" || argument == "--depth" || argument.starts_with("--depth=")) {
       const char* text = value("--depth");
-      if (text == nullptr || !parseDepth(text, options.depth))
+      if (text == nullptr || !parseCount(text, kMaxDepth, options.depth))
         return usageError("the depth must be a whole number from 1 to 4096");
       encodeOptionGiven = true;
     } else if (argument == "-r" || argument == "--redundancy" || argument.starts_with("--redundancy=")) {
@@ -1483,6 +1511,8 @@ int main(int argc, char** argv) {
     return usageError((command + (twoFiles ? " takes two files" : " takes one file")).c_str());
   if (encodeOptionGiven && command != "encode")
     return usageError("--depth and --redundancy apply to encode only");
+  if (selectGiven && command != "decode" && command != "verify")
+    return usageError("--select applies to decode and verify only");
   if (command == "repair" && isStandardStream(arguments[1]))
     return usageError("repair rewrites a file in place; it cannot take the standard input");
   if (twoFiles && sameFile(arguments[1], arguments[2])) {

@@ -552,7 +552,7 @@ def hostile(work, rng, pristine, original):
     expect("the others claim depth 128", bytes(inconsistent), 1, [], original, work)
 
 
-def several_files(work, rng, first, second):
+def several_files(work, rng, first, first_original, second, second_original):
     out = os.path.join(work, "two.out")
     path = os.path.join(work, "two.rs")
     for name, data in (("two protected files", first + second), ("and garbage between", first + rng.randbytes(999) + second)):
@@ -561,11 +561,19 @@ def several_files(work, rng, first, second):
         for args in (["decode", path, out], ["verify", path]):
             check_run(name, args, 3, "holds 2 protected files")
         check(name, not os.path.exists(out), "output written")
+        for select, original in ((1, first_original), (2, second_original)):
+            check_run(f"{name}, --select {select}", ["--select", str(select), "decode", "-f", path, out], 1)
+            with open(out, "rb") as f:
+                check(f"{name}, --select {select}", f.read() == original, "not the file selected")
+        check_run(f"{name}, --select 3", ["--select", "3", "verify", path], 3, "no file 3")
+        os.remove(out)
     with open(path, "wb") as f:
         f.write(first + first)
     check_run("one file twice", ["decode", path, out], 1, "2 copies of one protected file")
     os.remove(out)
-    print("ok  several protected files in one input refused, one twice decoded")
+    for args in (["--select", "1", "repair", path], ["--select", "0", "verify", path]):
+        check_run(f"usage {args}", args, 5)
+    print("ok  several protected files in one input refused unless one is selected, one twice decoded")
 
 
 def format2(work):
@@ -765,7 +773,7 @@ def damage(work):
     g, outer = outer_matrix(work, rng, "random data", random_data)
     outer_matrix(work, rng, "tar-like data", tar_like(rng, len(random_data)))
     hostile(work, rng, pristine, original)
-    several_files(work, rng, pristine, outer)
+    several_files(work, rng, pristine, original, outer, random_data)
     format2(work)
     streams(work, original)
     outputs(work, original)
