@@ -57,12 +57,15 @@
 // Decoding maps the file, finds every frame by its marker, takes the
 // header the most copies agree on and under which blocks check, and places
 // each block from the frames around it. A header that claims more than
-// twice what the file holds is refused before anything is written. Bytes
-// the file lacks become erasures, so a truncated file or one with a
-// stretch cut out decodes as far as the codes allow; after a cut, later
-// blocks are found by their frames. A block that does not decode otherwise
-// is tried with its long runs of zeros as erasures. A block counts as
-// restored only when its checksum matches after correction.
+// twice what the file holds is refused before anything is written, and so
+// is an input with the frames of other protected files outside the span
+// this one takes, unless one of them is selected (frames inside it are a
+// protected file's data, protected again). Bytes the file lacks become
+// erasures, so a truncated file or one with a stretch cut out decodes as
+// far as the codes allow; after a cut, later blocks are found by their
+// frames. A block that does not decode otherwise is tried with its long
+// runs of zeros as erasures. A block counts as restored only when its
+// checksum matches after correction.
 //
 // Format 2, which rsfile still reads and repairs, is the same without the
 // code across blocks and the redundancy field: RS(255,223) in the blocks,
