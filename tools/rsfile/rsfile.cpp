@@ -219,21 +219,24 @@ bool initCodecs(Codecs& codecs) {
   return true;
 }
 
-// The (n, k) encoder, made the first time it is asked for; null if it cannot be.
-rukot::Encoder* encoderFor(Codecs& codecs, int32_t n, int32_t k) {
+// The (n, k) encoder or decoder of made, made the first time it is asked
+// for; null if it cannot be.
+template <typename Codec>
+Codec* codecFor(const rukot::Field& field, std::map<std::pair<int32_t, int32_t>, Codec>& made, int32_t n,
+                int32_t k) {
   const auto key = std::make_pair(n, k);
-  if (const auto found = codecs.encoders.find(key); found != codecs.encoders.end()) return &found->second;
-  auto made = rukot::Encoder::create(codecs.field, n, k, rukot::FirstRoot::exponent(kFirstRootExponent));
-  if (!made) return nullptr;
-  return &codecs.encoders.emplace(key, std::move(made.value)).first->second;
+  if (const auto found = made.find(key); found != made.end()) return &found->second;
+  auto codec = Codec::create(field, n, k, rukot::FirstRoot::exponent(kFirstRootExponent));
+  if (!codec) return nullptr;
+  return &made.emplace(key, std::move(codec.value)).first->second;
+}
+
+rukot::Encoder* encoderFor(Codecs& codecs, int32_t n, int32_t k) {
+  return codecFor(codecs.field, codecs.encoders, n, k);
 }
 
 rukot::Decoder* decoderFor(Codecs& codecs, int32_t n, int32_t k) {
-  const auto key = std::make_pair(n, k);
-  if (const auto found = codecs.decoders.find(key); found != codecs.decoders.end()) return &found->second;
-  auto made = rukot::Decoder::create(codecs.field, n, k, rukot::FirstRoot::exponent(kFirstRootExponent));
-  if (!made) return nullptr;
-  return &codecs.decoders.emplace(key, std::move(made.value)).first->second;
+  return codecFor(codecs.field, codecs.decoders, n, k);
 }
 
 // Encodes in place: the first k bytes of word are the message.
