@@ -1530,7 +1530,13 @@ int main(int argc, char** argv) {
     complain("the Reed-Solomon codecs could not be set up");
     return kExitInputOutput;
   }
-  if (command == "encode") return encodeFile(codecs, options, arguments[1], arguments[2]);
   const Mode mode = command == "decode" ? Mode::decode : command == "verify" ? Mode::verify : Mode::repair;
-  return correctFile(codecs, options, mode, arguments[1], files == 2 ? arguments[2] : nullptr);
+  const int status = command == "encode" ? encodeFile(codecs, options, arguments[1], arguments[2])
+                                         : correctFile(codecs, options, mode, arguments[1],
+                                                       files == 2 ? arguments[2] : nullptr);
+  // A run that failed gave its reasons as messages; a reader of the JSON
+  // summary still gets one object, with the status.
+  if (options.json && status >= kExitNotProtected)
+    std::fprintf(stderr, "{\"command\":\"%s\",\"status\":%d}\n", command.c_str(), status);
+  return status;
 }

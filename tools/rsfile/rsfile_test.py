@@ -615,6 +615,8 @@ def streams(work, original):
     summary = json.loads(err.strip().splitlines()[-1])
     check("json", code == 1 and report == b"" and summary["status"] == 1 and summary["lost"] == [] and
           summary["corrected_symbols"] >= 2900 and summary["length"] == len(original), err)
+    code, _, err = run("--json", "verify", "-", stdin=damaged[:1000])
+    check("json", code == 3 and json.loads(err.strip().splitlines()[-1]) == {"command": "verify", "status": 3}, err)
     check_run("repair from a pipe", ["repair", "-"], 5)
     print("ok  standard streams, --quiet and --json")
 
