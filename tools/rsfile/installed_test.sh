@@ -10,7 +10,7 @@ mkdir -p "$work"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 rsfile=$work/prefix/bin/rsfile
 [ -f "$work/prefix/share/man/man1/rsfile.1" ] || { echo "FAIL: no man page installed" >&2; exit 1; }
-env -i "$rsfile" --version | grep -q "format version 2" || { echo "FAIL: installed rsfile does not run" >&2; exit 1; }
+env -i "$rsfile" --version | grep -q "format version 3" || { echo "FAIL: installed rsfile does not run" >&2; exit 1; }
 seq 1 100000 >"$work/input"
 env -i "$rsfile" -q encode "$work/input" "$work/input.rs"
 env -i "$rsfile" -q decode "$work/input.rs" "$work/output"
