@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "gf/field.hpp"
 #include "rs/kernels/kernels.hpp"
 
 namespace {
@@ -37,7 +38,7 @@ void storeWord(uint8_t* bytes, Word w) {
 // into the next byte.
 Word timesY(Word bytes, const GFContext_8u* field) {
   const Word carries = (bytes >> (field->degree - 1)) & kLowBits;
-  return ((bytes << 1) & ~kLowBits) ^ (carries * (field->polyBits & 0xFFu));
+  return ((bytes << 1) & ~kLowBits) ^ (carries * gfTimesYBits(field));
 }
 
 // Entry v of a table is the sum of the rows of v's set bits. In Gray code
