@@ -263,8 +263,12 @@ void nibbleParity(const uint8_t* symbols, int32_t length, const uint8_t* generat
 
 }  // namespace
 
-void rsParityPortable(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
-                      const GFContext_8u* field, uint8_t* parity) {
+// Both entry points start on a 64-byte boundary, so that where their
+// loops fall against the cache lines does not move with the size of the
+// code linked before them: such a shift alone made the portable decoders'
+// clean RS(255,191) word, whose remainder this file takes, 14 % slower.
+[[gnu::aligned(64)]] void rsParityPortable(const uint8_t* symbols, int32_t length, const uint8_t* generator,
+                                           int32_t parityCount, const GFContext_8u* field, uint8_t* parity) {
   if (fitsNibbles(field, parityCount)) {
     nibbleParity(symbols, length, generator, parityCount, field, parity);
     return;
@@ -272,7 +276,8 @@ void rsParityPortable(const uint8_t* symbols, int32_t length, const uint8_t* gen
   parityWithin<kPortableTableBudget>(symbols, length, generator, parityCount, field, parity);
 }
 
-void rsParityPortableCompact(const uint8_t* symbols, int32_t length, const uint8_t* generator,
-                             int32_t parityCount, const GFContext_8u* field, uint8_t* parity) {
+[[gnu::aligned(64)]] void rsParityPortableCompact(const uint8_t* symbols, int32_t length,
+                                                  const uint8_t* generator, int32_t parityCount,
+                                                  const GFContext_8u* field, uint8_t* parity) {
   parityWithin<kRsCompactTableBudget>(symbols, length, generator, parityCount, field, parity);
 }
