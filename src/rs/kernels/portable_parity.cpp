@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "gf/field.hpp"
 #include "rs/kernels/kernels.hpp"
 
 namespace {
@@ -14,6 +15,11 @@ constexpr int32_t kWidth = 8;
 constexpr int32_t kMaxStride = rsRoundUp(kRsMaxParity, kWidth);
 constexpr int32_t kMaxWords = kMaxStride / kWidth;
 constexpr Word kLowBits = 0x0101010101010101u;
+// The vector kernels' stack for the encoder's tables. Each symbol of a step
+// costs the same two reads per word whatever the step, so the smaller step
+// this leaves codes of 33 parity symbols and more changes little but the
+// loop's overhead; the stack is half the full budget's.
+constexpr int32_t kPortableTableBudget = kRsVectorTableBudget;
 
 Word byteSwapped(Word w) {
   Word swapped = 0;
@@ -37,7 +43,7 @@ void storeWord(uint8_t* bytes, Word w) {
 // into the next byte.
 Word timesY(Word bytes, const GFContext_8u* field) {
   const Word carries = (bytes >> (field->degree - 1)) & kLowBits;
-  return ((bytes << 1) & ~kLowBits) ^ (carries * (field->polyBits & 0xFFu));
+  return ((bytes << 1) & ~kLowBits) ^ (carries * gfTimesYBits(field));
 }
 
 // Entry v of a table is the sum of the rows of v's set bits. In Gray code
@@ -55,17 +61,21 @@ void storeNibbleTable(Word* table, const Word rows[4]) {
 // entry, entry v of table q at 16 q + v words into the block.
 std::size_t blockWords(int32_t step) { return static_cast<std::size_t>(2 * step * 16); }
 
+// basis: room for words + 1 words, which the build uses up; the register,
+// not yet started, lends it, so that no second register joins the tables
+// on the stack.
 void buildParityTables(const uint8_t* generator, int32_t parityCount, int32_t step, int32_t words,
-                       const GFContext_8u* field, Word* entries) {
-  // Only the words in use are cleared: small codes should not pay for the
-  // largest.
-  Word basis[kMaxWords + 1];
-  uint8_t bytes[kMaxStride];
-  std::memset(bytes + parityCount, 0, static_cast<std::size_t>(words * kWidth - parityCount));
+                       const GFContext_8u* field, Word* entries, Word* basis) {
   // The generator's low coefficients highest first, as the register holds
-  // its coefficients.
-  for (int32_t u = 0; u < parityCount; ++u) bytes[u] = generator[parityCount - 1 - u];
-  for (int32_t i = 0; i < words; ++i) basis[i] = loadWord(bytes + i * kWidth);
+  // its coefficients, a word at a time: no copy of the whole register
+  // joins the tables on the stack.
+  for (int32_t i = 0; i < words; ++i) {
+    uint8_t bytes[kWidth] = {};
+    for (int32_t j = 0, u = i * kWidth; j < kWidth && u < parityCount; ++j, ++u) {
+      bytes[j] = generator[parityCount - 1 - u];
+    }
+    basis[i] = loadWord(bytes);
+  }
   basis[words] = 0;
   const int32_t last = step - 1;
   const std::size_t block = blockWords(step);
@@ -185,14 +195,18 @@ void parityWithin(const uint8_t* symbols, int32_t length, const uint8_t* generat
   Word entries[kBudget / kWidth];
   // One spare word of zeros feeds the last word's shift.
   Word reg[kMaxWords + 1];
-  buildParityTables(generator, parityCount, step, words, field, entries);
+  buildParityTables(generator, parityCount, step, words, field, entries, reg);
   if (step == 8) runParity<8>(symbols, length, words, entries, reg);
   if (step == 4) runParity<4>(symbols, length, words, entries, reg);
   if (step == 2) runParity<2>(symbols, length, words, entries, reg);
   if (step == 1) runParity<1>(symbols, length, words, entries, reg);
-  uint8_t bytes[kMaxStride];
-  for (int32_t i = 0; i < words; ++i) storeWord(bytes + i * kWidth, reg[i]);
-  std::memcpy(parity, bytes, static_cast<std::size_t>(parityCount));
+  // Word by word, the last cut to the parity count.
+  for (int32_t i = 0; i < words; ++i) {
+    uint8_t bytes[kWidth];
+    storeWord(bytes, reg[i]);
+    std::memcpy(parity + i * kWidth, bytes,
+                static_cast<std::size_t>(std::min(kWidth, parityCount - i * kWidth)));
+  }
 }
 
 // ---- Fields of at most 16 elements ----------------------------------------
@@ -249,16 +263,21 @@ void nibbleParity(const uint8_t* symbols, int32_t length, const uint8_t* generat
 
 }  // namespace
 
-void rsParityPortable(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
-                      const GFContext_8u* field, uint8_t* parity) {
+// Both entry points start on a 64-byte boundary, so that where their
+// loops fall against the cache lines does not move with the size of the
+// code linked before them: such a shift alone made the portable decoders'
+// clean RS(255,191) word, whose remainder this file takes, 14 % slower.
+[[gnu::aligned(64)]] void rsParityPortable(const uint8_t* symbols, int32_t length, const uint8_t* generator,
+                                           int32_t parityCount, const GFContext_8u* field, uint8_t* parity) {
   if (fitsNibbles(field, parityCount)) {
     nibbleParity(symbols, length, generator, parityCount, field, parity);
     return;
   }
-  parityWithin<kRsTableBudget>(symbols, length, generator, parityCount, field, parity);
+  parityWithin<kPortableTableBudget>(symbols, length, generator, parityCount, field, parity);
 }
 
-void rsParityPortableCompact(const uint8_t* symbols, int32_t length, const uint8_t* generator,
-                             int32_t parityCount, const GFContext_8u* field, uint8_t* parity) {
+[[gnu::aligned(64)]] void rsParityPortableCompact(const uint8_t* symbols, int32_t length,
+                                                  const uint8_t* generator, int32_t parityCount,
+                                                  const GFContext_8u* field, uint8_t* parity) {
   parityWithin<kRsCompactTableBudget>(symbols, length, generator, parityCount, field, parity);
 }
