@@ -46,6 +46,8 @@ FieldPtr defaultField();
 // The record of a rukot.Field argument; None gives GF(2^8) on 0x11D.
 FieldPtr fieldRecordOf(py::handle field);
 py::object fieldObject(const FieldPtr& record);
+// A rukot.Polynomial over the field, coefficients lowest degree first.
+py::object polynomialObject(const FieldPtr& record, std::vector<uint8_t> coeffs);
 
 // Raises the exception that stands for status, with a message naming what
 // failed. Never returns.
