@@ -907,7 +907,10 @@ class Decoder {
 
 }  // namespace rukot
 
+// StatusCode converts to std::error_code implicitly.
+namespace std {
 template <>
-struct std::is_error_code_enum<rukot::StatusCode> : std::true_type {};
+struct is_error_code_enum<rukot::StatusCode> : true_type {};
+}  // namespace std
 
 #endif
