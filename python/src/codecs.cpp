@@ -28,21 +28,25 @@ int32_t int32Arg(py::handle value, const std::string& what) {
   return static_cast<int32_t>(number);
 }
 
+// The codec's records, created and owned by the C++ layer's objects (one
+// decoder per algorithm, for its scratch size). The per-word calls go to the
+// C functions directly with the erasure lists the binding has already made
+// distinct, so batches pay for no report they do not use. field comes first,
+// so it outlives the objects that refer to it.
 struct CodecRecords {
   FieldPtr field;
   int32_t n = 0;
   int32_t k = 0;
   int32_t root = 0;
-  std::unique_ptr<Block> encoder;
-  std::unique_ptr<Block> decoder;
+  rukot::Encoder encoder;
+  rukot::Decoder bm;
+  rukot::Decoder ee;
   int32_t encodeBufferSize = 0;
-  int32_t bmBufferSize = 0;
-  int32_t eeBufferSize = 0;
 
-  const RSEncodeContext_8u* encodeContext() const { return encoder->as<RSEncodeContext_8u>(); }
-  const RSDecodeContext_8u* decodeContext() const { return decoder->as<RSDecodeContext_8u>(); }
+  const RSEncodeContext_8u* encodeContext() const { return encoder.get(); }
+  const RSDecodeContext_8u* decodeContext() const { return bm.get(); }
   std::size_t decodeBufferSize(Method method) const {
-    return static_cast<std::size_t>(method == Method::BerlekampMassey ? bmBufferSize : eeBufferSize);
+    return static_cast<std::size_t>(method == Method::BerlekampMassey ? bm.scratchSize() : ee.scratchSize());
   }
   int32_t encode(const uint8_t* message, uint8_t* codeword, uint8_t* buffer) const {
     return ruksRSEncode_8u(message, codeword, encodeContext(), buffer);
@@ -50,9 +54,8 @@ struct CodecRecords {
   int32_t decode(Method method, const std::vector<int32_t>& erasures, int32_t count, uint8_t* codeword,
                  uint8_t* buffer) const {
     const int32_t* list = count == 0 ? nullptr : erasures.data();
-    return method == Method::BerlekampMassey
-               ? ruksRSDecodeBM_8u(list, count, codeword, decodeContext(), buffer)
-               : ruksRSDecodeEE_8u(list, count, codeword, decodeContext(), buffer);
+    return method == Method::BerlekampMassey ? ruksRSDecodeBM_8u(list, count, codeword, bm.get(), buffer)
+                                             : ruksRSDecodeEE_8u(list, count, codeword, ee.get(), buffer);
   }
 };
 
@@ -207,22 +210,25 @@ class Codec {
     records->k = int32Arg(k, "k");
     records->root = rootOf(*records->field, firstRoot, firstRootExponent);
     const std::string code = "Codec(" + std::to_string(records->n) + ", " + std::to_string(records->k) + ")";
-    const GFContext_8u* gf = records->field->get();
+    // The C++ layer reports both length faults as outOfRange; the size
+    // query tells the code's own range from the field's.
     int32_t size = 0;
     check(ruksRSEncodeGetSize_8u(records->n, records->k, &size),
           code + ": n must be in 2 .. 255 and k in 1 .. n - 1");
-    records->encoder = std::make_unique<Block>(size);
-    check(ruksRSEncodeInit_8u(records->n, records->k, gf, records->root,
-                              records->encoder->as<RSEncodeContext_8u>()),
-          code + ": n must be below the field's order " + std::to_string(records->field->order()));
-    check(ruksRSDecodeGetSize_8u(records->n, records->k, &size), code);
-    records->decoder = std::make_unique<Block>(size);
-    check(ruksRSDecodeInit_8u(records->n, records->k, gf, records->root,
-                              records->decoder->as<RSDecodeContext_8u>()),
-          code);
-    check(ruksRSEncodeGetBufferSize_8u(records->encodeContext(), &records->encodeBufferSize), code);
-    check(ruksRSDecodeBMGetBufferSize_8u(records->decodeContext(), &records->bmBufferSize), code);
-    check(ruksRSDecodeEEGetBufferSize_8u(records->decodeContext(), &records->eeBufferSize), code);
+    const std::string order =
+        code + ": n must be below the field's order " + std::to_string(records->field->order());
+    const rukot::FirstRoot root = rukot::FirstRoot::element(records->root);
+    auto encoder = rukot::Encoder::create(records->field->field, records->n, records->k, root);
+    check(encoder.status, order);
+    auto bm = rukot::Decoder::create(records->field->field, records->n, records->k, root);
+    check(bm.status, order);
+    auto ee = rukot::Decoder::create(records->field->field, records->n, records->k, root,
+                                     rukot::Algorithm::euclidean);
+    check(ee.status, order);
+    records->encoder = std::move(encoder.value);
+    records->bm = std::move(bm.value);
+    records->ee = std::move(ee.value);
+    records->encodeBufferSize = records->encoder.scratchSize();
     records_ = std::move(records);
   }
 

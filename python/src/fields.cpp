@@ -22,14 +22,14 @@ std::string hex(uint32_t value) {
 }  // namespace
 
 FieldPtr makeFieldRecord(int32_t m, uint32_t polyBits) {
-  int32_t size = 0;
-  check(ruksGFGetSize_8u(m, &size), "Field: degree m = " + std::to_string(m) + " is not in 1 .. 8");
+  if (m < 1 || m > 8) check(StatusOutOfRange, "Field: degree m = " + std::to_string(m) + " is not in 1 .. 8");
   uint8_t coeffs[9] = {};
   for (int32_t i = 0; i <= m; ++i) coeffs[i] = static_cast<uint8_t>((polyBits >> i) & 1u);
-  auto field = std::make_shared<FieldRecord>(m, polyBits, size);
-  check(ruksGFInit_8u(m, coeffs, field->block.as<GFContext_8u>()),
+  rukot::Result<rukot::Field> made =
+      rukot::Field::create(m, std::span<const uint8_t>(coeffs, static_cast<std::size_t>(m) + 1));
+  check(made.status,
         "Field: " + hex(polyBits) + " is not an irreducible polynomial of degree " + std::to_string(m));
-  return field;
+  return std::make_shared<FieldRecord>(m, polyBits, std::move(made.value));
 }
 
 FieldPtr defaultField() {
@@ -65,28 +65,24 @@ std::vector<uint8_t> binaryCoefficients(py::handle poly, const std::string& what
   return coeffs;
 }
 
-// A library polynomial record of the given capacity holding coeffs.
+// A library polynomial record of the given capacity holding coeffs, owned
+// by the C++ layer's Polynomial.
 struct PolyRecord {
-  Block block;
-  PolyRecord(const FieldRecord& field, int32_t maxDegree) : block(sizeFor(maxDegree)) {
-    check(ruksPolyGFInit_8u(field.get(), maxDegree, get()), "Polynomial");
+  rukot::Polynomial poly;
+  PolyRecord(const FieldRecord& field, int32_t maxDegree) {
+    rukot::Result<rukot::Polynomial> made = rukot::Polynomial::create(field.field, maxDegree);
+    check(made.status, "Polynomial: degree " + std::to_string(maxDegree));
+    poly = std::move(made.value);
   }
   PolyRecord(const FieldRecord& field, const std::vector<uint8_t>& coeffs, int32_t maxDegree)
       : PolyRecord(field, std::max(maxDegree, static_cast<int32_t>(coeffs.size()) - 1)) {
-    check(ruksPolyGFSetCoeffs_8u(coeffs.data(), static_cast<int32_t>(coeffs.size()) - 1, get()),
-          "Polynomial");
+    check(poly.assign(coeffs), "Polynomial");
   }
-  PolyGF_8u* get() const { return block.as<PolyGF_8u>(); }
+  PolyGF_8u* get() { return poly.get(); }
+  const PolyGF_8u* get() const { return poly.get(); }
   std::vector<uint8_t> coefficients() const {
-    uint8_t* coeffs = nullptr;
-    int32_t degree = 0;
-    check(ruksPolyGFGetRef_8u(&coeffs, &degree, nullptr, get()), "Polynomial");
-    return std::vector<uint8_t>(coeffs, coeffs + degree + 1);
-  }
-  static int32_t sizeFor(int32_t maxDegree) {
-    int32_t size = 0;
-    check(ruksPolyGFGetSize_8u(maxDegree, &size), "Polynomial: degree " + std::to_string(maxDegree));
-    return size;
+    const std::span<const uint8_t> coeffs = poly.coefficients();
+    return std::vector<uint8_t>(coeffs.begin(), coeffs.end());
   }
 };
 
