@@ -52,17 +52,27 @@ static int fail(const char* what) {
   return EXIT_FAILURE;
 }
 
+/* GF(2^8) on 0x11D, x^8 + x^4 + x^3 + x^2 + 1; null when it cannot be made. */
+static GFContext_8u* makeField(void) {
+  static const uint8_t coeffs[9] = {1, 0, 1, 1, 1, 0, 0, 0, 1};
+  int32_t size = 0;
+  if (ruksGFGetSize_8u(8, &size) != StatusOk) return NULL;
+  GFContext_8u* field = malloc((size_t)size);
+  if (field != NULL && ruksGFInit_8u(8, coeffs, field) != StatusOk) {
+    free(field);
+    return NULL;
+  }
+  return field;
+}
+
 /* Encodes the message of every codeword; returns the best times of three
  * runs, or negative ones when a codeword does not come out as expected. */
 static Times timeEncode(const uint8_t* expected, uint8_t* work, long words) {
   int32_t size = 0;
-  uint8_t coeffs[9] = {1, 0, 1, 1, 1, 0, 0, 0, 1};
-  ruksGFGetSize_8u(8, &size);
-  GFContext_8u* field = malloc((size_t)size);
+  GFContext_8u* field = makeField();
   ruksRSEncodeGetSize_8u(N, K, &size);
   RSEncodeContext_8u* encoder = malloc((size_t)size);
-  if (field == NULL || encoder == NULL || ruksGFInit_8u(8, coeffs, field) != StatusOk ||
-      ruksRSEncodeInit_8u(N, K, field, 1, encoder) != StatusOk ||
+  if (field == NULL || encoder == NULL || ruksRSEncodeInit_8u(N, K, field, 1, encoder) != StatusOk ||
       ruksRSEncodeGetBufferSize_8u(encoder, &size) != StatusOk) {
     return kFailed;
   }
@@ -87,13 +97,10 @@ static Times timeEncode(const uint8_t* expected, uint8_t* work, long words) {
  * runs, or negative ones when a word does not come out as expected. */
 static Times timeRukot(const uint8_t* received, const uint8_t* expected, uint8_t* work, long words) {
   int32_t size = 0;
-  uint8_t coeffs[9] = {1, 0, 1, 1, 1, 0, 0, 0, 1};
-  ruksGFGetSize_8u(8, &size);
-  GFContext_8u* field = malloc((size_t)size);
+  GFContext_8u* field = makeField();
   ruksRSDecodeGetSize_8u(N, K, &size);
   RSDecodeContext_8u* decoder = malloc((size_t)size);
-  if (field == NULL || decoder == NULL || ruksGFInit_8u(8, coeffs, field) != StatusOk ||
-      ruksRSDecodeInit_8u(N, K, field, 1, decoder) != StatusOk ||
+  if (field == NULL || decoder == NULL || ruksRSDecodeInit_8u(N, K, field, 1, decoder) != StatusOk ||
       ruksRSDecodeBMGetBufferSize_8u(decoder, &size) != StatusOk) {
     return kFailed;
   }
