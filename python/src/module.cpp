@@ -119,7 +119,10 @@ std::vector<uint8_t> bytesArg(py::handle value, const std::string& what) {
   }
   if (view.ndim != 1) {
     std::string shape;
-    for (int i = 0; i < view.ndim; ++i) shape += (i ? ", " : "") + std::to_string(view.shape[i]);
+    for (int i = 0; i < view.ndim; ++i) {
+      if (i > 0) shape += ", ";
+      shape += std::to_string(view.shape[i]);
+    }
     const int dimensions = view.ndim;
     PyBuffer_Release(&view);
     raiseStatus(StatusBadArgument, what + " has " + std::to_string(dimensions) + " dimensions (shape (" +
