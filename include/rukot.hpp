@@ -196,10 +196,13 @@ struct [[nodiscard]] Result {
 /// A field element: a byte below the field's order.
 using Element = uint8_t;
 
-/// The integer types element, exponent and position arguments take; bool
-/// is left out, since true is no element anyone means.
+/// The integer types element, exponent and position arguments take: every
+/// integer type but bool (true is no element anyone means), the character
+/// types included, and unscoped enumerations, which convert as they did to
+/// the int32_t of the C calls.
 template <typename T>
-concept Integer = std::integral<T> && !std::same_as<std::remove_cv_t<T>, bool>;
+concept Integer = (std::integral<T> && !std::same_as<std::remove_cv_t<T>, bool>) ||
+                  (std::is_enum_v<T> && std::is_convertible_v<T, int>);
 
 /// The byte types a buffer may hold.
 template <typename T>
@@ -234,14 +237,33 @@ using Block = std::unique_ptr<Record, FreeBlock>;
 
 inline constexpr StatusCode statusOf(int32_t code) noexcept { return static_cast<StatusCode>(code); }
 
+// An integer argument's value in a type that holds it and that the checks
+// below compare without surprises: 64 bits for every standard type (the
+// character types and enumerations included), a wider one as it is.
+template <Integer T>
+constexpr auto wideValue(T value) noexcept {
+  if constexpr (std::is_enum_v<T>) {
+    return wideValue(static_cast<std::underlying_type_t<T>>(value));
+  } else if constexpr (sizeof(T) > sizeof(int64_t)) {
+    return value;
+  } else if constexpr (std::is_signed_v<T>) {
+    return static_cast<int64_t>(value);
+  } else {
+    return static_cast<uint64_t>(value);
+  }
+}
+
 // An integer for a C call that range-checks its int32_t argument: values
 // past int32_t saturate, so they stay out of range there.
 template <Integer T>
 constexpr int32_t saturate(T value) noexcept {
-  if (std::cmp_less(value, std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-  if (std::cmp_greater(value, std::numeric_limits<int32_t>::max()))
-    return std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(value);
+  const auto wide = wideValue(value);
+  using Wide = decltype(wide);
+  if constexpr (std::is_signed_v<Wide>) {
+    if (wide < Wide{std::numeric_limits<int32_t>::min()}) return std::numeric_limits<int32_t>::min();
+  }
+  if (wide > Wide{std::numeric_limits<int32_t>::max()}) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(wide);
 }
 
 // e modulo period, in 0 .. period - 1, for any integer type; 0 without a
@@ -249,11 +271,13 @@ constexpr int32_t saturate(T value) noexcept {
 template <Integer T>
 constexpr int64_t reduceExponent(T e, int64_t period) noexcept {
   if (period <= 0) return 0;
-  if constexpr (std::is_signed_v<T>) {
-    const int64_t reduced = static_cast<int64_t>(e) % period;
-    return reduced < 0 ? reduced + period : reduced;
+  const auto wide = wideValue(e);
+  using Wide = decltype(wide);
+  const Wide reduced = wide % static_cast<Wide>(period);
+  if constexpr (std::is_signed_v<Wide>) {
+    return static_cast<int64_t>(reduced < 0 ? reduced + static_cast<Wide>(period) : reduced);
   } else {
-    return static_cast<int64_t>(static_cast<uint64_t>(e) % static_cast<uint64_t>(period));
+    return static_cast<int64_t>(reduced);
   }
 }
 
@@ -372,7 +396,8 @@ class Field {
   Result<Element> pow(A a, E e) const noexcept {
     // The C call takes any 32-bit exponent; a wider one is reduced modulo
     // alpha's order first, which changes no power of a nonzero element.
-    const bool fits = std::in_range<int32_t>(e);
+    const auto wide = detail::wideValue(e);
+    const bool fits = static_cast<decltype(wide)>(detail::saturate(e)) == wide;
     const int32_t exponent = fits ? static_cast<int32_t>(e)
                                   : static_cast<int32_t>(detail::reduceExponent(e, int64_t{order()} - 1));
     if (record_ && !isElement(detail::saturate(a))) return {0, StatusCode::outOfRange};
@@ -491,11 +516,12 @@ class Polynomial {
   Result<Element> value(X x) const noexcept {
     // The C call reads the point's low byte only; the full width is checked
     // here, after the missing record the C call reports.
-    if (record_ && (std::cmp_less(x, 0) || std::cmp_greater_equal(x, order_))) {
+    const int32_t point = detail::saturate(x);
+    if (record_ && (point < 0 || point >= order_)) {
       return {0, StatusCode::outOfRange};
     }
     Element value = 0;
-    const int32_t status = ruksPolyGFValue_8u(record_.get(), detail::saturate(x), &value);
+    const int32_t status = ruksPolyGFValue_8u(record_.get(), point, &value);
     return {value, detail::statusOf(status)};
   }
 
@@ -855,13 +881,13 @@ class Decoder {
       return {{}, StatusCode::badArgument};
     }
     // The library checks the same range first of all its value checks, so
-    // refusing here gives the status it would give. Positions are compared
-    // at their own width, so no wide one wraps into range.
+    // refusing here gives the status it would give. Positions saturate
+    // rather than wrap, so no wide one lands in range.
     std::array<bool, 255> erased{};
     for (const auto position : erasures) {
-      if (std::cmp_less(position, 0) || std::cmp_greater_equal(position, n_))
-        return {{}, StatusCode::badArgument};
-      erased[static_cast<std::size_t>(position)] = true;
+      const int32_t j = detail::saturate(position);
+      if (j < 0 || j >= n_) return {{}, StatusCode::badArgument};
+      erased[static_cast<std::size_t>(j)] = true;
     }
     std::array<int32_t, 255> distinct;
     int32_t erasureCount = 0;

@@ -99,6 +99,28 @@ TEST(CppArguments, ElementsAreCheckedAtTheirFullWidth) {
   }
 }
 
+// Character types and unscoped enumerations, which the C calls took as
+// int32_t too, are integers here as well, checked at their own values.
+TEST(CppArguments, CharactersAndEnumerationsAreIntegers) {
+  enum : int { kTwo = 2, kWide = 300 };
+  const auto field = Field::create(0x11D);
+  ASSERT_TRUE(field);
+  EXPECT_EQ(field.value.mul(kTwo, 0x80).value, 0x1D);
+  EXPECT_EQ(field.value.mul(kWide, 2).status, StatusCode::outOfRange);
+  EXPECT_EQ(field.value.mul(static_cast<signed char>(-1), 2).status, StatusCode::outOfRange);
+  EXPECT_EQ(field.value.mul(u'\x80', 2).value, 0x1D);
+  EXPECT_EQ(field.value.mul(U'\x1D0', 2).status, StatusCode::outOfRange);
+  auto byEnum = Encoder::create(field.value, 255, 223, kTwo);
+  auto byElement = Encoder::create(field.value, 255, 223, FirstRoot::element(2));
+  ASSERT_TRUE(byEnum && byElement);
+  std::array<uint8_t, 223> message{7, 8, 9};
+  std::array<uint8_t, 255> first{}, second{};
+  ASSERT_EQ(byEnum.value.encode(message, first), StatusCode::ok);
+  ASSERT_EQ(byElement.value.encode(message, second), StatusCode::ok);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(Encoder::create(field.value, 255, 223, kWide).status, StatusCode::badArgument);
+}
+
 // Exponents of every width name the power their value names, modulo
 // alpha's order: checked against repeated multiplication.
 TEST(CppArguments, WideExponentsReduceModuloAlphasOrder) {

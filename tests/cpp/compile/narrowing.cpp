@@ -1,7 +1,8 @@
 // Arguments the C++ interface would once have narrowed in silence: a
 // floating-point or boolean element, a floating-point first root, and a
 // codeword written into const storage. One case per macro; none defined is
-// the twin with integer arguments of other widths, which must compile.
+// the twin with integer arguments of other widths, character types and an
+// unscoped enumeration, which must compile.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -34,7 +35,10 @@ int main() {
   std::string word(255, '\0');
   auto decoder = rukot::Decoder::create(field.value, 255, 223, rukot::FirstRoot::exponent(exponent));
   auto made = decoder.value.decode(word, erasures);
-  if (product || !power || encoder) return 1;
+  enum { kRoot = 2 };
+  auto byEnum = rukot::Encoder::create(field.value, 255, 223, kRoot);
+  auto byChar = field.value.mul('a', u'b');
+  if (product || !power || encoder || !byEnum || !byChar) return 1;
 #endif
   return made ? 0 : 1;
 }
