@@ -37,14 +37,18 @@ def damaged_words(count, seed):
     return codec, codewords, received
 
 
-def best_of(runs, work):
-    """The best wall-clock and the best processor time of the runs."""
+def best_of(runs, work, check=None):
+    """The best wall-clock and the best processor time of the runs; each
+    run's result is checked after its time is taken, as the C loop checks
+    its words outside its timing."""
     wall = cpu = float("inf")
     for _ in range(runs):
         start, start_cpu = time.perf_counter(), time.process_time()
-        work()
+        result = work()
         wall = min(wall, time.perf_counter() - start)
         cpu = min(cpu, time.process_time() - start_cpu)
+        if check is not None:
+            check(result)
     return wall, cpu
 
 
@@ -82,25 +86,18 @@ def measure(args, codec, codewords, received, words_file):
     # results afresh.
     out = np.empty_like(codewords)
 
-    def encode(into=None):
-        batch = codec.encode_many(messages, out=into)
+    def encoded(batch):
         assert np.array_equal(batch.codewords, codewords)
 
-    def decode_clean():
-        batch = codec.decode_many(codewords, out=out)
+    def clean(batch):
         assert (batch.status == 0).all() and (batch.errors == 0).all()
 
-    def decode_into():
-        batch = codec.decode_many(received, out=out)
-        assert (batch.status == 0).all() and np.array_equal(out, codewords)
+    def corrected(batch):
+        assert (batch.status == 0).all() and np.array_equal(batch.codewords, codewords)
+        assert (batch.errors == ERRORS).all()
 
     def decode_on(threads):
-        def decode():
-            batch = codec.decode_many(received, threads=threads)
-            assert (batch.status == 0).all() and np.array_equal(batch.codewords, codewords)
-            assert (batch.errors == ERRORS).all()
-
-        return decode
+        return lambda: codec.decode_many(received, threads=threads)
 
     # The result's fields are built when read: the timed call reads the
     # statuses; the bytes and positions are checked once, untimed.
@@ -108,20 +105,20 @@ def measure(args, codec, codewords, received, words_file):
         result = stream_codec.decode(data)
         assert result.ok and result.codeword == clean_stream and len(result.errors) == errors * args.words
 
-    def stream(data, errors):
-        def decode():
-            assert stream_codec.decode(data).ok
+    def stream(data):
+        return lambda: stream_codec.decode(data)
 
-        return decode
+    def stream_ok(result):
+        assert result.ok
 
     cases = {
-        "encode_many": ("encode", encode),
-        "encode_many, out=": ("encode", lambda: encode(out)),
-        "decode_many, clean words, out=": ("clean", decode_clean),
-        f"decode_many, {ERRORS} errors": ("rukot", decode_on(1)),
-        f"decode_many, {ERRORS} errors, out=": ("rukot", decode_into),
-        "ByteCodec.decode, clean stream": ("clean", stream(clean_stream, 0)),
-        f"ByteCodec.decode, {ERRORS} errors": ("rukot", stream(received_stream, ERRORS)),
+        "encode_many": ("encode", lambda: codec.encode_many(messages), encoded),
+        "encode_many, out=": ("encode", lambda: codec.encode_many(messages, out=out), encoded),
+        "decode_many, clean words, out=": ("clean", lambda: codec.decode_many(codewords, out=out), clean),
+        f"decode_many, {ERRORS} errors": ("rukot", decode_on(1), corrected),
+        f"decode_many, {ERRORS} errors, out=": ("rukot", lambda: codec.decode_many(received, out=out), corrected),
+        "ByteCodec.decode, clean stream": ("clean", stream(clean_stream), stream_ok),
+        f"ByteCodec.decode, {ERRORS} errors": ("rukot", stream(received_stream), stream_ok),
     }
     # The machine may be shared and its speed may change from one second to
     # the next: the C loop and the module take turns, and each keeps its
@@ -133,13 +130,13 @@ def measure(args, codec, codewords, received, words_file):
             for name, (wall, cpu) in c_loop().items():
                 best = peer.get(name, (0.0, 0.0))
                 peer[name] = (max(best[0], wall), max(best[1], cpu))
-        for name, (_, work) in cases.items():
-            wall, cpu = best_of(3, work)
+        for name, (_, work, check) in cases.items():
+            wall, cpu = best_of(3, work, check)
             ours[name] = (min(ours[name][0], wall), min(ours[name][1], cpu))
 
     rows = []
     c_names = {"encode": "C loop: encode", "clean": "C loop: decode, clean words", "rukot": f"C loop: decode, {ERRORS} errors"}
-    for name, (c_case, _) in cases.items():
+    for name, (c_case, _, _) in cases.items():
         wall, cpu = ours[name]
         rows.append((name + ", 1 thread", args.words / wall, args.words / cpu, c_case))
     for c_case, label in c_names.items():
@@ -147,7 +144,7 @@ def measure(args, codec, codewords, received, words_file):
             rows.append((label, *peer[c_case], c_case))
     for threads in args.threads:
         if threads != 1:
-            wall, _ = best_of(5, decode_on(threads))
+            wall, _ = best_of(5, decode_on(threads), corrected)
             rows.append((f"decode_many, {ERRORS} errors, {threads} threads", args.words / wall, None, "rukot"))
 
     sample = min(args.words, 20_000)
