@@ -175,7 +175,12 @@ class Codec:
         only_erasures: bool = False,
     ) -> DecodeResult: ...
     def encode_many(
-        self, messages: npt.NDArray[np.uint8], *, threads: int = 1, parity_only: bool = False
+        self,
+        messages: npt.NDArray[np.uint8],
+        *,
+        threads: int = 1,
+        parity_only: bool = False,
+        out: npt.NDArray[np.uint8] | None = None,
     ) -> EncodeBatch: ...
     def decode_many(
         self,
@@ -185,6 +190,7 @@ class Codec:
         method: str = "bm",
         threads: int = 1,
         only_erasures: bool = False,
+        out: npt.NDArray[np.uint8] | None = None,
     ) -> DecodeBatch: ...
     def __eq__(self, other: object) -> bool: ...
     def __hash__(self) -> int: ...
