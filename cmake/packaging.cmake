@@ -115,5 +115,5 @@ cpack_add_component(Development DISPLAY_NAME "Headers and development files" DEP
   DESCRIPTION "Galois fields and Reed-Solomon codes - development files\n${RUKOT_PACKAGE_ABOUT}\n.\nThis package holds the headers rukot.h and rukot.hpp, the static\nlibraries, the CMake package (find_package(rukot)) and rukot.pc for\npkg-config.")
 if(TARGET rsfile)
   cpack_add_component(Tools DISPLAY_NAME "The rsfile tool" DEPENDS Runtime
-    DESCRIPTION "protect files with Reed-Solomon parity and restore them after damage\nrsfile adds 14 % of parity to a file (RS(255,223) in interleaved blocks,\nan XXH3 checksum per block, the header repeated before every block and at\nboth ends), verifies the protected file, and decodes or repairs it after\nbit flips, bursts, zeroed stretches, truncation, cuts or insertions,\nlisting exactly the bytes it could not restore.")
+    DESCRIPTION "protect files with Reed-Solomon parity and restore them after damage\nrsfile adds Reed-Solomon parity to a file (interleaved codewords in blocks,\nan XXH3 checksum per block, the header repeated through the file),\nverifies the protected file, and decodes or repairs it after bit flips,\nbursts, zeroed or lost stretches, truncation, cuts or insertions, listing\nexactly the bytes it could not restore.")
 endif()
