@@ -7,12 +7,29 @@
 # Debian's multiarch directory.
 set(CPACK_PACKAGE_NAME rukot)
 set(CPACK_PACKAGE_VENDOR "the rukot developers")
-set(CPACK_PACKAGE_CONTACT "the rukot developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Galois field arithmetic and Reed-Solomon codes for 8-bit symbols")
-set(RUKOT_PACKAGE_ABOUT
-    "Arithmetic in GF(2^m), 1 <= m <= 8, polynomials over those fields and Reed-Solomon codes of length up to 255 with a systematic encoder and errors-and-erasures decoders: 41 C functions and a header-only C++20 interface. Licence: MIT.")
+# Debian wants a name and an address; whoever builds packages to publish
+# sets their own.
+set(RUKOT_PACKAGE_MAINTAINER "The rukot developers <rukot@rukot.org>"
+    CACHE STRING "The Maintainer field of the Debian packages")
+set(CPACK_PACKAGE_CONTACT "${RUKOT_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${RUKOT_PACKAGE_MAINTAINER}")
+# Each package's summary is the first line of its component's description;
+# CPack puts a project-wide CPACK_PACKAGE_DESCRIPTION_SUMMARY in front of
+# every one, so none is set.
+# Extended descriptions: Debian's lines of at most 80 columns, each
+# starting with a space (CPack adds it), "." for an empty one.
+string(CONCAT RUKOT_PACKAGE_ABOUT
+    "Arithmetic in GF(2^m), 1 <= m <= 8, polynomials over those fields and\n"
+    "Reed-Solomon codes of length up to 255 with a systematic encoder and two\n"
+    "errors-and-erasures decoders (Berlekamp-Massey and Euclid): 41 plain C\n"
+    "functions with status codes and caller-allocated records, and a\n"
+    "header-only C++20 interface.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+# Debian ships binaries stripped and manual pages compressed; the build and
+# the install tree keep them as they are.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/compress_manuals.cmake)
 
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL Runtime Development)
@@ -52,19 +69,51 @@ file(WRITE ${PROJECT_BINARY_DIR}/debian-copyright
   "Files: *\n"
   "Copyright: 2026 the rukot developers\n"
   "License: MIT\n${RUKOT_LICENSE_TEXT}\n")
+
+# Each package also carries a changelog in Debian's format, compressed as
+# Debian does (gzip -9n: no name, no time stamp inside). Its date is the
+# build's, or SOURCE_DATE_EPOCH's for a reproducible one.
+string(TIMESTAMP RUKOT_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+file(WRITE ${PROJECT_BINARY_DIR}/debian-changelog
+  "rukot (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
+  "  * Release ${PROJECT_VERSION}: see the README for what it holds.\n\n"
+  " -- ${RUKOT_PACKAGE_MAINTAINER}  ${RUKOT_CHANGELOG_DATE}\n")
+find_program(RUKOT_GZIP gzip)
+if(RUKOT_GZIP)
+  execute_process(COMMAND ${RUKOT_GZIP} -9nf ${PROJECT_BINARY_DIR}/debian-changelog)
+endif()
 foreach(component ${RUKOT_PACKAGED_COMPONENTS})
   string(TOUPPER ${component} upper)
+  set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_${upper}_PACKAGE_NAME})
   install(FILES ${PROJECT_BINARY_DIR}/debian-copyright
-    DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${CPACK_DEBIAN_${upper}_PACKAGE_NAME}
-    RENAME copyright COMPONENT ${component} EXCLUDE_FROM_ALL)
+    DESTINATION ${docdir} RENAME copyright COMPONENT ${component} EXCLUDE_FROM_ALL)
+  if(RUKOT_GZIP)
+    install(FILES ${PROJECT_BINARY_DIR}/debian-changelog.gz
+      DESTINATION ${docdir} RENAME changelog.gz COMPONENT ${component} EXCLUDE_FROM_ALL)
+  endif()
 endforeach()
+
+# The loader's cache is refreshed by dpkg's ldconfig trigger, as Debian
+# asks, in place of the maintainer scripts CPack would otherwise write
+# (it writes none when the package brings its own).
+set(RUKOT_DEBIAN_CONTROL ${PROJECT_BINARY_DIR}/debian-control)
+file(WRITE ${RUKOT_DEBIAN_CONTROL}/triggers "activate-noawait ldconfig\n")
+foreach(script postinst postrm)
+  file(WRITE ${RUKOT_DEBIAN_CONTROL}/${script}
+    "#!/bin/sh\n# The ldconfig trigger (see triggers) updates the loader's cache.\nset -e\nexit 0\n")
+  file(CHMOD ${RUKOT_DEBIAN_CONTROL}/${script} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+       GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endforeach()
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
+    ${RUKOT_DEBIAN_CONTROL}/triggers ${RUKOT_DEBIAN_CONTROL}/postinst ${RUKOT_DEBIAN_CONTROL}/postrm)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)
 cpack_add_component(Runtime DISPLAY_NAME "Shared libraries"
-  DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY} (shared libraries)\n${RUKOT_PACKAGE_ABOUT}")
+  DESCRIPTION "Galois fields and Reed-Solomon codes for 8-bit symbols - libraries\n${RUKOT_PACKAGE_ABOUT}\n.\nThis package holds the shared libraries librukotzv and librukcore.")
 cpack_add_component(Development DISPLAY_NAME "Headers and development files" DEPENDS Runtime
-  DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY} (development files)\n${RUKOT_PACKAGE_ABOUT} This package holds the headers, the CMake package, the pkg-config file and the static library.")
+  DESCRIPTION "Galois fields and Reed-Solomon codes - development files\n${RUKOT_PACKAGE_ABOUT}\n.\nThis package holds the headers rukot.h and rukot.hpp, the static\nlibraries, the CMake package (find_package(rukot)) and rukot.pc for\npkg-config.")
 if(TARGET rsfile)
   cpack_add_component(Tools DISPLAY_NAME "The rsfile tool" DEPENDS Runtime
-    DESCRIPTION "Protects files with Reed-Solomon codes and restores them after damage\nrsfile encodes a file into a protected form with per-block checksums and repeated headers, and verifies, decodes or repairs it, reporting exactly which bytes could not be restored. Licence: MIT.")
+    DESCRIPTION "protect files with Reed-Solomon parity and restore them after damage\nrsfile adds Reed-Solomon parity to a file (interleaved codewords in blocks,\nan XXH3 checksum per block, the header repeated through the file),\nverifies the protected file, and decodes or repairs it after bit flips,\nbursts, zeroed or lost stretches, truncation, cuts or insertions, listing\nexactly the bytes it could not restore.")
 endif()

@@ -42,5 +42,12 @@ set_source_files_properties(${RUKOT_STATIC_OBJECT} PROPERTIES EXTERNAL_OBJECT TR
 set_target_properties(rukot_static PROPERTIES OUTPUT_NAME rukotzv LINKER_LANGUAGE C)
 target_include_directories(rukot_static PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/include>)
 target_compile_features(rukot_static INTERFACE cxx_std_20)
-target_link_libraries(rukot_static INTERFACE rukcore)
+target_link_libraries(rukot_static INTERFACE rukcore_static)
 add_library(rukot::rukot_static ALIAS rukot_static)
+
+# librukcore.a beside it, under the shared library's name, so that a fully
+# static link (cc -static ... -lrukotzv -lrukcore, as pkg-config --static
+# gives) finds an archive for both names.
+add_library(rukcore_static STATIC rukcore/src/rukcore.cpp)
+target_include_directories(rukcore_static PUBLIC $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}/rukcore/include>)
+set_target_properties(rukcore_static PROPERTIES OUTPUT_NAME rukcore LINKER_LANGUAGE C)

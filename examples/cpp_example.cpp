@@ -32,8 +32,9 @@ int main() {
   const auto zeroDivisor = gf.div(7, 0);
   std::printf("7 / 0: %s\n", rukot::describe(zeroDivisor.status));
 
-  auto encoder = rukot::Encoder::create(gf, 255, 223, 2);
-  auto decoder = rukot::Decoder::create(gf, 255, 223, 2);
+  // The project's default first root, alpha^0 = 1 (libfec's fcr = 0).
+  auto encoder = rukot::Encoder::create(gf, 255, 223, rukot::FirstRoot::exponent(0));
+  auto decoder = rukot::Decoder::create(gf, 255, 223, rukot::FirstRoot::exponent(0));
   if (!check(encoder && decoder, "no codec")) return EXIT_FAILURE;
 
   std::array<uint8_t, 223> message{};

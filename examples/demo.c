@@ -48,9 +48,10 @@ static int showField(unsigned polyBits) {
   return 0;
 }
 
-/* The (255, 223) code over GF(2^8) on 0x11D with first root 2: 32 parity
- * symbols, so 2 * errors + erasures <= 32 is always corrected. */
-enum { CodeLength = 255, MessageLength = 223 };
+/* The (255, 223) code over GF(2^8) on 0x11D with first root 1 = alpha^0,
+ * the project's default first root (libfec's fcr = 0, reedsolo's fcr=0):
+ * 32 parity symbols, so 2 * errors + erasures <= 32 is always corrected. */
+enum { CodeLength = 255, MessageLength = 223, FirstRoot = 1 };
 
 typedef struct RSDemo {
   GFContext_8u* field;
@@ -81,8 +82,8 @@ static int setUpDemo(RSDemo* demo) {
   demo->encoder = (RSEncodeContext_8u*)malloc((size_t)encoderSize);
   demo->decoder = (RSDecodeContext_8u*)malloc((size_t)decoderSize);
   if (demo->encoder == NULL || demo->decoder == NULL ||
-      ruksRSEncodeInit_8u(CodeLength, MessageLength, demo->field, 2, demo->encoder) != StatusOk ||
-      ruksRSDecodeInit_8u(CodeLength, MessageLength, demo->field, 2, demo->decoder) != StatusOk ||
+      ruksRSEncodeInit_8u(CodeLength, MessageLength, demo->field, FirstRoot, demo->encoder) != StatusOk ||
+      ruksRSDecodeInit_8u(CodeLength, MessageLength, demo->field, FirstRoot, demo->decoder) != StatusOk ||
       ruksRSEncodeGetBufferSize_8u(demo->encoder, &encodeBuffer) != StatusOk ||
       ruksRSDecodeBMGetBufferSize_8u(demo->decoder, &bmBuffer) != StatusOk ||
       ruksRSDecodeEEGetBufferSize_8u(demo->decoder, &eeBuffer) != StatusOk) {
@@ -96,8 +97,8 @@ static int setUpDemo(RSDemo* demo) {
   static const char text[] = "The quick brown fox jumps over the lazy dog. ";
   for (int i = 0; i < MessageLength; ++i) demo->message[i] = (uint8_t)text[i % (int)(sizeof text - 1)];
   if (ruksRSEncode_8u(demo->message, demo->sent, demo->encoder, demo->buffer) != StatusOk) return 1;
-  printf("RS(%d, %d) over GF(2^8) on 0x11D, first root 2: \"%.20s...\" + %d parity bytes\n", CodeLength,
-         MessageLength, (const char*)demo->sent, CodeLength - MessageLength);
+  printf("RS(%d, %d) over GF(2^8) on 0x11D, first root %d (alpha^0): \"%.20s...\" + %d parity bytes\n",
+         CodeLength, MessageLength, FirstRoot, (const char*)demo->sent, CodeLength - MessageLength);
   return 0;
 }
 

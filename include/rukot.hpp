@@ -18,11 +18,27 @@
  * because the temporary would be freed at the end of the statement while
  * the new object still pointed at its record.
  *
+ * An owning form keeps the field alive instead: create() also takes a
+ * std::shared_ptr<const Field> (Field::createShared() makes one), and the
+ * object then holds a reference to it, so it may outlive every other
+ * handle to the field, a factory function's local included.
+ *
+ * Arguments
+ * ---------
+ * Element, exponent and first-root arguments take any integer type (bool
+ * and floating point do not compile) and are checked at their full width:
+ * an int 300 is refused as outside GF(256), never read as its low byte 44.
+ * Byte buffers may be ranges of uint8_t (unsigned char), char or std::byte:
+ * arrays, vectors, strings, spans. Erasure positions may come from any
+ * range of integers, each checked against 0 .. n - 1.
+ *
  * Errors
  * ------
- * Nothing here throws. A call reports failure as a StatusCode (the C status
+ * Nothing here throws (but Field::createShared(), which allocates as
+ * std::make_shared does). A call reports failure as a StatusCode (the C status
  * codes, with describe() for a message), or as a Result<T> carrying both the
- * status and, on success, the value. Statuses come from the C library with
+ * status and, on success, the value. A StatusCode converts to a
+ * std::error_code of statusCategory() and prints with operator<<. Statuses come from the C library with
  * its check order; on top of it these wrappers check the lengths of the
  * spans they are given, which the C calls cannot see: a span of the wrong
  * length gives StatusCode::badArgument and nothing is written. Those checks
@@ -61,11 +77,19 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
+#include <ostream>
+#include <ranges>
 #include <span>
+#include <string>
+#include <system_error>
+#include <type_traits>
+#include <utility>
 
 #include "rukot.h"
 
@@ -115,6 +139,49 @@ inline constexpr const char* describe(StatusCode status) noexcept {
   return "unknown status";
 }
 
+namespace detail {
+
+class StatusCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "rukot"; }
+  std::string message(int code) const override { return describe(static_cast<StatusCode>(code)); }
+  // The statuses that are argument faults compare equal to the portable
+  // conditions, so generic code can test for them.
+  std::error_condition default_error_condition(int code) const noexcept override {
+    switch (static_cast<StatusCode>(code)) {
+      case StatusCode::noMemory:
+        return std::errc::not_enough_memory;
+      case StatusCode::badArgument:
+      case StatusCode::nullPointer:
+      case StatusCode::negativeShift:
+        return std::errc::invalid_argument;
+      case StatusCode::outOfRange:
+      case StatusCode::divisionByZero:
+        return std::errc::argument_out_of_domain;
+      default:
+        return {code, *this};
+    }
+  }
+};
+
+}  // namespace detail
+
+/// The category of the library's statuses in std::error_code; ok is 0, no
+/// error.
+inline const std::error_category& statusCategory() noexcept {
+  static const detail::StatusCategory category;
+  return category;
+}
+
+inline std::error_code make_error_code(StatusCode status) noexcept {
+  return {static_cast<int>(status), statusCategory()};
+}
+
+/// Prints the message and the number, as "value out of range (-7)".
+inline std::ostream& operator<<(std::ostream& out, StatusCode status) {
+  return out << describe(status) << " (" << static_cast<int32_t>(status) << ')';
+}
+
 /// A status and, when it is StatusCode::ok, a value; otherwise value is T's
 /// default.
 template <typename T>
@@ -129,6 +196,33 @@ struct [[nodiscard]] Result {
 /// A field element: a byte below the field's order.
 using Element = uint8_t;
 
+/// The integer types element, exponent and position arguments take: every
+/// integer type but bool (true is no element anyone means), the character
+/// types included, and unscoped enumerations, which convert as they did to
+/// the int32_t of the C calls.
+template <typename T>
+concept Integer = (std::integral<T> && !std::same_as<std::remove_cv_t<T>, bool>) ||
+                  (std::is_enum_v<T> && std::is_convertible_v<T, int>);
+
+/// The byte types a buffer may hold.
+template <typename T>
+concept ByteType = std::same_as<T, unsigned char> || std::same_as<T, char> || std::same_as<T, std::byte>;
+
+/// A contiguous range of bytes to read, such as a std::string or a
+/// std::vector<std::byte>.
+template <typename R>
+concept ByteInput = std::ranges::contiguous_range<R> && std::ranges::sized_range<R> &&
+    ByteType<std::remove_cv_t<std::ranges::range_value_t<R>>>;
+
+/// A contiguous range of bytes to write.
+template <typename R>
+concept ByteOutput =
+    ByteInput<R> && !std::is_const_v<std::remove_reference_t<std::ranges::range_reference_t<R>>>;
+
+/// Any range of integers, such as a std::vector<std::size_t>.
+template <typename R>
+concept PositionRange = std::ranges::input_range<R> && Integer<std::ranges::range_value_t<R>>;
+
 inline const LibVersion& version() noexcept { return *rukotGetLibVersion(); }
 
 namespace detail {
@@ -142,6 +236,60 @@ template <typename Record>
 using Block = std::unique_ptr<Record, FreeBlock>;
 
 inline constexpr StatusCode statusOf(int32_t code) noexcept { return static_cast<StatusCode>(code); }
+
+// An integer argument's value in a type that holds it and that the checks
+// below compare without surprises: 64 bits for every standard type (the
+// character types and enumerations included), a wider one as it is.
+template <Integer T>
+constexpr auto wideValue(T value) noexcept {
+  if constexpr (std::is_enum_v<T>) {
+    return wideValue(static_cast<std::underlying_type_t<T>>(value));
+  } else if constexpr (sizeof(T) > sizeof(int64_t)) {
+    return value;
+  } else if constexpr (std::is_signed_v<T>) {
+    return static_cast<int64_t>(value);
+  } else {
+    return static_cast<uint64_t>(value);
+  }
+}
+
+// An integer for a C call that range-checks its int32_t argument: values
+// past int32_t saturate, so they stay out of range there.
+template <Integer T>
+constexpr int32_t saturate(T value) noexcept {
+  const auto wide = wideValue(value);
+  using Wide = decltype(wide);
+  if constexpr (std::is_signed_v<Wide>) {
+    if (wide < Wide{std::numeric_limits<int32_t>::min()}) return std::numeric_limits<int32_t>::min();
+  }
+  if (wide > Wide{std::numeric_limits<int32_t>::max()}) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(wide);
+}
+
+// e modulo period, in 0 .. period - 1, for any integer type; 0 without a
+// period.
+template <Integer T>
+constexpr int64_t reduceExponent(T e, int64_t period) noexcept {
+  if (period <= 0) return 0;
+  const auto wide = wideValue(e);
+  using Wide = decltype(wide);
+  const Wide reduced = wide % static_cast<Wide>(period);
+  if constexpr (std::is_signed_v<Wide>) {
+    return static_cast<int64_t>(reduced < 0 ? reduced + static_cast<Wide>(period) : reduced);
+  } else {
+    return static_cast<int64_t>(reduced);
+  }
+}
+
+template <ByteInput R>
+std::span<const uint8_t> bytesOf(R&& range) noexcept {
+  return {reinterpret_cast<const uint8_t*>(std::ranges::data(range)), std::ranges::size(range)};
+}
+
+template <ByteOutput R>
+std::span<uint8_t> writableBytesOf(R&& range) noexcept {
+  return {reinterpret_cast<uint8_t*>(std::ranges::data(range)), std::ranges::size(range)};
+}
 
 inline constexpr bool hasLength(std::size_t length, int32_t expected) noexcept {
   return length == static_cast<std::size_t>(expected);
@@ -202,6 +350,14 @@ class Field {
     return create(m, std::span<const uint8_t>(coeffs.data(), count));
   }
 
+  /// The same field held by a shared pointer, for the owning create() of
+  /// polynomials and codecs.
+  static Result<std::shared_ptr<const Field>> createShared(uint32_t polyBits) {
+    Result<Field> made = create(polyBits);
+    if (!made) return {nullptr, made.status};
+    return {std::make_shared<const Field>(std::move(made.value)), StatusCode::ok};
+  }
+
   const GFContext_8u* get() const noexcept { return record_.get(); }
   explicit operator bool() const noexcept { return record_ != nullptr; }
 
@@ -209,32 +365,75 @@ class Field {
   int32_t degree() const noexcept { return degree_; }
   int32_t order() const noexcept { return record_ ? int32_t{1} << degree_ : 0; }
 
-  Result<Element> add(Element a, Element b) const noexcept { return call(ruksGFAdd_8u, a, b); }
-  Result<Element> sub(Element a, Element b) const noexcept { return call(ruksGFSub_8u, a, b); }
-  Result<Element> neg(Element a) const noexcept { return call(ruksGFNeg_8u, a); }
-  Result<Element> mul(Element a, Element b) const noexcept { return call(ruksGFMul_8u, a, b); }
-  Result<Element> div(Element a, Element b) const noexcept { return call(ruksGFDiv_8u, a, b); }
-  Result<Element> inv(Element a) const noexcept { return call(ruksGFInv_8u, a); }
-  Result<Element> pow(Element a, int32_t e) const noexcept { return call(ruksGFPow_8u, a, e); }
+  /// Elements are checked at the width they are given in: an argument not
+  /// in 0 .. order() - 1 gives StatusCode::outOfRange.
+  template <Integer A, Integer B>
+  Result<Element> add(A a, B b) const noexcept {
+    return elementCall(ruksGFAdd_8u, detail::saturate(a), detail::saturate(b));
+  }
+  template <Integer A, Integer B>
+  Result<Element> sub(A a, B b) const noexcept {
+    return elementCall(ruksGFSub_8u, detail::saturate(a), detail::saturate(b));
+  }
+  template <Integer A>
+  Result<Element> neg(A a) const noexcept {
+    return elementCall(ruksGFNeg_8u, detail::saturate(a));
+  }
+  template <Integer A, Integer B>
+  Result<Element> mul(A a, B b) const noexcept {
+    return elementCall(ruksGFMul_8u, detail::saturate(a), detail::saturate(b));
+  }
+  template <Integer A, Integer B>
+  Result<Element> div(A a, B b) const noexcept {
+    return elementCall(ruksGFDiv_8u, detail::saturate(a), detail::saturate(b));
+  }
+  template <Integer A>
+  Result<Element> inv(A a) const noexcept {
+    return elementCall(ruksGFInv_8u, detail::saturate(a));
+  }
+  /// a^e for any integer exponent; 0^e = 0 for every e, as in the C call.
+  template <Integer A, Integer E>
+  Result<Element> pow(A a, E e) const noexcept {
+    // The C call takes any 32-bit exponent; a wider one is reduced modulo
+    // alpha's order first, which changes no power of a nonzero element.
+    const auto wide = detail::wideValue(e);
+    const bool fits = static_cast<decltype(wide)>(detail::saturate(e)) == wide;
+    const int32_t exponent = fits ? static_cast<int32_t>(e)
+                                  : static_cast<int32_t>(detail::reduceExponent(e, int64_t{order()} - 1));
+    if (record_ && !isElement(detail::saturate(a))) return {0, StatusCode::outOfRange};
+    return call(ruksGFPow_8u, detail::saturate(a), exponent);
+  }
   /// alpha^e for any exponent e. alpha has order 2^m - 1, so e counts
   /// modulo that, negative exponents included: expAlpha(-1) is alpha's
   /// inverse and expAlpha(255) = expAlpha(0) = 1 in GF(256). (The C call
   /// takes only the exponent's low byte and refuses values above 2^m - 1.)
-  Result<Element> expAlpha(int64_t e) const noexcept {
-    const int64_t period = int64_t{order()} - 1;
+  template <Integer E>
+  Result<Element> expAlpha(E e) const noexcept {
     // An empty object has no period; the C call then reports the missing record.
-    int64_t reduced = period > 0 ? e % period : 0;
-    if (reduced < 0) reduced += period;
-    return call(ruksGFExpAlpha_8u, reduced);
+    return call(ruksGFExpAlpha_8u, static_cast<int32_t>(detail::reduceExponent(e, int64_t{order()} - 1)));
   }
-  Result<Element> logAlpha(Element a) const noexcept { return call(ruksGFLogAlpha_8u, a); }
+  template <Integer A>
+  Result<Element> logAlpha(A a) const noexcept {
+    return elementCall(ruksGFLogAlpha_8u, detail::saturate(a));
+  }
   Result<Element> alpha() const noexcept { return expAlpha(1); }
 
  private:
+  bool isElement(int32_t value) const noexcept { return value >= 0 && value < order(); }
+
+  // The C calls read an element argument's low byte only, so the range is
+  // checked here at full width; a missing record is left to the C call to
+  // report, as it does before any value.
+  template <typename Function, typename... Elements>
+  Result<Element> elementCall(Function function, Elements... elements) const noexcept {
+    if (record_ && !(isElement(elements) && ...)) return {0, StatusCode::outOfRange};
+    return call(function, elements...);
+  }
+
   template <typename Function, typename... Arguments>
   Result<Element> call(Function function, Arguments... arguments) const noexcept {
     Element result = 0;
-    const int32_t status = function(static_cast<int32_t>(arguments)..., &result, record_.get());
+    const int32_t status = function(arguments..., &result, record_.get());
     return {result, detail::statusOf(status)};
   }
 
@@ -258,6 +457,7 @@ class Polynomial {
       status = detail::statusOf(ruksPolyGFInit_8u(field.get(), maxDegree, poly.record_.get()));
     if (status != StatusCode::ok) return {{}, status};
     poly.capacity_ = maxDegree + 1;
+    poly.order_ = field.order();
     return {std::move(poly), StatusCode::ok};
   }
 
@@ -268,6 +468,13 @@ class Polynomial {
     if (!made) return made;
     const StatusCode status = made.value.assign(coeffs);
     if (status != StatusCode::ok) return {{}, status};
+    return made;
+  }
+  /// The zero polynomial over a shared field, which it keeps alive.
+  static Result<Polynomial> create(std::shared_ptr<const Field> field, int32_t maxDegree) noexcept {
+    if (!field) return {{}, StatusCode::nullPointer};
+    Result<Polynomial> made = create(*field, maxDegree);
+    if (made) made.value.owner_ = std::move(field);
     return made;
   }
   /// A temporary field would be freed while the polynomial still used it.
@@ -305,9 +512,16 @@ class Polynomial {
   StatusCode setDegree(int32_t degree) noexcept {
     return detail::statusOf(ruksPolyGFSetDegree_8u(degree, record_.get()));
   }
-  Result<Element> value(Element x) const noexcept {
+  template <Integer X>
+  Result<Element> value(X x) const noexcept {
+    // The C call reads the point's low byte only; the full width is checked
+    // here, after the missing record the C call reports.
+    const int32_t point = detail::saturate(x);
+    if (record_ && (point < 0 || point >= order_)) {
+      return {0, StatusCode::outOfRange};
+    }
     Element value = 0;
-    const int32_t status = ruksPolyGFValue_8u(record_.get(), x, &value);
+    const int32_t status = ruksPolyGFValue_8u(record_.get(), point, &value);
     return {value, detail::statusOf(status)};
   }
 
@@ -320,6 +534,9 @@ class Polynomial {
 
   detail::Block<PolyGF_8u> record_;
   int32_t capacity_ = 0;
+  int32_t order_ = 0;
+  // Set only by the owning create(); keeps the field of record_ alive.
+  std::shared_ptr<const Field> owner_;
 };
 
 // Polynomial operations, with the C functions' rules on room, aliasing and
@@ -401,32 +618,56 @@ inline Result<bool> isPrimitive(const Polynomial& poly, bool irreducibleKnown = 
 /// The generator is (x + r)(x + r*alpha)...(x + r*alpha^(n-k-1)) for the
 /// first root r. libfec and most standards name r by its exponent (fcr,
 /// with the root step prim = 1): FirstRoot::exponent(fcr) is that code.
-/// A plain element converts implicitly, so create(field, 255, 223, 2) names
-/// the element 2, which is alpha^1 in a field built from a primitive
-/// polynomial.
+/// A plain integer converts implicitly and names the element, so
+/// create(field, 255, 223, 2) names the element 2, which is alpha^1 in a
+/// field built from a primitive polynomial. An integer that is no nonzero
+/// element of the field (0, 258, -1) makes create() report
+/// StatusCode::badArgument; it is never cut to its low byte.
 class FirstRoot {
  public:
   /// The element r itself, 1 .. 2^m - 1.
-  constexpr FirstRoot(Element root) noexcept : element_(root) {}
+  template <Integer T>
+  constexpr FirstRoot(T root) noexcept : element_(detail::saturate(root)) {}
   /// The element r itself, 1 .. 2^m - 1.
-  static constexpr FirstRoot element(Element root) noexcept { return FirstRoot(root); }
+  template <Integer T>
+  static constexpr FirstRoot element(T root) noexcept {
+    return FirstRoot(root);
+  }
   /// r = alpha^e for any integer e, counted modulo 2^m - 1: exponent(0) is
   /// the element 1, exponent(1) is alpha.
-  static constexpr FirstRoot exponent(int64_t e) noexcept {
+  template <Integer T>
+  static constexpr FirstRoot exponent(T e) noexcept {
     FirstRoot root(0);
     root.isExponent_ = true;
-    root.exponent_ = e;
+    root.exponent_ = detail::reduceExponent(e, kExponentCycle);
     return root;
   }
 
-  /// The element this names in field; fails only for an empty field.
+  /// The element this names in field: StatusCode::nullPointer for an empty
+  /// field, StatusCode::badArgument for an element that is not a nonzero
+  /// element of it.
   Result<Element> in(const Field& field) const noexcept {
     if (isExponent_) return field.expAlpha(exponent_);
-    return {element_, StatusCode::ok};
+    if (!field) return {0, StatusCode::nullPointer};
+    if (element_ <= 0 || element_ >= field.order()) return {0, StatusCode::badArgument};
+    return {static_cast<Element>(element_), StatusCode::ok};
+  }
+
+  /// The root argument of the C calls: the element, or 0, which they refuse
+  /// after their checks of the record and the lengths, for a root that is
+  /// no element of the field.
+  int32_t argumentFor(const Field& field) const noexcept {
+    const Result<Element> root = in(field);
+    return root ? root.value : 0;
   }
 
  private:
-  Element element_ = 0;
+  // A multiple of 2^m - 1 for every m = 1 .. 8 (the least common multiple
+  // of 1, 3, 7, 15, 31, 63, 127 and 255): an exponent reduced modulo it
+  // names the same power of alpha in every field, whatever its width was.
+  static constexpr int64_t kExponentCycle = int64_t{9} * 5 * 7 * 17 * 31 * 127;
+
+  int32_t element_ = 0;
   bool isExponent_ = false;
   int64_t exponent_ = 0;
 };
@@ -442,8 +683,7 @@ class Encoder {
   /// An encoder over field, which must outlive it. A decoder made with the
   /// same field, n, k and first root accepts the codewords.
   static Result<Encoder> create(const Field& field, int32_t n, int32_t k, FirstRoot firstRoot) noexcept {
-    // Only an empty field has no element to name; the C call reports it.
-    const Element root = firstRoot.in(field).value;
+    const int32_t root = firstRoot.argumentFor(field);
     Encoder encoder;
     int32_t size = 0;
     StatusCode status = detail::statusOf(ruksRSEncodeGetSize_8u(n, k, &size));
@@ -458,6 +698,14 @@ class Encoder {
     encoder.n_ = n;
     encoder.k_ = k;
     return {std::move(encoder), StatusCode::ok};
+  }
+  /// An encoder over a shared field, which it keeps alive.
+  static Result<Encoder> create(std::shared_ptr<const Field> field, int32_t n, int32_t k,
+                                FirstRoot firstRoot) noexcept {
+    if (!field) return {{}, StatusCode::nullPointer};
+    Result<Encoder> made = create(*field, n, k, firstRoot);
+    if (made) made.value.owner_ = std::move(field);
+    return made;
   }
   /// A temporary field would be freed while the encoder still used it.
   static Result<Encoder> create(const Field&& field, int32_t n, int32_t k, FirstRoot firstRoot) = delete;
@@ -486,10 +734,22 @@ class Encoder {
     }
     return detail::statusOf(ruksRSEncode_8u(message.data(), codeword.data(), record_.get(), scratch.data()));
   }
+  /// The same for buffers of char, unsigned char or std::byte.
+  template <ByteInput M, ByteOutput C>
+  StatusCode encode(M&& message, C&& codeword) noexcept {
+    return encode(detail::bytesOf(message), detail::writableBytesOf(codeword));
+  }
+  template <ByteInput M, ByteOutput C, ByteOutput S>
+  StatusCode encode(M&& message, C&& codeword, S&& scratch) const noexcept {
+    return encode(detail::bytesOf(message), detail::writableBytesOf(codeword),
+                  detail::writableBytesOf(scratch));
+  }
 
  private:
   detail::Block<RSEncodeContext_8u> record_;
   detail::Scratch scratch_;
+  // Set only by the owning create(); keeps the field of record_ alive.
+  std::shared_ptr<const Field> owner_;
   int32_t n_ = 0;
   int32_t k_ = 0;
 };
@@ -537,8 +797,7 @@ class Decoder {
   /// A decoder over field, which must outlive it.
   static Result<Decoder> create(const Field& field, int32_t n, int32_t k, FirstRoot firstRoot,
                                 Algorithm algorithm = Algorithm::berlekampMassey) noexcept {
-    // Only an empty field has no element to name; the C call reports it.
-    const Element root = firstRoot.in(field).value;
+    const int32_t root = firstRoot.argumentFor(field);
     Decoder decoder;
     int32_t size = 0;
     StatusCode status = detail::statusOf(ruksRSDecodeGetSize_8u(n, k, &size));
@@ -556,6 +815,14 @@ class Decoder {
     decoder.k_ = k;
     decoder.algorithm_ = algorithm;
     return {std::move(decoder), StatusCode::ok};
+  }
+  /// A decoder over a shared field, which it keeps alive.
+  static Result<Decoder> create(std::shared_ptr<const Field> field, int32_t n, int32_t k, FirstRoot firstRoot,
+                                Algorithm algorithm = Algorithm::berlekampMassey) noexcept {
+    if (!field) return {{}, StatusCode::nullPointer};
+    Result<Decoder> made = create(*field, n, k, firstRoot, algorithm);
+    if (made) made.value.owner_ = std::move(field);
+    return made;
   }
   /// A temporary field would be freed while the decoder still used it.
   static Result<Decoder> create(const Field&& field, int32_t n, int32_t k, FirstRoot firstRoot,
@@ -587,16 +854,40 @@ class Decoder {
   /// safe to call from many threads at once, each with its own scratch.
   Result<Correction> decode(std::span<Element> word, std::span<const int32_t> erasures,
                             std::span<Element> scratch) const noexcept {
+    return decodeAny(word, erasures, scratch);
+  }
+  /// The same for a word of char, unsigned char or std::byte and erasure
+  /// positions from any range of integers (a std::vector<std::size_t>, a
+  /// std::set<int>, ...).
+  template <ByteOutput W>
+  Result<Correction> decode(W&& word) noexcept {
+    return decodeAny(detail::writableBytesOf(word), std::span<const int32_t>{}, scratch_.span());
+  }
+  template <ByteOutput W, PositionRange E>
+  Result<Correction> decode(W&& word, E&& erasures) noexcept {
+    return decodeAny(detail::writableBytesOf(word), erasures, scratch_.span());
+  }
+  template <ByteOutput W, PositionRange E, ByteOutput S>
+  Result<Correction> decode(W&& word, E&& erasures, S&& scratch) const noexcept {
+    return decodeAny(detail::writableBytesOf(word), erasures, detail::writableBytesOf(scratch));
+  }
+
+ private:
+  template <typename Positions>
+  Result<Correction> decodeAny(std::span<Element> word, Positions&& erasures,
+                               std::span<Element> scratch) const noexcept {
     if (!record_) return {{}, StatusCode::nullPointer};
     if (!detail::hasLength(word.size(), n_) || scratch.size() < static_cast<std::size_t>(scratch_.size)) {
       return {{}, StatusCode::badArgument};
     }
     // The library checks the same range first of all its value checks, so
-    // refusing here gives the status it would give.
+    // refusing here gives the status it would give. Positions saturate
+    // rather than wrap, so no wide one lands in range.
     std::array<bool, 255> erased{};
-    for (const int32_t position : erasures) {
-      if (position < 0 || position >= n_) return {{}, StatusCode::badArgument};
-      erased[static_cast<std::size_t>(position)] = true;
+    for (const auto position : erasures) {
+      const int32_t j = detail::saturate(position);
+      if (j < 0 || j >= n_) return {{}, StatusCode::badArgument};
+      erased[static_cast<std::size_t>(j)] = true;
     }
     std::array<int32_t, 255> distinct;
     int32_t erasureCount = 0;
@@ -613,7 +904,6 @@ class Decoder {
     return {report(word, received, erased), StatusCode::ok};
   }
 
- private:
   Correction report(std::span<const Element> word, const std::array<Element, 255>& received,
                     const std::array<bool, 255>& erased) const noexcept {
     Correction correction;
@@ -634,11 +924,19 @@ class Decoder {
 
   detail::Block<RSDecodeContext_8u> record_;
   detail::Scratch scratch_;
+  // Set only by the owning create(); keeps the field of record_ alive.
+  std::shared_ptr<const Field> owner_;
   int32_t n_ = 0;
   int32_t k_ = 0;
   Algorithm algorithm_ = Algorithm::berlekampMassey;
 };
 
 }  // namespace rukot
+
+// StatusCode converts to std::error_code implicitly.
+namespace std {
+template <>
+struct is_error_code_enum<rukot::StatusCode> : true_type {};
+}  // namespace std
 
 #endif

@@ -42,7 +42,7 @@ extension = Extension(
         os.path.join(ROOT, "rukcore", "include"),
     ],
     language="c++",
-    extra_compile_args=["-std=c++20", "-O2", "-fvisibility=hidden", "-fvisibility-inlines-hidden"],
+    extra_compile_args=["-std=c++20", "-O3", "-fvisibility=hidden", "-fvisibility-inlines-hidden"],
     extra_link_args=["-Wl,--version-script=" + os.path.join(HERE, "src", "module.map")],
 )
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Speed of decode_many: RS(255, 223) codewords with 16 errors each, over
-GF(2^8) on 0x11D with first root 1, decoded on 1 .. N threads, beside the C
-library's own loop over the same words on one thread (and the classic C
-library's, when the loop was built with it). Rates are by the wall clock;
-the last column compares one-thread runs by processor time, which a busy
-shared machine disturbs less.
+"""Speed of the batch calls on one thread beside the C library's own loop
+over the same words: encode_many, decode_many on clean codewords and on
+RS(255, 223) words with 16 errors each (GF(2^8) on 0x11D, first root 1),
+ByteCodec on the same bytes as one stream, decode_many on 1 .. N threads,
+and the classic C library's decoder when the loop was built with it. Rates
+are by the wall clock; the last column compares one-thread runs by
+processor time, which a busy shared machine disturbs less. Pin it to one
+processor for the one-thread figures (taskset -c 12 ...).
 
     PYTHONPATH=build/py/python /usr/bin/python3 python/bench/bench_decode.py \
         --loop build/py/python/rukot_decode_loop
@@ -35,14 +37,18 @@ def damaged_words(count, seed):
     return codec, codewords, received
 
 
-def best_of(runs, work):
-    """The best wall-clock and the best processor time of the runs."""
+def best_of(runs, work, check=None):
+    """The best wall-clock and the best processor time of the runs; each
+    run's result is checked after its time is taken, as the C loop checks
+    its words outside its timing."""
     wall = cpu = float("inf")
     for _ in range(runs):
         start, start_cpu = time.perf_counter(), time.process_time()
-        work()
+        result = work()
         wall = min(wall, time.perf_counter() - start)
         cpu = min(cpu, time.process_time() - start_cpu)
+        if check is not None:
+            check(result)
     return wall, cpu
 
 
@@ -65,42 +71,81 @@ def main():
 
 
 def measure(args, codec, codewords, received, words_file):
-    rows = []
+    messages = np.ascontiguousarray(codewords[:, :K])
+    stream_codec = rukot.ByteCodec(N - K)
+    clean_stream = codewords.tobytes()
+    received_stream = received.tobytes()
 
     def c_loop():
         output = subprocess.run([args.loop, words_file], check=True, capture_output=True, text=True).stdout
         rates = (line.split() for line in output.splitlines())
         return {name: (float(wall), float(cpu)) for name, wall, cpu in rates}
 
+    # As the C loop writes into one buffer for every run, the batch calls
+    # are also timed writing into one (out=); the other rows allocate their
+    # results afresh.
+    out = np.empty_like(codewords)
+
+    def encoded(batch):
+        assert np.array_equal(batch.codewords, codewords)
+
+    def clean(batch):
+        assert (batch.status == 0).all() and (batch.errors == 0).all()
+
+    def corrected(batch):
+        assert (batch.status == 0).all() and np.array_equal(batch.codewords, codewords)
+        assert (batch.errors == ERRORS).all()
+
     def decode_on(threads):
-        def decode():
-            batch = codec.decode_many(received, threads=threads)
-            assert (batch.status == 0).all() and np.array_equal(batch.codewords, codewords)
-            assert (batch.errors == ERRORS).all()
+        return lambda: codec.decode_many(received, threads=threads)
 
-        return decode
+    # The result's fields are built when read: the timed call reads the
+    # statuses; the bytes and positions are checked once, untimed.
+    for data, errors in ((clean_stream, 0), (received_stream, ERRORS)):
+        result = stream_codec.decode(data)
+        assert result.ok and result.codeword == clean_stream and len(result.errors) == errors * args.words
 
+    def stream(data):
+        return lambda: stream_codec.decode(data)
+
+    def stream_ok(result):
+        assert result.ok
+
+    cases = {
+        "encode_many": ("encode", lambda: codec.encode_many(messages), encoded),
+        "encode_many, out=": ("encode", lambda: codec.encode_many(messages, out=out), encoded),
+        "decode_many, clean words, out=": ("clean", lambda: codec.decode_many(codewords, out=out), clean),
+        f"decode_many, {ERRORS} errors": ("rukot", decode_on(1), corrected),
+        f"decode_many, {ERRORS} errors, out=": ("rukot", lambda: codec.decode_many(received, out=out), corrected),
+        "ByteCodec.decode, clean stream": ("clean", stream(clean_stream), stream_ok),
+        f"ByteCodec.decode, {ERRORS} errors": ("rukot", stream(received_stream), stream_ok),
+    }
     # The machine may be shared and its speed may change from one second to
-    # the next: the C loop and the module on one thread take turns, and each
-    # keeps its best rates.
+    # the next: the C loop and the module take turns, and each keeps its
+    # best rates.
     peer = {}
-    one_thread = (float("inf"), float("inf"))
+    ours = {name: (float("inf"), float("inf")) for name in cases}
     for _ in range(3):
         if args.loop:
             for name, (wall, cpu) in c_loop().items():
                 best = peer.get(name, (0.0, 0.0))
                 peer[name] = (max(best[0], wall), max(best[1], cpu))
-        wall, cpu = best_of(2, decode_on(1))
-        one_thread = (min(one_thread[0], wall), min(one_thread[1], cpu))
+        for name, (_, work, check) in cases.items():
+            wall, cpu = best_of(3, work, check)
+            ours[name] = (min(ours[name][0], wall), min(ours[name][1], cpu))
 
+    rows = []
+    c_names = {"encode": "C loop: encode", "clean": "C loop: decode, clean words", "rukot": f"C loop: decode, {ERRORS} errors"}
+    for name, (c_case, _, _) in cases.items():
+        wall, cpu = ours[name]
+        rows.append((name + ", 1 thread", args.words / wall, args.words / cpu, c_case))
+    for c_case, label in c_names.items():
+        if c_case in peer:
+            rows.append((label, *peer[c_case], c_case))
     for threads in args.threads:
-        # Processor time sums over threads, so it compares only on one.
-        if threads == 1:
-            wall, cpu = one_thread
-            rows.append(("rukot decode_many, 1 thread", args.words / wall, args.words / cpu))
-        else:
-            wall, _ = best_of(5, decode_on(threads))
-            rows.append((f"rukot decode_many, {threads} threads", args.words / wall, None))
+        if threads != 1:
+            wall, _ = best_of(5, decode_on(threads), corrected)
+            rows.append((f"decode_many, {ERRORS} errors, {threads} threads", args.words / wall, None, "rukot"))
 
     sample = min(args.words, 20_000)
 
@@ -109,17 +154,15 @@ def measure(args, codec, codewords, received, words_file):
             codec.decode(received[row].tobytes())
 
     wall, cpu = best_of(3, one_by_one)
-    rows.append(("rukot Codec.decode, one call per word", sample / wall, sample / cpu))
-    if "rukot" in peer:
-        rows.append(("C library, one thread (C loop)", *peer["rukot"]))
+    rows.append(("Codec.decode, one call per word", sample / wall, sample / cpu, "rukot"))
     if "libfec" in peer:
-        rows.append(("libfec decode_rs_char, one thread (C loop)", *peer["libfec"]))
+        rows.append(("libfec decode_rs_char, one thread (C loop)", *peer["libfec"], "rukot"))
 
-    reference = peer.get("rukot", (None, None))
-    print(f"RS(255,223), {args.words} words with {ERRORS} errors each, {os.cpu_count()} processors")
-    print(f"| {'decoder':<44} | {'words/s':>10} | {'MB/s':>6} | {'vs C loop':>9} | {'by CPU time':>11} |")
+    print(f"RS(255,223), {args.words} words, {os.cpu_count()} processors")
+    print(f"| {'case':<44} | {'words/s':>10} | {'MB/s':>6} | {'vs C loop':>9} | {'by CPU time':>11} |")
     print(f"|{'-' * 46}|{'-' * 12}|{'-' * 8}|{'-' * 11}|{'-' * 13}|")
-    for name, rate, cpu_rate in rows:
+    for name, rate, cpu_rate, c_case in rows:
+        reference = peer.get(c_case, (None, None))
         ratio = f"{rate / reference[0]:.2f}" if reference[0] else "-"
         cpu_ratio = f"{cpu_rate / reference[1]:.2f}" if reference[1] and cpu_rate else "-"
         print(f"| {name:<44} | {rate:>10.0f} | {rate * K / 1e6:>6.1f} | {ratio:>9} | {cpu_ratio:>11} |")

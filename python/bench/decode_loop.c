@@ -1,10 +1,12 @@
-/* The C side of the Python benchmark: decodes the words of a file one after
- * the other on one thread, with this library and, when built with it, with
- * the classic C library, and prints each one's words per second. The file
- * holds the received words of an RS(255, 223) code over GF(2^8) on 0x11D
- * with first root 1, and after them the codewords they must decode to.
- * Each line of output names a decoder and gives its words per second by the
- * wall clock and by the processor time. */
+/* The C side of the Python benchmark: encodes the messages of the codewords
+ * of a file and decodes its words one after the other on one thread, with
+ * this library and, when built with it, with the classic C library, and
+ * prints each one's words per second. The file holds the received words of
+ * an RS(255, 223) code over GF(2^8) on 0x11D with first root 1, and after
+ * them the codewords they must decode to. Each line of output names a case
+ * (encode, clean: decoding the codewords themselves, rukot: decoding the
+ * received words) and gives its words per second by the wall clock and by
+ * the processor time. */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -50,17 +52,55 @@ static int fail(const char* what) {
   return EXIT_FAILURE;
 }
 
+/* GF(2^8) on 0x11D, x^8 + x^4 + x^3 + x^2 + 1; null when it cannot be made. */
+static GFContext_8u* makeField(void) {
+  static const uint8_t coeffs[9] = {1, 0, 1, 1, 1, 0, 0, 0, 1};
+  int32_t size = 0;
+  if (ruksGFGetSize_8u(8, &size) != StatusOk) return NULL;
+  GFContext_8u* field = malloc((size_t)size);
+  if (field != NULL && ruksGFInit_8u(8, coeffs, field) != StatusOk) {
+    free(field);
+    return NULL;
+  }
+  return field;
+}
+
+/* Encodes the message of every codeword; returns the best times of three
+ * runs, or negative ones when a codeword does not come out as expected. */
+static Times timeEncode(const uint8_t* expected, uint8_t* work, long words) {
+  int32_t size = 0;
+  GFContext_8u* field = makeField();
+  ruksRSEncodeGetSize_8u(N, K, &size);
+  RSEncodeContext_8u* encoder = malloc((size_t)size);
+  if (field == NULL || encoder == NULL || ruksRSEncodeInit_8u(N, K, field, 1, encoder) != StatusOk ||
+      ruksRSEncodeGetBufferSize_8u(encoder, &size) != StatusOk) {
+    return kFailed;
+  }
+  uint8_t* buffer = malloc((size_t)size);
+  Times best = {1e30, 1e30};
+  for (int run = 0; run < 3; ++run) {
+    memset(work, 0, (size_t)words * N);
+    const Times began = start();
+    for (long i = 0; i < words; ++i) {
+      if (ruksRSEncode_8u(expected + i * N, work + i * N, encoder, buffer) != StatusOk) return kFailed;
+    }
+    keepBest(began, &best);
+    if (memcmp(work, expected, (size_t)words * N) != 0) return kFailed;
+  }
+  free(buffer);
+  free(encoder);
+  free(field);
+  return best;
+}
+
 /* Decodes every word from a fresh copy; returns the best times of three
  * runs, or negative ones when a word does not come out as expected. */
 static Times timeRukot(const uint8_t* received, const uint8_t* expected, uint8_t* work, long words) {
   int32_t size = 0;
-  uint8_t coeffs[9] = {1, 0, 1, 1, 1, 0, 0, 0, 1};
-  ruksGFGetSize_8u(8, &size);
-  GFContext_8u* field = malloc((size_t)size);
+  GFContext_8u* field = makeField();
   ruksRSDecodeGetSize_8u(N, K, &size);
   RSDecodeContext_8u* decoder = malloc((size_t)size);
-  if (field == NULL || decoder == NULL || ruksGFInit_8u(8, coeffs, field) != StatusOk ||
-      ruksRSDecodeInit_8u(N, K, field, 1, decoder) != StatusOk ||
+  if (field == NULL || decoder == NULL || ruksRSDecodeInit_8u(N, K, field, 1, decoder) != StatusOk ||
       ruksRSDecodeBMGetBufferSize_8u(decoder, &size) != StatusOk) {
     return kFailed;
   }
@@ -115,6 +155,12 @@ int main(int argc, char** argv) {
     return fail("cannot read the words file");
   }
   fclose(file);
+  const Times encoded = timeEncode(data + words * N, work, words);
+  if (encoded.wall < 0) return fail("rukot encoded a message wrongly");
+  printf("encode %.0f %.0f\n", (double)words / encoded.wall, (double)words / encoded.cpu);
+  const Times clean = timeRukot(data + words * N, data + words * N, work, words);
+  if (clean.wall < 0) return fail("rukot changed a codeword");
+  printf("clean %.0f %.0f\n", (double)words / clean.wall, (double)words / clean.cpu);
   const Times ours = timeRukot(data, data + words * N, work, words);
   if (ours.wall < 0) return fail("rukot decoded a word wrongly");
   printf("rukot %.0f %.0f\n", (double)words / ours.wall, (double)words / ours.cpu);

@@ -13,29 +13,21 @@
 #include <vector>
 
 #include "rukot.h"
+#include "rukot.hpp"
 
 namespace rukot_python {
 
 namespace py = pybind11;
 
-// A record's bytes. Records point into themselves, so the block is allocated
-// once and never copied or moved.
-struct Block {
-  std::unique_ptr<unsigned char[]> bytes;
-  explicit Block(int32_t size) : bytes(new unsigned char[static_cast<std::size_t>(size)]) {}
-  template <typename T>
-  T* as() const {
-    return reinterpret_cast<T*>(bytes.get());
-  }
-};
-
-// An initialised field; shared by every polynomial and codec built on it.
+// An initialised field, its record owned by the C++ layer's Field; shared by
+// every polynomial and codec built on it, which refer to the record.
 struct FieldRecord {
   int32_t m = 0;
   uint32_t polyBits = 0;
-  Block block;
-  FieldRecord(int32_t degree, uint32_t bits, int32_t size) : m(degree), polyBits(bits), block(size) {}
-  const GFContext_8u* get() const { return block.as<GFContext_8u>(); }
+  rukot::Field field;
+  FieldRecord(int32_t degree, uint32_t bits, rukot::Field made)
+      : m(degree), polyBits(bits), field(std::move(made)) {}
+  const GFContext_8u* get() const { return field.get(); }
   int32_t order() const { return 1 << m; }
 };
 using FieldPtr = std::shared_ptr<const FieldRecord>;
@@ -46,6 +38,8 @@ FieldPtr defaultField();
 // The record of a rukot.Field argument; None gives GF(2^8) on 0x11D.
 FieldPtr fieldRecordOf(py::handle field);
 py::object fieldObject(const FieldPtr& record);
+// A rukot.Polynomial over the field, coefficients lowest degree first.
+py::object polynomialObject(const FieldPtr& record, std::vector<uint8_t> coeffs);
 
 // Raises the exception that stands for status, with a message naming what
 // failed. Never returns.
@@ -55,6 +49,9 @@ std::string statusMeaning(int32_t status);
 // Raises for a status the library returned, its meaning added to what.
 inline void check(int32_t status, const std::string& what) {
   if (status != StatusOk) raiseStatus(status, what + ": " + statusMeaning(status));
+}
+inline void check(rukot::StatusCode status, const std::string& what) {
+  check(static_cast<int32_t>(status), what);
 }
 // Raises DecodeError carrying the received word as the caller passed it.
 [[noreturn]] void raiseDecodeError(const std::string& what, py::object word);

@@ -22,14 +22,14 @@ std::string hex(uint32_t value) {
 }  // namespace
 
 FieldPtr makeFieldRecord(int32_t m, uint32_t polyBits) {
-  int32_t size = 0;
-  check(ruksGFGetSize_8u(m, &size), "Field: degree m = " + std::to_string(m) + " is not in 1 .. 8");
+  if (m < 1 || m > 8) check(StatusOutOfRange, "Field: degree m = " + std::to_string(m) + " is not in 1 .. 8");
   uint8_t coeffs[9] = {};
   for (int32_t i = 0; i <= m; ++i) coeffs[i] = static_cast<uint8_t>((polyBits >> i) & 1u);
-  auto field = std::make_shared<FieldRecord>(m, polyBits, size);
-  check(ruksGFInit_8u(m, coeffs, field->block.as<GFContext_8u>()),
+  rukot::Result<rukot::Field> made =
+      rukot::Field::create(m, std::span<const uint8_t>(coeffs, static_cast<std::size_t>(m) + 1));
+  check(made.status,
         "Field: " + hex(polyBits) + " is not an irreducible polynomial of degree " + std::to_string(m));
-  return field;
+  return std::make_shared<FieldRecord>(m, polyBits, std::move(made.value));
 }
 
 FieldPtr defaultField() {
@@ -65,28 +65,24 @@ std::vector<uint8_t> binaryCoefficients(py::handle poly, const std::string& what
   return coeffs;
 }
 
-// A library polynomial record of the given capacity holding coeffs.
+// A library polynomial record of the given capacity holding coeffs, owned
+// by the C++ layer's Polynomial.
 struct PolyRecord {
-  Block block;
-  PolyRecord(const FieldRecord& field, int32_t maxDegree) : block(sizeFor(maxDegree)) {
-    check(ruksPolyGFInit_8u(field.get(), maxDegree, get()), "Polynomial");
+  rukot::Polynomial poly;
+  PolyRecord(const FieldRecord& field, int32_t maxDegree) {
+    rukot::Result<rukot::Polynomial> made = rukot::Polynomial::create(field.field, maxDegree);
+    check(made.status, "Polynomial: degree " + std::to_string(maxDegree));
+    poly = std::move(made.value);
   }
   PolyRecord(const FieldRecord& field, const std::vector<uint8_t>& coeffs, int32_t maxDegree)
       : PolyRecord(field, std::max(maxDegree, static_cast<int32_t>(coeffs.size()) - 1)) {
-    check(ruksPolyGFSetCoeffs_8u(coeffs.data(), static_cast<int32_t>(coeffs.size()) - 1, get()),
-          "Polynomial");
+    check(poly.assign(coeffs), "Polynomial");
   }
-  PolyGF_8u* get() const { return block.as<PolyGF_8u>(); }
+  PolyGF_8u* get() { return poly.get(); }
+  const PolyGF_8u* get() const { return poly.get(); }
   std::vector<uint8_t> coefficients() const {
-    uint8_t* coeffs = nullptr;
-    int32_t degree = 0;
-    check(ruksPolyGFGetRef_8u(&coeffs, &degree, nullptr, get()), "Polynomial");
-    return std::vector<uint8_t>(coeffs, coeffs + degree + 1);
-  }
-  static int32_t sizeFor(int32_t maxDegree) {
-    int32_t size = 0;
-    check(ruksPolyGFGetSize_8u(maxDegree, &size), "Polynomial: degree " + std::to_string(maxDegree));
-    return size;
+    const std::span<const uint8_t> coeffs = poly.coefficients();
+    return std::vector<uint8_t>(coeffs.begin(), coeffs.end());
   }
 };
 
@@ -111,6 +107,62 @@ bool binaryTest(const std::vector<uint8_t>& coeffs, bool primitive, const std::s
                   : ruksPolyGFIrreducible_8u(record.get(), &result),
         what);
   return result == 1;
+}
+
+// Element-wise arithmetic on NumPy arrays: the operands are broadcast
+// against each other by NumPy, read as 64-bit integers and passed element by
+// element to the library's own functions in one C++ loop.
+using Integers = py::array_t<int64_t, py::array::c_style | py::array::forcecast>;
+
+bool isArrayLike(py::handle value) {
+  return py::isinstance<py::array>(value) || PyList_Check(value.ptr()) || PyTuple_Check(value.ptr());
+}
+
+py::array integerArray(py::handle value, const std::string& what) {
+  py::array array = py::module_::import("numpy").attr("asarray")(value);
+  const char kind = array.dtype().kind();
+  if (kind != 'i' && kind != 'u') {
+    raiseTypeError(what + " must hold integers, not " + py::str(array.dtype()).cast<std::string>());
+  }
+  return array;
+}
+
+[[noreturn]] void raiseAt(int32_t status, const std::string& what, py::ssize_t index, int64_t value) {
+  raiseStatus(status, what + ": " + statusMeaning(status) + " at flat index " + std::to_string(index) +
+                          " (value " + std::to_string(value) + ")");
+}
+
+// result[i] = compute(a[i], b[i]) over the broadcast shape of a and b.
+template <typename Compute>
+py::array elementwise(py::handle a, py::handle b, const std::string& what, const Compute& compute) {
+  py::tuple both = py::module_::import("numpy").attr("broadcast_arrays")(integerArray(a, what + ": a"),
+                                                                         integerArray(b, what + ": b"));
+  const Integers x = Integers::ensure(both[0]);
+  const Integers y = Integers::ensure(both[1]);
+  std::vector<py::ssize_t> shape(x.shape(), x.shape() + x.ndim());
+  py::array_t<uint8_t> result(shape);
+  const int64_t* left = x.data();
+  const int64_t* right = y.data();
+  uint8_t* out = result.mutable_data();
+  for (py::ssize_t i = 0; i < x.size(); ++i) out[i] = compute(left[i], right[i], i);
+  return result;
+}
+
+template <typename Compute>
+py::array elementwise(py::handle a, const std::string& what, const Compute& compute) {
+  const Integers x = Integers::ensure(integerArray(a, what + ": a"));
+  std::vector<py::ssize_t> shape(x.shape(), x.shape() + x.ndim());
+  py::array_t<uint8_t> result(shape);
+  const int64_t* in = x.data();
+  uint8_t* out = result.mutable_data();
+  for (py::ssize_t i = 0; i < x.size(); ++i) out[i] = compute(in[i], i);
+  return result;
+}
+
+// e modulo 2^m - 1 in 0 .. 2^m - 2, as Python's % gives it.
+int32_t reduceModulo(int64_t e, int32_t period) {
+  const int64_t reduced = e % period;
+  return static_cast<int32_t>(reduced < 0 ? reduced + period : reduced);
 }
 
 class Field {
@@ -140,16 +192,80 @@ class Field {
 
   int32_t element(py::handle value, const char* name) const { return elementArg(value, *record_, name); }
 
-  int32_t binary(int32_t (*operation)(int32_t, int32_t, uint8_t*, const GFContext_8u*), py::handle a,
-                 py::handle b, const char* what) const {
+  using BinaryOperation = int32_t (*)(int32_t, int32_t, uint8_t*, const GFContext_8u*);
+  using UnaryOperation = int32_t (*)(int32_t, uint8_t*, const GFContext_8u*);
+
+  // An element of an array operand, or the status the library gives for a
+  // value outside the field, with the place it was found.
+  int32_t arrayElement(int64_t value, py::ssize_t index, const std::string& what) const {
+    if (value < 0 || value >= order()) raiseAt(StatusOutOfRange, what, index, value);
+    return static_cast<int32_t>(value);
+  }
+
+  // A scalar operation on ints, or element-wise on arrays (NumPy arrays,
+  // lists or tuples) with a uint8 array as the result.
+  py::object binaryOrArray(BinaryOperation operation, py::handle a, py::handle b, const char* name) const {
+    if (!isArrayLike(a) && !isArrayLike(b)) return py::int_(binary(operation, a, b, name));
+    const std::string what = std::string("Field.") + name;
+    const GFContext_8u* gf = record_->get();
+    return elementwise(a, b, what, [&](int64_t x, int64_t y, py::ssize_t i) {
+      uint8_t result = 0;
+      const int32_t status = operation(arrayElement(x, i, what), arrayElement(y, i, what), &result, gf);
+      if (status != StatusOk) raiseAt(status, what, i, y);
+      return result;
+    });
+  }
+  py::object unaryOrArray(UnaryOperation operation, py::handle a, const char* name) const {
+    if (!isArrayLike(a)) return py::int_(unary(operation, a, name));
+    const std::string what = std::string("Field.") + name;
+    const GFContext_8u* gf = record_->get();
+    return elementwise(a, what, [&](int64_t x, py::ssize_t i) {
+      uint8_t result = 0;
+      const int32_t status = operation(arrayElement(x, i, what), &result, gf);
+      if (status != StatusOk) raiseAt(status, what, i, x);
+      return result;
+    });
+  }
+  py::object powOrArray(py::handle a, py::handle e) const {
+    if (!isArrayLike(a) && !isArrayLike(e)) return py::int_(pow(a, e));
+    const GFContext_8u* gf = record_->get();
+    return elementwise(a, e, "Field.pow", [&](int64_t x, int64_t y, py::ssize_t i) {
+      const int32_t base = arrayElement(x, i, "Field.pow");
+      if (base == 0 && y < 0) raiseAt(StatusDivisionByZero, "Field.pow: 0 to a negative power", i, y);
+      uint8_t result = 0;
+      check(ruksGFPow_8u(base, reduceModulo(y, order() - 1), &result, gf), "Field.pow");
+      return result;
+    });
+  }
+  py::object expOrArray(py::handle e) const {
+    if (!isArrayLike(e)) return py::int_(exp(e));
+    const GFContext_8u* gf = record_->get();
+    return elementwise(e, "Field.exp", [&](int64_t x, py::ssize_t) {
+      uint8_t result = 0;
+      check(ruksGFExpAlpha_8u(reduceModulo(x, order() - 1), &result, gf), "Field.exp");
+      return result;
+    });
+  }
+  py::object logOrArray(py::handle a) const {
+    if (!isArrayLike(a)) return py::int_(log(a));
+    const GFContext_8u* gf = record_->get();
+    return elementwise(a, "Field.log", [&](int64_t x, py::ssize_t i) {
+      const int32_t element = arrayElement(x, i, "Field.log");
+      if (element == 0) raiseAt(StatusBadArgument, "Field.log: zero has no logarithm", i, x);
+      uint8_t result = 0;
+      check(ruksGFLogAlpha_8u(element, &result, gf), "Field.log");
+      return result;
+    });
+  }
+
+  int32_t binary(BinaryOperation operation, py::handle a, py::handle b, const char* what) const {
     uint8_t result = 0;
     const int32_t x = element(a, "a");
     const int32_t y = element(b, "b");
     check(operation(x, y, &result, record_->get()), std::string("Field.") + what);
     return result;
   }
-  int32_t unary(int32_t (*operation)(int32_t, uint8_t*, const GFContext_8u*), py::handle a,
-                const char* what) const {
+  int32_t unary(UnaryOperation operation, py::handle a, const char* what) const {
     uint8_t result = 0;
     check(operation(element(a, "a"), &result, record_->get()), std::string("Field.") + what);
     return result;
@@ -171,6 +287,11 @@ class Field {
   int32_t pow(py::handle a, py::handle e) const {
     uint8_t result = 0;
     const int32_t base = element(a, "a");
+    // The library answers 0 for 0 to any power; 0 has no inverse to raise
+    // to a negative one, as Python's own pow(0, -1) says.
+    if (base == 0 && intArg(e, "exponent") < 0) {
+      raiseStatus(StatusDivisionByZero, "Field.pow: 0 cannot be raised to a negative power");
+    }
     check(ruksGFPow_8u(base, reducedExponent(e), &result, record_->get()), "Field.pow");
     return result;
   }
@@ -320,28 +441,63 @@ FieldPtr fieldRecordOf(py::handle field) {
 
 py::object fieldObject(const FieldPtr& record) { return py::cast(Field(record)); }
 
+py::object polynomialObject(const FieldPtr& record, std::vector<uint8_t> coeffs) {
+  return py::cast(Polynomial(record, std::move(coeffs)));
+}
+
+constexpr const char* kElementwise =
+    "a + b (exclusive or). On ints the result is an int; when a or b is a NumPy array, a list or a tuple of "
+    "integers, the operands are broadcast against each other and the result is a uint8 array of their shape, "
+    "computed by the library's element functions in one loop (every element checked; the first fault raises "
+    "with its flat index). mul, div, inv, neg, pow, exp and log work the same way.";
+
 void bindFields(py::module_& module) {
   py::class_<Field>(module, "Field", "The field GF(2^m), 1 <= m <= 8, built from a generating polynomial.")
       .def(py::init([](py::object poly, py::object m) { return Field::fromPolynomial(poly, m); }),
            py::arg("poly") = 0x11D, py::arg("m") = py::none(),
            "poly: the generating polynomial as a bit mask (0x11D) or as coefficients, lowest first.")
-      .def_property_readonly("m", &Field::m)
+      .def_property_readonly("m", &Field::m, "The degree m of GF(2^m).")
       .def_property_readonly("order", &Field::order, "Number of elements, 2^m.")
       .def_property_readonly("poly", &Field::poly, "The generating polynomial as a bit mask.")
       .def_property_readonly("alpha", &Field::alpha, "The primitive element the tables are built on.")
-      .def("add",
-           [](const Field& f, py::handle a, py::handle b) { return f.binary(ruksGFAdd_8u, a, b, "add"); })
-      .def("sub",
-           [](const Field& f, py::handle a, py::handle b) { return f.binary(ruksGFSub_8u, a, b, "sub"); })
-      .def("mul",
-           [](const Field& f, py::handle a, py::handle b) { return f.binary(ruksGFMul_8u, a, b, "mul"); })
-      .def("div",
-           [](const Field& f, py::handle a, py::handle b) { return f.binary(ruksGFDiv_8u, a, b, "div"); })
-      .def("neg", [](const Field& f, py::handle a) { return f.unary(ruksGFNeg_8u, a, "neg"); })
-      .def("inv", [](const Field& f, py::handle a) { return f.unary(ruksGFInv_8u, a, "inv"); })
-      .def("pow", &Field::pow, py::arg("a"), py::arg("e"))
-      .def("exp", &Field::exp, py::arg("e"), "alpha^e for any integer e.")
-      .def("log", &Field::log, py::arg("a"), "The logarithm of a nonzero a to base alpha, 0 .. 2^m - 2.")
+      .def(
+          "add",
+          [](const Field& f, py::handle a, py::handle b) {
+            return f.binaryOrArray(ruksGFAdd_8u, a, b, "add");
+          },
+          py::arg("a"), py::arg("b"), kElementwise)
+      .def(
+          "sub",
+          [](const Field& f, py::handle a, py::handle b) {
+            return f.binaryOrArray(ruksGFSub_8u, a, b, "sub");
+          },
+          py::arg("a"), py::arg("b"), "a - b, the same as a + b.")
+      .def(
+          "mul",
+          [](const Field& f, py::handle a, py::handle b) {
+            return f.binaryOrArray(ruksGFMul_8u, a, b, "mul");
+          },
+          py::arg("a"), py::arg("b"), "a * b; element-wise on arrays, as add().")
+      .def(
+          "div",
+          [](const Field& f, py::handle a, py::handle b) {
+            return f.binaryOrArray(ruksGFDiv_8u, a, b, "div");
+          },
+          py::arg("a"), py::arg("b"), "a / b; DivisionByZeroError when b is 0; element-wise on arrays.")
+      .def(
+          "neg", [](const Field& f, py::handle a) { return f.unaryOrArray(ruksGFNeg_8u, a, "neg"); },
+          py::arg("a"), "-a, which is a itself; element-wise on arrays.")
+      .def(
+          "inv", [](const Field& f, py::handle a) { return f.unaryOrArray(ruksGFInv_8u, a, "inv"); },
+          py::arg("a"), "1 / a; DivisionByZeroError for 0; element-wise on arrays.")
+      .def("pow", &Field::powOrArray, py::arg("a"), py::arg("e"),
+           "a^e for any integer e; 0^e is 0 for e >= 0 and DivisionByZeroError for e < 0. Element-wise "
+           "when a or e is an array.")
+      .def("exp", &Field::expOrArray, py::arg("e"), "alpha^e for any integer e; element-wise on an array.")
+      .def("log", &Field::logOrArray, py::arg("a"),
+           "The logarithm of a nonzero a to base alpha, 0 .. 2^m - 2; element-wise on an array.")
+      .def(py::pickle([](const Field& f) { return py::make_tuple(f.poly()); },
+                      [](py::tuple state) { return Field::fromPolynomial(state[0], py::none()); }))
       .def_static(
           "is_irreducible",
           [](py::object poly) {
@@ -406,6 +562,12 @@ void bindFields(py::module_& module) {
       .def("gcd", &Polynomial::gcd, py::arg("other"), "Greatest common divisor by Euclid, not made monic.")
       .def("derivative", &Polynomial::derivative)
       .def("roots", &Polynomial::roots, "The distinct nonzero roots in increasing order.")
+      .def(py::pickle(
+          [](const Polynomial& p) {
+            return py::make_tuple(p.field(),
+                                  std::vector<int32_t>(p.coefficients().begin(), p.coefficients().end()));
+          },
+          [](py::tuple state) { return Polynomial::fromList(state[0].cast<const Field&>(), state[1]); }))
       .def("__repr__", &Polynomial::repr);
 }
 

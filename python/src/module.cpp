@@ -113,10 +113,20 @@ std::vector<uint8_t> bytesArg(py::handle value, const std::string& what) {
   const std::string format = view.format == nullptr ? "B" : view.format;
   const bool bytesFormat = view.itemsize == 1 && (format == "B" || format == "c" || format == "<B" ||
                                                   format == "=B" || format == ">B" || format == "|B");
-  if (!bytesFormat || view.ndim != 1) {
-    const std::string shape = "format '" + format + "' with " + std::to_string(view.ndim) + " dimension(s)";
+  if (!bytesFormat) {
     PyBuffer_Release(&view);
-    raiseTypeError(expected + " of one dimension, not a buffer of " + shape);
+    raiseTypeError(expected + ", not a buffer of items of format '" + format + "'");
+  }
+  if (view.ndim != 1) {
+    std::string shape;
+    for (int i = 0; i < view.ndim; ++i) {
+      if (i > 0) shape += ", ";
+      shape += std::to_string(view.shape[i]);
+    }
+    const int dimensions = view.ndim;
+    PyBuffer_Release(&view);
+    raiseStatus(StatusBadArgument, what + " has " + std::to_string(dimensions) + " dimensions (shape (" +
+                                       shape + ")); it must have one (the batch calls take rows)");
   }
   std::vector<uint8_t> bytes(static_cast<std::size_t>(view.shape[0]));
   const char* source = static_cast<const char*>(view.buf);

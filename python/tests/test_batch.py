@@ -145,3 +145,40 @@ def test_non_contiguous_and_empty_inputs():
 def test_batch_argument_errors(call, error, text):
     with pytest.raises(error, match=text):
         call(rukot.Codec(255, 223))
+
+
+def test_out_receives_the_rows_and_is_checked():
+    codec = rukot.Codec(15, 11, rukot.Field(0x13))
+    rng = np.random.default_rng(7)
+    messages = rng.integers(0, 16, size=(6, 11), dtype=np.uint8)
+    out = np.full((6, 15), 0xAA, dtype=np.uint8)
+    batch = codec.encode_many(messages, out=out)
+    assert batch.codewords is out or np.shares_memory(batch.codewords, out)
+    assert np.array_equal(out, codec.encode_many(messages).codewords)
+    words = out.copy()
+    words[2, 4] ^= 3
+    fixed = np.zeros_like(words)
+    result = codec.decode_many(words, out=fixed)
+    assert np.array_equal(fixed, out) and result.errors.tolist() == [0, 0, 1, 0, 0, 0]
+    for bad, error in [
+        (np.zeros((6, 14), np.uint8), rukot.BadArgumentError),  # wrong shape
+        (np.zeros((6, 15), np.int16), TypeError),
+        (np.zeros((15, 6), np.uint8).T, rukot.BadArgumentError),  # not C-contiguous
+        (words, rukot.BadArgumentError),  # the input itself
+    ]:
+        with pytest.raises(error):
+            codec.decode_many(words, out=bad)
+    read_only = np.zeros((6, 15), np.uint8)
+    read_only.flags.writeable = False
+    with pytest.raises(rukot.BadArgumentError, match="writeable"):
+        codec.encode_many(messages, out=read_only)
+
+
+def test_check_calls_a_word_with_bytes_outside_the_field_no_codeword():
+    codec = rukot.Codec(15, 11, rukot.Field(0x13))
+    word = codec.encode(bytes(range(11)))
+    assert codec.check(word)
+    assert not codec.check(bytes([16]) + word[1:])
+    rows = np.frombuffer(word, np.uint8)[None].repeat(2, axis=0).copy()
+    rows[1, 14] = 200
+    assert codec.check(rows).tolist() == [True, False]

@@ -27,7 +27,9 @@ def test_chunks_against_reference(rng, parity, n):
         )
         assert codec.encode(data) == expected
         assert codec.encode(bytearray(data)) == codec.encode(np.frombuffer(data, dtype=np.uint8)) == expected
-        assert codec.decode(expected) == (data, expected, (), ())
+        result = codec.decode(expected)
+        assert result[:4] == (data, expected, (), ())
+        assert result.ok and result.status == result.corrections == (0,) * (-(-length // k))
 
 
 def test_errors_and_erasures_across_chunks(rng):
@@ -55,14 +57,16 @@ def test_decode_failures():
     damaged = bytearray(encoded)
     damaged[21:24] = b"\x00\x00\x00"
     with pytest.raises(rukot.DecodeError, match="chunk 1") as info:
-        codec.decode(damaged)
+        codec.decode(damaged, raise_on_failure=True)
     assert info.value.word == damaged
+    assert info.value.result == codec.decode(damaged)
     with pytest.raises(rukot.BadArgumentError, match="last chunk"):
         codec.decode(encoded[:24])
     with pytest.raises(rukot.BadArgumentError, match="erasure position"):
         codec.decode(encoded, [len(encoded)])
     with pytest.raises(rukot.BadArgumentError, match="chunk 0 .* more erasures"):
-        codec.decode(encoded, [0, 1, 2, 3, 4])  # five erasures in a chunk of four parity bytes
+        codec.decode(encoded, [0, 1, 2, 3, 4], raise_on_failure=True)  # five erasures, four parity bytes
+    assert codec.decode(encoded, [0, 1, 2, 3, 4]).status == (-5, 0)  # the bad argument status, per chunk
     with pytest.raises(TypeError):
         codec.encode("text")
     with pytest.raises(rukot.BadArgumentError):
@@ -80,9 +84,9 @@ def test_shortened_chunk_never_corrects_into_its_padding():
         received = bytearray(codec.encode(data))
         for p in rng.choice(len(received), size=6, replace=False):
             received[p] ^= int(rng.integers(1, 256))
-        try:
-            result = codec.decode(bytes(received))
-        except rukot.DecodeError:
+        result = codec.decode(bytes(received))
+        if not result.ok:
+            assert result.message == bytes(received[:10]) and result.errors == ()
             continue
         silent += result.message != data
         assert len(result.errors) <= 4
@@ -116,3 +120,128 @@ def test_parity_matches_the_classic_c_library(rng, parity):
             assert codec.encode(data) == data + out.raw
         finally:
             lib.free_rs_char(rs)
+
+
+def test_one_bad_chunk_leaves_the_others_corrected(rng):
+    # Every chunk but one correctable: the result says which failed, and its
+    # message is exact everywhere else and the received bytes there.
+    codec = rukot.ByteCodec(8, 40)
+    k = codec.k
+    data = bytes(rng.randrange(256) for _ in range(20 * k + 7))
+    received = bytearray(codec.encode(data))
+    for chunk in range(21):
+        start = chunk * 40
+        for p in rng.sample(range(start, min(start + 40, len(received))), 4 if chunk != 13 else 9):
+            received[p] ^= rng.randrange(1, 256)
+    result = codec.decode(bytes(received))
+    assert result.failed == (13,) and not result.ok
+    assert result.status == tuple(-6 if chunk == 13 else 0 for chunk in range(21))
+    assert result.corrections == tuple(0 if chunk == 13 else 4 for chunk in range(21))
+    expected = bytearray(data)
+    expected[13 * k : 14 * k] = received[13 * 40 : 13 * 40 + k]
+    assert result.message == bytes(expected)
+    assert result.codeword[13 * 40 : 14 * 40] == bytes(received[13 * 40 : 14 * 40])
+    assert len(result.errors) == 20 * 4 and all(not 13 * 40 <= p < 14 * 40 for p in result.errors)
+
+
+def interleave(words, depth):
+    """The interleaved stream built by hand: for each group of depth
+    codewords, byte j of each in turn, skipping words already exhausted."""
+    stream = bytearray()
+    for group in range(0, len(words), depth):
+        members = words[group : group + depth]
+        for j in range(max(map(len, members))):
+            stream.extend(word[j] for word in members if j < len(word))
+    return bytes(stream)
+
+
+@pytest.mark.parametrize("depth", [1, 2, 5])
+def test_interleaving_spreads_a_burst_over_depth_codewords(rng, depth):
+    parity, n = 6, 30
+    codec = rukot.ByteCodec(parity, n, depth=depth)
+    k = n - parity
+    for length in [k - 3, 3 * k, 7 * k + 5, 11 * k]:
+        data = bytes(rng.randrange(256) for _ in range(length))
+        words = [data[s : s + k] + rs_parity(data[s : s + k], parity) for s in range(0, length, k)]
+        encoded = codec.encode(data)
+        assert encoded == interleave(words, depth)
+        assert codec.decode(encoded)[:4] == (data, encoded, (), ())
+        burst = depth * (parity // 2)
+        # Bursts within the groups of depth full-length codewords; a group
+        # with a shortened one is interleaved only as far as that one goes.
+        full = sum(len(word) == n for word in words) // depth * depth * n
+        for start in range(0, full - burst + 1, 7):
+            received = bytearray(encoded)
+            for p in range(start, start + burst):
+                received[p] ^= 0xFF
+            result = codec.decode(bytes(received))
+            assert result.ok and result.message == data, (length, start)
+            assert result.errors == tuple(range(start, start + burst))
+        if depth > 1 and full:
+            # One byte more puts t + 1 errors into one codeword of the group.
+            received = bytearray(encoded)
+            for p in range(0, burst + 1):
+                received[p] ^= 0xFF
+            assert not codec.decode(bytes(received)).ok
+
+
+def test_interleaved_erasures_count_per_codeword(rng):
+    codec = rukot.ByteCodec(4, 20, depth=3)
+    data = bytes(rng.randrange(256) for _ in range(16 * 7))
+    encoded = codec.encode(data)
+    received = bytearray(encoded)
+    lost = list(range(10, 22))  # 12 bytes: four erasures in each of three codewords
+    for p in lost:
+        received[p] = 0
+    result = codec.decode(bytes(received), lost)
+    assert result.ok and result.message == data
+    assert set(result.erasures) <= set(lost) and result.errors == ()
+
+
+@pytest.mark.parametrize("prim,alpha", [(0x187, 2), (0x12B, 2), (0x11B, 3)])
+def test_prim_chooses_the_field(rng, prim, alpha):
+    # 0x11B is irreducible but not primitive: alpha is then 3.
+    codec = rukot.ByteCodec(10, prim=prim)
+    assert codec.field.poly == prim and codec.field.alpha == alpha
+    data = bytes(rng.randrange(256) for _ in range(60))
+    assert codec.encode(data) == data + rs_parity(data, 10, poly=prim, alpha=alpha)
+    with pytest.raises(rukot.BadArgumentError):
+        rukot.ByteCodec(10, prim=0x101)  # reducible
+    with pytest.raises(rukot.BadArgumentError, match="degree 8"):
+        rukot.ByteCodec(10, prim=0x13)
+
+
+def test_parity_only_check_and_maxerrata(rng):
+    codec = rukot.ByteCodec(10, 40)
+    data = bytes(rng.randrange(256) for _ in range(100))
+    encoded = codec.encode(data)
+    parity = codec.encode(data, parity_only=True)
+    assert parity == b"".join(encoded[s : s + 40][-10:] for s in range(0, len(encoded), 40))
+    assert codec.check(encoded).tolist() == [True] * 4
+    damaged = bytearray(encoded)
+    damaged[45] ^= 1
+    assert codec.check(bytes(damaged)).tolist() == [True, False, True, True]
+    assert codec.maxerrata() == (5, 10)
+    assert codec.maxerrata(erasures=4) == (3, 4)
+    assert codec.maxerrata(errors=2) == (2, 6)
+    with pytest.raises(rukot.BadArgumentError):
+        codec.maxerrata(errors=6)
+
+
+def test_byte_codec_pickles_and_compares():
+    import pickle
+
+    codec = rukot.ByteCodec(12, 100, prim=0x187, depth=4, first_root_exponent=3)
+    copy = pickle.loads(pickle.dumps(codec))
+    assert copy == codec and hash(copy) == hash(codec) and copy != rukot.ByteCodec(12, 100)
+    assert copy.encode(b"abc" * 50) == codec.encode(b"abc" * 50)
+
+
+def test_messages_name_the_real_fault():
+    codec = rukot.ByteCodec(10)
+    with pytest.raises(rukot.BadArgumentError, match=r"2 dimensions \(shape \(4, 10\)\)"):
+        codec.encode(np.zeros((4, 10), dtype=np.uint8))
+    with pytest.raises(TypeError, match="format 'd'"):
+        codec.encode(np.zeros(10))
+    with pytest.raises(rukot.BadArgumentError, match=r"2 dimensions \(shape \(2, 255\)\)"):
+        rukot.Codec(255, 223).decode(np.zeros((2, 255), dtype=np.uint8))

@@ -129,7 +129,7 @@ def test_buffer_kinds_and_result_types():
         (lambda c: c.encode("123456"), TypeError, "not str"),
         (lambda c: c.encode([1, 2, 3, 4, 5, 6]), TypeError, "not list"),
         (lambda c: c.encode(np.arange(6, dtype=np.int16)), TypeError, "format 'h'"),
-        (lambda c: c.encode(np.zeros((2, 3), dtype=np.uint8)), TypeError, "2 dimension"),
+        (lambda c: c.encode(np.zeros((2, 3), dtype=np.uint8)), rukot.BadArgumentError, r"2 dimensions \(shape \(2, 3\)\)"),
         (lambda c: c.decode(bytes(10), [10]), rukot.BadArgumentError, "position 10"),
         (lambda c: c.decode(bytes(10), [-1]), rukot.BadArgumentError, "position -1"),
         (lambda c: c.decode(bytes(10), [0, 1, 2, 3, 4]), rukot.BadArgumentError, "5 distinct positions"),
@@ -185,3 +185,87 @@ def test_bad_codes(n, k, field, error):
         rukot.Codec(n, k, field)
     with pytest.raises(TypeError):
         rukot.Codec(255, 223, field="GF256")
+
+
+@pytest.mark.parametrize("poly,n,k,exponent", [(0x11D, 255, 223, 0), (0x11D, 40, 30, 1), (0x13, 15, 11, 3)])
+def test_code_properties_against_the_generator(rng, poly, n, k, exponent):
+    field = rukot.Field(poly)
+    codec = rukot.Codec(n, k, field, first_root_exponent=exponent)
+    assert (codec.t, codec.d) == ((n - k) // 2, n - k + 1)
+    assert codec.roots == [field.exp(exponent + i) for i in range(n - k)]
+    g = codec.generator
+    assert g.degree == n - k and g[n - k] == 1
+    assert all(g(root) == 0 for root in codec.roots)
+    # A codeword, read with byte j the coefficient of x^(n-1-j), is a
+    # multiple of the generator.
+    message = bytes(rng.randrange(field.order) for _ in range(k))
+    word = codec.encode(message)
+    assert divmod(rukot.Polynomial(field, list(word)[::-1]), g)[1] == rukot.Polynomial(field, [0])
+    assert codec.encode(message, parity_only=True) == word[k:]
+    assert codec.check(word) and not codec.check(word[:-1] + bytes([word[-1] ^ 1]))
+    rows = np.frombuffer(word, np.uint8)[None].repeat(3, axis=0).copy()
+    rows[1, 0] ^= 1
+    assert codec.check(rows).tolist() == [True, False, True]
+    batch = codec.encode_many(rows[:, :k], parity_only=True)
+    assert batch.codewords.shape == (3, n - k) and bytes(batch.codewords[0]) == word[k:]
+
+
+def test_maxerrata_like_the_pure_python_peer():
+    codec = rukot.Codec(255, 223)
+    assert codec.maxerrata() == (16, 32)
+    assert [codec.maxerrata(erasures=e) for e in (0, 1, 31, 32)] == [(16, 0), (15, 1), (0, 31), (0, 32)]
+    assert [codec.maxerrata(errors=e) for e in (0, 1, 16)] == [(0, 32), (1, 30), (16, 0)]
+    for bad in (dict(erasures=33), dict(errors=17), dict(errors=-1), dict(errors=1, erasures=1)):
+        with pytest.raises(rukot.BadArgumentError):
+            codec.maxerrata(**bad)
+
+
+def test_only_erasures_refuses_corrections_elsewhere(rng):
+    codec = rukot.Codec(255, 223)
+    word = codec.encode(bytes(rng.randrange(256) for _ in range(223)))
+    received = bytearray(word)
+    for p in range(10, 40):
+        received[p] = 0
+    result = codec.decode(bytes(received), range(10, 40), only_erasures=True)
+    assert result.codeword == word and result.errors == ()
+    received[100] ^= 1  # one error beside 30 erasures: 2 + 30 <= 32, so the plain decoder fixes it
+    assert codec.decode(bytes(received), range(10, 40)).errors == (100,)
+    with pytest.raises(rukot.DecodeError, match="only_erasures"):
+        codec.decode(bytes(received), range(10, 40), only_erasures=True)
+    rows = np.frombuffer(bytes(received), np.uint8)[None].repeat(2, axis=0).copy()
+    rows[0, 100] ^= 1
+    batch = codec.decode_many(rows, list(range(10, 40)), only_erasures=True)
+    assert batch.status.tolist() == [0, -6] and bytes(batch.codewords[1]) == bytes(received)
+    assert batch.errors.tolist() == [0, 0] and batch.erasures.tolist()[1] == 0
+
+
+def test_pickling_equality_and_hashing():
+    import pickle
+
+    field = rukot.Field(0x13)
+    objects = [
+        field,
+        rukot.Polynomial(field, [1, 2, 3]),
+        rukot.Codec(15, 11, field, first_root_exponent=2),
+        rukot.Codec(255, 223),
+    ]
+    for value in objects:
+        copy = pickle.loads(pickle.dumps(value))
+        assert copy == value and hash(copy) == hash(value) and type(copy) is type(value)
+    assert rukot.Codec(255, 223) != rukot.Codec(255, 223, first_root=2)
+    assert rukot.Codec(255, 223) != rukot.Codec(255, 225 - 2, rukot.Field(0x187))
+    assert len({rukot.Codec(255, 223), rukot.Codec(255, 223), rukot.Codec(255, 225)}) == 2
+    codec = pickle.loads(pickle.dumps(objects[2]))
+    assert codec.encode(bytes(11)) == objects[2].encode(bytes(11))
+
+
+def test_version_and_help():
+    assert rukot.__version__ == ".".join(map(str, rukot.library_version[:3]))
+    for method, words in [
+        (rukot.Codec.encode, "parity_only"),
+        (rukot.Codec.decode, "only_erasures"),
+        (rukot.Codec.check, "codeword"),
+        (rukot.Field.mul, "array"),
+        (rukot.ByteCodec.decode, "raise_on_failure"),
+    ]:
+        assert words in method.__doc__, method

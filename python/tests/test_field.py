@@ -1,3 +1,4 @@
+import numpy as np
 import pytest
 
 import rukot
@@ -135,3 +136,49 @@ def test_irreducible_and_primitive_against_brute_force():
         rukot.Field.is_primitive(1 << 33 | 1)
     with pytest.raises(rukot.BadArgumentError):
         rukot.Field.is_irreducible([1, 2, 1])
+
+
+@pytest.mark.parametrize("poly", [0x7, 0x13, 0x11D, 0x11B])
+def test_array_operations_match_the_scalar_ones(poly):
+    field = rukot.Field(poly)
+    rng = np.random.default_rng(poly)
+    a = rng.integers(0, field.order, size=(7, 9))
+    b = rng.integers(1, field.order, size=9)  # broadcast along the rows
+    e = rng.integers(-600, 600, size=(7, 9))
+    for name, result, scalar in [
+        ("mul", field.mul(a, b), lambda i, j: field.mul(int(a[i, j]), int(b[j]))),
+        ("div", field.div(a, b), lambda i, j: field.div(int(a[i, j]), int(b[j]))),
+        ("add", field.add(a.astype(np.uint8), b.tolist()), lambda i, j: field.add(int(a[i, j]), int(b[j]))),
+        ("pow", field.pow(a + 1 - (a == field.order - 1), e), lambda i, j: field.pow(int(a[i, j] + 1 - (a[i, j] == field.order - 1)), int(e[i, j]))),
+        ("exp", field.exp(e), lambda i, j: field.exp(int(e[i, j]))),
+        ("inv", field.inv(a + (a == 0)), lambda i, j: field.inv(int(a[i, j] + (a[i, j] == 0)))),
+        ("log", field.log(a + (a == 0)), lambda i, j: field.log(int(a[i, j] + (a[i, j] == 0)))),
+    ]:
+        assert result.dtype == np.uint8 and result.shape == (7, 9), name
+        expected = [[scalar(i, j) for j in range(9)] for i in range(7)]
+        assert result.tolist() == expected, name
+    assert field.mul(np.array(3), 2).shape == ()
+
+
+def test_array_faults_name_their_place():
+    field = rukot.Field(0x13)
+    with pytest.raises(rukot.OutOfRangeError, match="flat index 2 .value 16"):
+        field.mul([1, 2, 16, 3], 1)
+    with pytest.raises(rukot.DivisionByZeroError, match="flat index 1"):
+        field.div([1, 2], [1, 0])
+    with pytest.raises(rukot.DivisionByZeroError):
+        field.pow([0, 1], -1)
+    with pytest.raises(rukot.BadArgumentError, match="zero has no logarithm"):
+        field.log(np.array([1, 0]))
+    with pytest.raises(TypeError, match="integers"):
+        field.mul(np.array([1.5]), 2)
+    with pytest.raises(ValueError):
+        field.mul(np.zeros((2, 3), int), np.zeros(4, int))  # shapes that do not broadcast
+
+
+def test_zero_to_a_negative_power_raises():
+    field = rukot.Field(0x11D)
+    assert field.pow(0, 0) == 0 and field.pow(0, 5) == 0
+    for e in (-1, -255, -(2**40)):
+        with pytest.raises(ZeroDivisionError):
+            field.pow(0, e)

@@ -32,4 +32,4 @@ def test_stubs_name_everything_the_module_exports():
         if isinstance(value, type) and issubclass(value, tuple):
             public -= {"count", "index"}
         assert public <= members, f"{name}: {sorted(public - members)} missing from the stubs"
-        assert {m for m in members if not m.startswith("_")} <= public | {"status", "word"}, name
+        assert {m for m in members if not m.startswith("_")} <= public | {"status", "word", "result"}, name
