@@ -24,8 +24,13 @@
   } while (0)
 
 // The references' own branches would only distract the fuzzer from the
-// library's, and their coverage hooks would cost most of its time.
+// library's, and their coverage hooks would cost most of its time. Other
+// compilers build the targets only to replay corpora, without such hooks.
+#if defined(__clang__)
 #define FUZZ_REFERENCE __attribute__((no_sanitize("coverage")))
+#else
+#define FUZZ_REFERENCE
+#endif
 
 namespace fuzz {
 
