@@ -2,45 +2,65 @@
 // through the compiler's feature query, so nothing of ours records the
 // answer. Records that are not as their initialisation left them go to the
 // plain routines, since those define what such a record does.
-#include <algorithm>
-#include <cstring>
+#include "rs/dispatch.hpp"
 
-#include "gf/field.hpp"
+#include <cstring>
+#include <iterator>
+
+#include "rs/kernels/arm/neon.hpp"
 #include "rs/kernels/kernels.hpp"
+#include "rs/kernels/portable/portable.hpp"
+#include "rs/kernels/x86/avx2.hpp"
+#include "rs/kernels/x86/ssse3.hpp"
+#include "rs/plain/plain.hpp"
 
 namespace {
 
-// ---- Encoder --------------------------------------------------------------
+// What a kernel family offers the dispatcher.
+struct RsFamily {
+  RsKernel kernel;
+  bool (*available)();
+  RsParityKernel parity;
+  // nullptr for a family without vector syndromes, whose encoder then
+  // takes no parity from the message's values.
+  RsValuesKernel messageValues;
+  RsDecodeKernel decode;
+  // The decoders for fields of at most kRsSmallFieldOrder elements, where
+  // the family has them; nullptr where decode takes those fields too.
+  RsDecodeKernel smallFieldDecode;
+  // The vector decoding steps one by one, for the tests.
+  const RsVectorSteps* steps;
+};
 
-// Monic of degree n - k with every coefficient an element, as built.
-bool rsGeneratorIsIntact(const uint8_t* g, int32_t parityCount, const GFContext_8u* field) {
-  return g[parityCount] == 1 && rsAreElements(g, parityCount, field);
-}
+bool rsAlwaysAvailable() { return true; }
 
-// The roots root * alpha^i as built. expTable[j] = alpha^j, so they are the
-// table's run from the logarithm b of the first root on, taken round the
-// cycle of 2^m - 1: roots[i] = expTable[(b + i) mod (2^m - 1)]. Roots
-// copied as that run when they were filled need no second look.
-bool rsRootsAreIntact(const RSDecoder& decoder) {
-  if (decoder.rootsAreRun) return true;
-  const GFContext_8u* field = decoder.field;
-  const uint8_t first = decoder.roots[0];
-  if (first == 0 || first >= field->order) return false;
-  const int32_t groupOrder = static_cast<int32_t>(field->order) - 1;
-  // The tables sit in caller memory: a logarithm outside the cycle would
-  // make the runs below start past the table.
-  const int32_t b = gfLogTable(field)[first];
-  if (b >= groupOrder) return false;
-  // Byte by byte: the roots were just stored so, and a wider load of them
-  // would wait for the stores to drain.
-  const int32_t count = rsParityCount(decoder);
-  const uint8_t* exp = gfExpTable(field);
-  int32_t e = b;
-  for (int32_t i = 0; i < count; ++i) {
-    if (decoder.roots[i] != exp[e]) return false;
-    e = e + 1 == groupOrder ? 0 : e + 1;
+// Every family the build compiles, narrowest first. A new instruction set
+// is one row here.
+constexpr RsFamily kRsFamilies[] = {
+    {RsKernel::Portable, rsAlwaysAvailable, portable::parity, nullptr, portable::decode, nullptr, nullptr},
+#ifdef RUKOT_SSSE3_KERNELS
+    {RsKernel::Ssse3, ssse3::available, ssse3::parity, ssse3::messageValues, ssse3::decode,
+     ssse3::decodeSmallField, &ssse3::kSteps},
+#endif
+#ifdef RUKOT_AVX2_KERNELS
+    // The small fields' decoders need SSSE3 alone, which every AVX2
+    // processor has.
+    {RsKernel::Avx2, avx2::available, avx2::parity, avx2::messageValues, avx2::decode,
+     ssse3::decodeSmallField, &avx2::kSteps},
+#endif
+#ifdef RUKOT_NEON_KERNELS
+    {RsKernel::Neon, neon::available, neon::parity, neon::messageValues, neon::decode, neon::decodeSmallField,
+     &neon::kSteps},
+#endif
+};
+
+// The family of a kernel; nullptr for the plain routines and for families
+// this build does not compile.
+const RsFamily* rsFamilyOf(RsKernel kernel) {
+  for (const RsFamily& family : kRsFamilies) {
+    if (family.kernel == kernel) return &family;
   }
-  return true;
+  return nullptr;
 }
 
 #ifdef RUKOT_TESTING
@@ -68,6 +88,18 @@ constexpr int32_t kRsPortableDecodeBelow = 32;
 // roots, where the generator allows.
 constexpr int32_t kRsParityByValuesFrom = kRsPortableDecodeBelow - kRsParityByValuesUpTo;
 
+bool rsIsSmallField(const RSDecoder& decoder) { return decoder.field->order <= kRsSmallFieldOrder; }
+
+// The kernel that runs the small fields' decoders: the narrowest family
+// that has them, since they need its instruction set alone; portable code
+// without any.
+RsKernel rsSmallFieldKernel() {
+  for (const RsFamily& family : kRsFamilies) {
+    if (family.smallFieldDecode != nullptr && family.available()) return family.kernel;
+  }
+  return RsKernel::Portable;
+}
+
 }  // namespace
 
 #ifdef RUKOT_TESTING
@@ -76,6 +108,11 @@ void rsForceKernel(RsKernel kernel) {
   forcedKernel = kernel;
 }
 void rsForgetForcedKernel() { kernelIsForced = false; }
+
+const RsVectorSteps* rsVectorStepsOf(RsKernel kernel) {
+  const RsFamily* family = rsFamilyOf(kernel);
+  return family == nullptr ? nullptr : family->steps;
+}
 #endif
 
 RsKernel rsEncoderKernel(const RSEncodeContext_8u* context) {
@@ -83,26 +120,6 @@ RsKernel rsEncoderKernel(const RSEncodeContext_8u* context) {
   const bool byValues = parityCount <= kRsParityByValuesUpTo && context->dataLength >= kRsParityByValuesFrom;
   return rsChosenKernel(parityCount <= kRsPortableParityUpTo && !byValues);
 }
-namespace {
-// Fields of at most 16 elements have their own decoders in the SSSE3, AVX2
-// and NEON kernels.
-bool rsIsSmallField(const RSDecoder& decoder) { return decoder.field->order <= kRsSmallFieldOrder; }
-
-#ifdef RUKOT_SMALL_FIELD_KERNELS
-bool rsHasSmallFieldDecoders(RsKernel kernel) {
-  return kernel == RsKernel::Ssse3 || kernel == RsKernel::Avx2 || kernel == RsKernel::Neon;
-}
-#endif
-
-// The kernel that runs the small fields' decoders: NEON, or SSSE3, which
-// they need alone and which is asked for alone; portable code without
-// either.
-RsKernel rsSmallFieldKernel() {
-  if (rsKernelAvailable(RsKernel::Neon)) return RsKernel::Neon;
-  if (rsKernelAvailable(RsKernel::Ssse3)) return RsKernel::Ssse3;
-  return RsKernel::Portable;
-}
-}  // namespace
 
 RsKernel rsDecoderKernel(const RSDecoder& decoder) {
   const bool isShort = decoder.codeLength < kRsPortableDecodeBelow;
@@ -116,83 +133,35 @@ RsKernel rsDecoderKernel(const RSDecoder& decoder) {
 }
 
 bool rsKernelAvailable(RsKernel kernel) {
-#if defined(RUKOT_AVX2_KERNELS) || defined(RUKOT_SSSE3_KERNELS)
-  __builtin_cpu_init();
-#endif
-#ifdef RUKOT_AVX2_KERNELS
-  // The AVX2 kernels also use BMI2's shifts, which every AVX2 processor has.
-  if (kernel == RsKernel::Avx2) {
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
-  }
-#endif
-#ifdef RUKOT_SSSE3_KERNELS
-  if (kernel == RsKernel::Ssse3) return __builtin_cpu_supports("ssse3");
-#endif
-#ifdef RUKOT_NEON_KERNELS
-  // Every aarch64 processor has NEON.
-  if (kernel == RsKernel::Neon) return true;
-#endif
-  return kernel == RsKernel::Plain || kernel == RsKernel::Portable;
+  if (kernel == RsKernel::Plain) return true;
+  const RsFamily* family = rsFamilyOf(kernel);
+  return family != nullptr && family->available();
 }
 
 RsKernel rsWidestKernel() {
-  if (rsKernelAvailable(RsKernel::Neon)) return RsKernel::Neon;
-  if (rsKernelAvailable(RsKernel::Avx2)) return RsKernel::Avx2;
-  if (rsKernelAvailable(RsKernel::Ssse3)) return RsKernel::Ssse3;
+  for (auto family = std::rbegin(kRsFamilies); family != std::rend(kRsFamilies); ++family) {
+    if (family->available()) return family->kernel;
+  }
   return RsKernel::Portable;
 }
 
-// M(roots[i]) for the message M of length symbols by a vector kernel's
-// syndromes; false for the kernels without them.
-bool rsMessageValues([[maybe_unused]] const uint8_t* symbols, [[maybe_unused]] int32_t length,
-                     [[maybe_unused]] const uint8_t* roots, [[maybe_unused]] int32_t count,
-                     [[maybe_unused]] const GFContext_8u* field, [[maybe_unused]] uint8_t* values,
-                     [[maybe_unused]] RsKernel kernel) {
-  [[maybe_unused]] RsProductRows built;
-#ifdef RUKOT_AVX2_KERNELS
-  if (kernel == RsKernel::Avx2) {
-    avx2::syndromes(symbols, length, roots, count, field, avx2::productRowsOf(field, built), values);
-    return true;
-  }
-#endif
-#ifdef RUKOT_SSSE3_KERNELS
-  if (kernel == RsKernel::Ssse3) {
-    ssse3::syndromes(symbols, length, roots, count, field, ssse3::productRowsOf(field, built), values);
-    return true;
-  }
-#endif
-#ifdef RUKOT_NEON_KERNELS
-  if (kernel == RsKernel::Neon) {
-    neon::syndromes(symbols, length, roots, count, field, neon::productRowsOf(field, built), values);
-    return true;
-  }
-#endif
-  return false;
-}
-
 void rsParityOf(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
-                const GFContext_8u* field, uint8_t* parity, [[maybe_unused]] RsKernel kernel) {
+                const GFContext_8u* field, uint8_t* parity, RsKernel kernel) {
+  const RsFamily* family = rsFamilyOf(kernel);
+  if (family == nullptr) family = rsFamilyOf(RsKernel::Portable);
   // Few parity symbols over a message of some vectors: its values at the
   // roots cost less than a division register, whose every step serves only
   // those few symbols.
-  if (parityCount <= kRsParityByValuesUpTo && length >= kRsParityByValuesFrom) {
+  if (family->messageValues != nullptr && parityCount <= kRsParityByValuesUpTo &&
+      length >= kRsParityByValuesFrom) {
     uint8_t roots[kRsParityByValuesUpTo];
     uint8_t values[kRsParityByValuesUpTo];
-    if (rsGeneratorRoots(generator, parityCount, field, roots) &&
-        rsMessageValues(symbols, length, roots, parityCount, field, values, kernel)) {
+    if (rsGeneratorRoots(generator, parityCount, field, roots)) {
+      family->messageValues(symbols, length, roots, parityCount, field, values);
       return rsParityFromValues(values, roots, generator, parityCount, field, parity);
     }
   }
-#ifdef RUKOT_AVX2_KERNELS
-  if (kernel == RsKernel::Avx2) return rsParityAvx2(symbols, length, generator, parityCount, field, parity);
-#endif
-#ifdef RUKOT_SSSE3_KERNELS
-  if (kernel == RsKernel::Ssse3) return rsParitySsse3(symbols, length, generator, parityCount, field, parity);
-#endif
-#ifdef RUKOT_NEON_KERNELS
-  if (kernel == RsKernel::Neon) return rsParityNeon(symbols, length, generator, parityCount, field, parity);
-#endif
-  rsParityPortable(symbols, length, generator, parityCount, field, parity);
+  family->parity(symbols, length, generator, parityCount, field, parity);
 }
 
 void rsEncodeOn(RsKernel kernel, const uint8_t* message, uint8_t* codeword, const RSEncodeContext_8u* context,
@@ -202,7 +171,7 @@ void rsEncodeOn(RsKernel kernel, const uint8_t* message, uint8_t* codeword, cons
   const GFContext_8u* field = loadFieldRef(context->fieldRef);
   const uint8_t* g = polyCoeffs(rsGeneratorRecord(context));
   if (kernel == RsKernel::Plain || !rsGeneratorIsIntact(g, parityCount, field)) {
-    return rsEncodePlain(message, codeword, context, buffer);
+    return plain::encode(message, codeword, context, buffer);
   }
   // The whole message is read before the codeword is written, which may lie
   // on top of it.
@@ -212,48 +181,17 @@ void rsEncodeOn(RsKernel kernel, const uint8_t* message, uint8_t* codeword, cons
   std::memcpy(codeword + k, parity, static_cast<std::size_t>(parityCount));
 }
 
-// Kernels without decoders of their own, and decoders whose roots are not
+// Families without decoders of their own, and decoders whose roots are not
 // as built, take the plain path.
-bool rsDecodeBMOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                  const RSDecoder& decoder, uint8_t* buffer) {
+bool rsDecodeOn(RsKernel kernel, RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount,
+                uint8_t* codeword, const RSDecoder& decoder, uint8_t* buffer) {
   if (kernel != RsKernel::Plain && rsRootsAreIntact(decoder)) {
-#ifdef RUKOT_SMALL_FIELD_KERNELS
-    if (rsIsSmallField(decoder) && rsHasSmallFieldDecoders(kernel)) {
-      return rsDecodeBMSmallField(erasures, erasureCount, codeword, decoder);
+    if (const RsFamily* family = rsFamilyOf(kernel)) {
+      if (family->smallFieldDecode != nullptr && rsIsSmallField(decoder)) {
+        return family->smallFieldDecode(algorithm, erasures, erasureCount, codeword, decoder);
+      }
+      return family->decode(algorithm, erasures, erasureCount, codeword, decoder);
     }
-#endif
-#ifdef RUKOT_AVX2_KERNELS
-    if (kernel == RsKernel::Avx2) return avx2::decodeBM(erasures, erasureCount, codeword, decoder);
-#endif
-#ifdef RUKOT_SSSE3_KERNELS
-    if (kernel == RsKernel::Ssse3) return ssse3::decodeBM(erasures, erasureCount, codeword, decoder);
-#endif
-#ifdef RUKOT_NEON_KERNELS
-    if (kernel == RsKernel::Neon) return neon::decodeBM(erasures, erasureCount, codeword, decoder);
-#endif
-    if (kernel == RsKernel::Portable) return rsDecodeBMPortable(erasures, erasureCount, codeword, decoder);
   }
-  return rsDecodeBMPlain(erasures, erasureCount, codeword, decoder, buffer);
-}
-
-bool rsDecodeEEOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                  const RSDecoder& decoder, uint8_t* buffer) {
-  if (kernel != RsKernel::Plain && rsRootsAreIntact(decoder)) {
-#ifdef RUKOT_SMALL_FIELD_KERNELS
-    if (rsIsSmallField(decoder) && rsHasSmallFieldDecoders(kernel)) {
-      return rsDecodeEESmallField(erasures, erasureCount, codeword, decoder);
-    }
-#endif
-#ifdef RUKOT_AVX2_KERNELS
-    if (kernel == RsKernel::Avx2) return avx2::decodeEE(erasures, erasureCount, codeword, decoder);
-#endif
-#ifdef RUKOT_SSSE3_KERNELS
-    if (kernel == RsKernel::Ssse3) return ssse3::decodeEE(erasures, erasureCount, codeword, decoder);
-#endif
-#ifdef RUKOT_NEON_KERNELS
-    if (kernel == RsKernel::Neon) return neon::decodeEE(erasures, erasureCount, codeword, decoder);
-#endif
-    if (kernel == RsKernel::Portable) return rsDecodeEEPortable(erasures, erasureCount, codeword, decoder);
-  }
-  return rsDecodeEEPlain(erasures, erasureCount, codeword, decoder, buffer);
+  return plain::decode(algorithm, erasures, erasureCount, codeword, decoder, buffer);
 }

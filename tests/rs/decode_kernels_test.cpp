@@ -14,7 +14,9 @@
 
 #include "poly/poly.hpp"
 #include "rs/codec_support.hpp"
+#include "rs/dispatch.hpp"
 #include "rs/kernels/kernels.hpp"
+#include "rs/kernels/vector/steps.hpp"
 #include "rs/rs.hpp"
 #include "support/gf2_reference.hpp"
 #include "support/kernels.hpp"
@@ -29,58 +31,16 @@ using codec::kFields;
 
 using Poly = std::array<uint8_t, kRsPolyBytes>;
 
-// One instruction set's decoding kernels.
-struct VectorKernels {
-  void (*productRows)(const GFContext_8u*, RsProductRows&);
-  void (*syndromes)(const uint8_t*, int32_t, const uint8_t*, int32_t, const GFContext_8u*,
-                    const RsProductRows&, uint8_t*);
-  void (*mulErasureFactors)(uint8_t*, int32_t, const int32_t*, int32_t, int32_t, const GFContext_8u*,
-                            const RsProductRows&);
-  void (*berlekampMassey)(const uint8_t*, int32_t, int32_t, const GFContext_8u*, const RsProductRows&,
-                          uint8_t*, uint8_t*);
-  void (*euclid)(const uint8_t*, int32_t, int32_t, const GFContext_8u*, const RsProductRows&, uint8_t*,
-                 uint8_t*);
-  int32_t (*rootSearch)(const uint8_t*, int32_t, int32_t, const GFContext_8u*, const RsProductRows&,
-                        uint8_t*);
-  int32_t (*degreeOf)(const uint8_t*, int32_t);
-  void (*valuesAt)(const uint8_t*, int32_t, const uint8_t*, int32_t, const GFContext_8u*, uint8_t*);
-};
-
-#define RUKOT_KERNELS_OF(space)                                                                 \
-  VectorKernels {                                                                               \
-    &space::productRows, &space::syndromes, &space::mulErasureFactors, &space::berlekampMassey, \
-        &space::euclid, &space::rootSearch, &space::degreeOf, &space::valuesAt                  \
-  }
-
-VectorKernels kernelsOf(RsKernel kernel) {
-  switch (kernel) {
-#ifdef RUKOT_AVX2_KERNELS
-    case RsKernel::Avx2:
-      return RUKOT_KERNELS_OF(avx2);
-#endif
-#ifdef RUKOT_SSSE3_KERNELS
-    case RsKernel::Ssse3:
-      return RUKOT_KERNELS_OF(ssse3);
-#endif
-#ifdef RUKOT_NEON_KERNELS
-    case RsKernel::Neon:
-      return RUKOT_KERNELS_OF(neon);
-#endif
-    default:
-      return {};
-  }
-}
-
 // The vector kernels this build has and this processor runs.
 std::vector<RsKernel> vectorKernels() {
   std::vector<RsKernel> found = kernels::fast();
-  std::erase(found, RsKernel::Portable);
+  std::erase_if(found, [](RsKernel kernel) { return rsVectorStepsOf(kernel) == nullptr; });
   return found;
 }
 
 class DecodeKernels : public ::testing::TestWithParam<RsKernel> {
  protected:
-  const VectorKernels k = kernelsOf(GetParam());
+  const RsVectorSteps& k = *rsVectorStepsOf(GetParam());
 
   RsProductRows rowsOf(const GFContext_8u* field) const {
     RsProductRows rows;
@@ -189,7 +149,7 @@ TEST_P(DecodeKernels, BuiltInProductRowsAreTheBuiltOnes) {
 // The kernel's syndromes of a random word of n symbols at count
 // consecutive powers of alpha from a random first root, against the word's
 // values there; nothing written past them.
-void expectSyndromesAreValues(const VectorKernels& k, const RsProductRows& rows, std::mt19937& rng,
+void expectSyndromesAreValues(const RsVectorSteps& k, const RsProductRows& rows, std::mt19937& rng,
                               const codec::Code& code, int32_t n, int32_t count) {
   const Bytes word = codec::randomSymbols(rng, static_cast<std::size_t>(n), code.order());
   Bytes roots{static_cast<uint8_t>(1 + rng() % (code.order() - 1))};
@@ -238,7 +198,7 @@ TEST_P(DecodeKernels, FewSyndromesAtEveryWordLength) {
 
 // The erasures' factors on a random polynomial of the given degree, as the
 // plain step multiplies them in and cuts the product above parityCount.
-void expectErasureFactorsAsPlain(const VectorKernels& k, const RsProductRows& rows, std::mt19937& rng,
+void expectErasureFactorsAsPlain(const RsVectorSteps& k, const RsProductRows& rows, std::mt19937& rng,
                                  const GFContext_8u* field, int32_t n, int32_t parityCount, int32_t count,
                                  int32_t degree) {
   const std::vector<int32_t> erasures = codec::randomPositions(rng, n, count);
@@ -341,7 +301,7 @@ void expectErrorLocatorAsPlain(const Poly& sigma, const Poly& fastOmega, const G
 
 // The kernel finds the errors' locator from the syndromes with the
 // erasures' factors.
-void expectBerlekampMasseyAsPlain(const VectorKernels& k, const RsProductRows& rows,
+void expectBerlekampMasseyAsPlain(const RsVectorSteps& k, const RsProductRows& rows,
                                   const GFContext_8u* field, int32_t n, int32_t parityCount,
                                   const std::vector<int32_t>& erasures, const Poly& s) {
   const auto erasureCount = static_cast<int32_t>(erasures.size());

@@ -15,6 +15,7 @@
 #include "gf/field.hpp"
 #include "rs/codec_support.hpp"
 #include "rs/kernels/kernels.hpp"
+#include "rs/plain/plain.hpp"
 #include "support/kernels.hpp"
 
 namespace {
@@ -72,7 +73,7 @@ EncodeRun encodeIn(Layout layout, const Bytes& message, const Code& code, const 
     messageAt = buffer.data();
   }
   if (plain) {
-    rsEncodePlain(messageAt, codewordAt, encoder, buffer.data());
+    plain::encode(messageAt, codewordAt, encoder, buffer.data());
   } else {
     const kernels::Forced forced(kernel);
     EXPECT_EQ(ruksRSEncode_8u(messageAt, codewordAt, encoder, buffer.data()), StatusOk);
@@ -154,10 +155,10 @@ DecodeRun decodeIn(Algorithm algorithm, bool shared, const std::vector<int32_t>&
   bool accepted = false;
   const kernels::Forced forced(kernel);
   if (algorithm == Algorithm::BerlekampMassey) {
-    accepted = plain ? rsDecodeBMPlain(list, count, word, decoder, buffer.data())
+    accepted = plain ? plain::decodeBM(list, count, word, decoder, buffer.data())
                      : ruksRSDecodeBM_8u(list, count, word, context, buffer.data()) == StatusOk;
   } else {
-    accepted = plain ? rsDecodeEEPlain(list, count, word, decoder, buffer.data())
+    accepted = plain ? plain::decodeEE(list, count, word, decoder, buffer.data())
                      : ruksRSDecodeEE_8u(list, count, word, context, buffer.data()) == StatusOk;
   }
   return {accepted, Bytes(word, word + n), buffer.guardsIntact() && separate.guardsIntact()};

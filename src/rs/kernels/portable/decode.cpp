@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "gf/field.hpp"
-#include "rs/kernels/kernels.hpp"
+#include "rs/kernels/portable/portable.hpp"
 
 namespace {
 
@@ -278,7 +278,7 @@ bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, LogField& f,
     uint8_t g[kRsMaxParity + 1];
     uint8_t remainder[kRsMaxParity];
     generatorOf(b, parityCount, f, g);
-    rsParityPortableCompact(codeword, k, g, parityCount, decoder.field, remainder);
+    portable::parityCompact(codeword, k, g, parityCount, decoder.field, remainder);
     for (int32_t u = 0; u < parityCount; ++u) remainder[u] ^= codeword[k + u];
     // The remainder, of degree below n - k, has the syndromes as its values
     // at the n - k distinct roots: it is 0 exactly when they all are, so a
@@ -589,23 +589,8 @@ bool correctErrata(uint8_t* errorLocator, const uint8_t* omega, const int32_t* e
 
 }  // namespace
 
-bool rsDecodeBMPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                        const RSDecoder& decoder) {
-  const int32_t parityCount = rsParityCount(decoder);
-  LogField f;
-  uint8_t t[kSlots];
-  if (wordIsClean(codeword, decoder, f, t)) return true;
-  const uint32_t b = firstRootLog(f, decoder);
-  mulErasureFactors(t, parityCount, parityCount, erasures, erasureCount, decoder.codeLength, f);
-  uint8_t lambda[kSlots];
-  berlekampMassey(t, erasureCount, parityCount, f, lambda);
-  uint8_t omega[kSlots];
-  evaluatorOf(t, lambda, degreeOf(lambda, parityCount + 1), parityCount, f, omega);
-  return correctErrata(lambda, omega, erasures, erasureCount, codeword, decoder, b, f);
-}
-
-bool rsDecodeEEPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                        const RSDecoder& decoder) {
+bool portable::decode(RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                      const RSDecoder& decoder) {
   const int32_t parityCount = rsParityCount(decoder);
   LogField f;
   uint8_t t[kSlots];
@@ -614,6 +599,11 @@ bool rsDecodeEEPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* 
   mulErasureFactors(t, parityCount, parityCount, erasures, erasureCount, decoder.codeLength, f);
   uint8_t lambda[kSlots];
   uint8_t omega[kSlots];
-  euclid(t, degreeOf(t, parityCount), parityCount, (erasureCount + parityCount) / 2, f, lambda, omega);
+  if (algorithm == RsAlgorithm::BerlekampMassey) {
+    berlekampMassey(t, erasureCount, parityCount, f, lambda);
+    evaluatorOf(t, lambda, degreeOf(lambda, parityCount + 1), parityCount, f, omega);
+  } else {
+    euclid(t, degreeOf(t, parityCount), parityCount, (erasureCount + parityCount) / 2, f, lambda, omega);
+  }
   return correctErrata(lambda, omega, erasures, erasureCount, codeword, decoder, b, f);
 }

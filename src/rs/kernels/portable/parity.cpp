@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#include "rs/kernels/kernels.hpp"
+#include "rs/kernels/portable/portable.hpp"
 
 namespace {
 
@@ -249,7 +249,7 @@ void nibbleParity(const uint8_t* symbols, int32_t length, const uint8_t* generat
 
 }  // namespace
 
-void rsParityPortable(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
+void portable::parity(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
                       const GFContext_8u* field, uint8_t* parity) {
   if (fitsNibbles(field, parityCount)) {
     nibbleParity(symbols, length, generator, parityCount, field, parity);
@@ -258,7 +258,7 @@ void rsParityPortable(const uint8_t* symbols, int32_t length, const uint8_t* gen
   parityWithin<kRsTableBudget>(symbols, length, generator, parityCount, field, parity);
 }
 
-void rsParityPortableCompact(const uint8_t* symbols, int32_t length, const uint8_t* generator,
+void portable::parityCompact(const uint8_t* symbols, int32_t length, const uint8_t* generator,
                              int32_t parityCount, const GFContext_8u* field, uint8_t* parity) {
   parityWithin<kRsCompactTableBudget>(symbols, length, generator, parityCount, field, parity);
 }

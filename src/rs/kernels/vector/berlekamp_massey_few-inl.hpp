@@ -6,6 +6,10 @@
 // stores reach memory; here T is read once. vector_decode.hpp includes this
 // inside its anonymous namespace, after its own helpers. No include guard:
 // each decoding file takes its own copy.
+#ifndef RUKOT_VECTOR_PRIMITIVES
+#error \
+    "a vector body is included by an instruction set's kernel file, inside its namespace, after its *_ops.hpp"
+#endif
 
 // The rounds are those of iterateBerlekampMassey, without divisions: lambda
 // becomes gamma lambda - delta x b. The products w = lambda T and c = b T

@@ -12,6 +12,21 @@
 // the scratch buffer: syndromes, locators and positions live on the stack,
 // and the codeword changes only once the whole correction has passed every
 // check. No include guard: each decoding file takes its own copy.
+#ifndef RUKOT_VECTOR_PRIMITIVES
+#error \
+    "a vector body is included by an instruction set's kernel file, inside its namespace, after its *_ops.hpp"
+#endif
+
+// The steps RsVectorSteps lists, defined further on and called before.
+void productRows(const GFContext_8u* field, RsProductRows& rows);
+const RsProductRows& productRowsOf(const GFContext_8u* field, RsProductRows& local);
+void syndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t count, const GFContext_8u* field,
+               const RsProductRows& rows, uint8_t* out);
+void mulErasureFactors(uint8_t* poly, int32_t limit, const int32_t* erasures, int32_t erasureCount, int32_t n,
+                       const GFContext_8u* field, const RsProductRows& rows);
+int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFContext_8u* field,
+                   const RsProductRows& rows, uint8_t* positions);
+int32_t degreeOf(const uint8_t* p, int32_t limit);
 
 namespace {
 
@@ -663,7 +678,7 @@ int32_t iterateBerlekampMasseyIn(int32_t vectors, int32_t rowVectors, const uint
   return iterateBerlekampMasseyOn<8>(rowVectors, t, erasureCount, parityCount, field, rows, sigma);
 }
 
-#include "rs/kernels/vector_few.hpp"
+#include "rs/kernels/vector/berlekamp_massey_few-inl.hpp"
 
 // ---- Root search ----------------------------------------------------------
 
@@ -1566,25 +1581,14 @@ void valuesAt(const uint8_t* poly, int32_t degree, const uint8_t* points, int32_
   }
 }
 
-bool decodeBM(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder) {
-  const GFContext_8u* field = decoder.field;
-  const int32_t parityCount = rsParityCount(decoder);
+void messageValues(const uint8_t* symbols, int32_t length, const uint8_t* roots, int32_t count,
+                   const GFContext_8u* field, uint8_t* values) {
   RsProductRows built;
-  const RsProductRows& rows = productRowsOf(field, built);
-  alignas(kWidth) uint8_t s[kRsPolyBytes];
-  if (wordIsClean(codeword, decoder, rows, s)) return true;
-  // T = S Gamma mod x^(n-k+1): the iteration runs from 1 on T, so it finds
-  // the errors' locator alone, whose roots are the only ones to search.
-  // Without erasures T is S, already zero above n - k.
-  if (erasureCount > 0)
-    mulErasureFactors(s, parityCount, erasures, erasureCount, decoder.codeLength, field, rows);
-  alignas(kWidth) uint8_t sigma[kRsPolyBytes];
-  alignas(kWidth) uint8_t omega[kRsPolyBytes];
-  berlekampMassey(s, erasureCount, parityCount, field, rows, sigma, omega);
-  return correctErrata(sigma, omega, erasures, erasureCount, codeword, decoder, rows);
+  syndromes(symbols, length, roots, count, field, productRowsOf(field, built), values);
 }
 
-bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder) {
+bool decode(RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+            const RSDecoder& decoder) {
   const GFContext_8u* field = decoder.field;
   const int32_t parityCount = rsParityCount(decoder);
   RsProductRows built;
@@ -1592,12 +1596,21 @@ bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, 
   alignas(kWidth) uint8_t s[kRsPolyBytes];
   if (wordIsClean(codeword, decoder, rows, s)) return true;
   // T = S Gamma mod x^(n-k+1): the syndromes with the erasures' factors;
-  // without erasures S, already zero above n - k.
+  // without erasures S, already zero above n - k. Berlekamp-Massey runs
+  // from 1 on T, so it finds the errors' locator alone, whose roots are the
+  // only ones to search; so does the Euclidean algorithm on T.
   if (erasureCount > 0)
     mulErasureFactors(s, parityCount, erasures, erasureCount, decoder.codeLength, field, rows);
   alignas(kWidth) uint8_t sigma[kRsPolyBytes];
   alignas(kWidth) uint8_t omega[kRsPolyBytes];
-  const int32_t threshold = (erasureCount + parityCount) / 2;
-  euclid(s, parityCount, threshold, field, rows, sigma, omega);
+  if (algorithm == RsAlgorithm::BerlekampMassey) {
+    berlekampMassey(s, erasureCount, parityCount, field, rows, sigma, omega);
+  } else {
+    const int32_t threshold = (erasureCount + parityCount) / 2;
+    euclid(s, parityCount, threshold, field, rows, sigma, omega);
+  }
   return correctErrata(sigma, omega, erasures, erasureCount, codeword, decoder, rows);
 }
+
+const RsVectorSteps kSteps = {&productRows, &syndromes,  &mulErasureFactors, &berlekampMassey,
+                              &euclid,      &rootSearch, &degreeOf,          &valuesAt};

@@ -4,6 +4,10 @@
 // the file has also defined reversed(v), the vector's bytes in reverse
 // order, and firstByte(v). It defines the buildParityTables parity_loop.hpp
 // declares.
+#ifndef RUKOT_VECTOR_PRIMITIVES
+#error \
+    "a vector body is included by an instruction set's kernel file, inside its namespace, after its *_ops.hpp"
+#endif
 #pragma once
 
 // The generator's low coefficients highest first: byte u of the register
