@@ -16,51 +16,125 @@
 
 namespace {
 
-// What a kernel family offers the dispatcher.
-struct RsFamily {
-  RsKernel kernel;
-  bool (*available)();
-  RsParityKernel parity;
-  // nullptr for a family without vector syndromes, whose encoder then
-  // takes no parity from the message's values.
-  RsValuesKernel messageValues;
-  RsDecodeKernel decode;
-  // The decoders for fields of at most kRsSmallFieldOrder elements, where
-  // the family has them; nullptr where decode takes those fields too.
-  RsDecodeKernel smallFieldDecode;
-  // The vector decoding steps one by one, for the tests.
-  const RsVectorSteps* steps;
-};
+// ---- The kernel families ----------------------------------------------------
+//
+// One switch per operation, one case per family the build compiles, so
+// that a new instruction set is one case in each. The calls are direct:
+// nothing of the codec goes through a function pointer.
 
-bool rsAlwaysAvailable() { return true; }
-
-// Every family the build compiles, narrowest first. A new instruction set
-// is one row here.
-constexpr RsFamily kRsFamilies[] = {
-    {RsKernel::Portable, rsAlwaysAvailable, portable::parity, nullptr, portable::decode, nullptr, nullptr},
+bool rsFamilyAvailable(RsKernel kernel) {
+  switch (kernel) {
+    case RsKernel::Plain:
+    case RsKernel::Portable:
+      return true;
 #ifdef RUKOT_SSSE3_KERNELS
-    {RsKernel::Ssse3, ssse3::available, ssse3::parity, ssse3::messageValues, ssse3::decode,
-     ssse3::decodeSmallField, &ssse3::kSteps},
+    case RsKernel::Ssse3:
+      return ssse3::available();
 #endif
 #ifdef RUKOT_AVX2_KERNELS
-    // The small fields' decoders need SSSE3 alone, which every AVX2
-    // processor has.
-    {RsKernel::Avx2, avx2::available, avx2::parity, avx2::messageValues, avx2::decode,
-     ssse3::decodeSmallField, &avx2::kSteps},
+    case RsKernel::Avx2:
+      return avx2::available();
 #endif
 #ifdef RUKOT_NEON_KERNELS
-    {RsKernel::Neon, neon::available, neon::parity, neon::messageValues, neon::decode, neon::decodeSmallField,
-     &neon::kSteps},
+    case RsKernel::Neon:
+      return neon::available();
 #endif
-};
-
-// The family of a kernel; nullptr for the plain routines and for families
-// this build does not compile.
-const RsFamily* rsFamilyOf(RsKernel kernel) {
-  for (const RsFamily& family : kRsFamilies) {
-    if (family.kernel == kernel) return &family;
+    default:
+      return false;
   }
-  return nullptr;
+}
+
+// The parity on kernel's family; the portable kernel for the plain
+// routines and for families this build does not compile.
+void rsFamilyParity(RsKernel kernel, const uint8_t* symbols, int32_t length, const uint8_t* generator,
+                    int32_t parityCount, const GFContext_8u* field, uint8_t* parity) {
+  switch (kernel) {
+#ifdef RUKOT_SSSE3_KERNELS
+    case RsKernel::Ssse3:
+      return ssse3::parity(symbols, length, generator, parityCount, field, parity);
+#endif
+#ifdef RUKOT_AVX2_KERNELS
+    case RsKernel::Avx2:
+      return avx2::parity(symbols, length, generator, parityCount, field, parity);
+#endif
+#ifdef RUKOT_NEON_KERNELS
+    case RsKernel::Neon:
+      return neon::parity(symbols, length, generator, parityCount, field, parity);
+#endif
+    default:
+      return portable::parity(symbols, length, generator, parityCount, field, parity);
+  }
+}
+
+// The message's values at the roots by kernel's vector syndromes; false
+// for the families without them.
+bool rsFamilyMessageValues(RsKernel kernel, const uint8_t* symbols, int32_t length, const uint8_t* roots,
+                           int32_t count, const GFContext_8u* field, uint8_t* values) {
+  switch (kernel) {
+#ifdef RUKOT_SSSE3_KERNELS
+    case RsKernel::Ssse3:
+      return ssse3::messageValues(symbols, length, roots, count, field, values), true;
+#endif
+#ifdef RUKOT_AVX2_KERNELS
+    case RsKernel::Avx2:
+      return avx2::messageValues(symbols, length, roots, count, field, values), true;
+#endif
+#ifdef RUKOT_NEON_KERNELS
+    case RsKernel::Neon:
+      return neon::messageValues(symbols, length, roots, count, field, values), true;
+#endif
+    default:
+      return false;
+  }
+}
+
+bool rsIsSmallField(const RSDecoder& decoder) { return decoder.field->order <= kRsSmallFieldOrder; }
+
+// Whether kernel's family has decoders of its own, and if so the word
+// decoded by them into accepted. A family that declines a field takes it
+// to another here: the small fields go to the decoders of the 16-byte
+// sets, which the AVX2 family shares with SSSE3.
+bool rsFamilyDecode(RsKernel kernel, RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount,
+                    uint8_t* codeword, const RSDecoder& decoder, bool& accepted) {
+  [[maybe_unused]] const bool small = rsIsSmallField(decoder);
+  switch (kernel) {
+    case RsKernel::Portable:
+      accepted = portable::decode(algorithm, erasures, erasureCount, codeword, decoder);
+      return true;
+#ifdef RUKOT_SSSE3_KERNELS
+    case RsKernel::Ssse3:
+      accepted = small ? ssse3::decodeSmallField(algorithm, erasures, erasureCount, codeword, decoder)
+                       : ssse3::decode(algorithm, erasures, erasureCount, codeword, decoder);
+      return true;
+#endif
+#ifdef RUKOT_AVX2_KERNELS
+    case RsKernel::Avx2:
+      accepted = small ? ssse3::decodeSmallField(algorithm, erasures, erasureCount, codeword, decoder)
+                       : avx2::decode(algorithm, erasures, erasureCount, codeword, decoder);
+      return true;
+#endif
+#ifdef RUKOT_NEON_KERNELS
+    case RsKernel::Neon:
+      accepted = small ? neon::decodeSmallField(algorithm, erasures, erasureCount, codeword, decoder)
+                       : neon::decode(algorithm, erasures, erasureCount, codeword, decoder);
+      return true;
+#endif
+    default:
+      return false;
+  }
+}
+
+// The kernel that runs the small fields' decoders: the 16-byte set that
+// has them, since they need its instruction set alone; portable code
+// without one.
+RsKernel rsSmallFieldKernel() {
+#ifdef RUKOT_SSSE3_KERNELS
+  if (ssse3::available()) return RsKernel::Ssse3;
+#endif
+#ifdef RUKOT_NEON_KERNELS
+  if (neon::available()) return RsKernel::Neon;
+#endif
+  return RsKernel::Portable;
 }
 
 #ifdef RUKOT_TESTING
@@ -88,18 +162,6 @@ constexpr int32_t kRsPortableDecodeBelow = 32;
 // roots, where the generator allows.
 constexpr int32_t kRsParityByValuesFrom = kRsPortableDecodeBelow - kRsParityByValuesUpTo;
 
-bool rsIsSmallField(const RSDecoder& decoder) { return decoder.field->order <= kRsSmallFieldOrder; }
-
-// The kernel that runs the small fields' decoders: the narrowest family
-// that has them, since they need its instruction set alone; portable code
-// without any.
-RsKernel rsSmallFieldKernel() {
-  for (const RsFamily& family : kRsFamilies) {
-    if (family.smallFieldDecode != nullptr && family.available()) return family.kernel;
-  }
-  return RsKernel::Portable;
-}
-
 }  // namespace
 
 #ifdef RUKOT_TESTING
@@ -110,8 +172,22 @@ void rsForceKernel(RsKernel kernel) {
 void rsForgetForcedKernel() { kernelIsForced = false; }
 
 const RsVectorSteps* rsVectorStepsOf(RsKernel kernel) {
-  const RsFamily* family = rsFamilyOf(kernel);
-  return family == nullptr ? nullptr : family->steps;
+  switch (kernel) {
+#ifdef RUKOT_SSSE3_KERNELS
+    case RsKernel::Ssse3:
+      return &ssse3::kSteps;
+#endif
+#ifdef RUKOT_AVX2_KERNELS
+    case RsKernel::Avx2:
+      return &avx2::kSteps;
+#endif
+#ifdef RUKOT_NEON_KERNELS
+    case RsKernel::Neon:
+      return &neon::kSteps;
+#endif
+    default:
+      return nullptr;
+  }
 }
 #endif
 
@@ -132,36 +208,30 @@ RsKernel rsDecoderKernel(const RSDecoder& decoder) {
   return rsChosenKernel(isShort);
 }
 
-bool rsKernelAvailable(RsKernel kernel) {
-  if (kernel == RsKernel::Plain) return true;
-  const RsFamily* family = rsFamilyOf(kernel);
-  return family != nullptr && family->available();
-}
+bool rsKernelAvailable(RsKernel kernel) { return rsFamilyAvailable(kernel); }
 
 RsKernel rsWidestKernel() {
-  for (auto family = std::rbegin(kRsFamilies); family != std::rend(kRsFamilies); ++family) {
-    if (family->available()) return family->kernel;
+  // kRsKernels runs from the plain routines to the widest vectors.
+  for (auto kernel = std::rbegin(kRsKernels); kernel != std::rend(kRsKernels); ++kernel) {
+    if (*kernel != RsKernel::Plain && rsFamilyAvailable(*kernel)) return *kernel;
   }
   return RsKernel::Portable;
 }
 
 void rsParityOf(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
                 const GFContext_8u* field, uint8_t* parity, RsKernel kernel) {
-  const RsFamily* family = rsFamilyOf(kernel);
-  if (family == nullptr) family = rsFamilyOf(RsKernel::Portable);
   // Few parity symbols over a message of some vectors: its values at the
   // roots cost less than a division register, whose every step serves only
   // those few symbols.
-  if (family->messageValues != nullptr && parityCount <= kRsParityByValuesUpTo &&
-      length >= kRsParityByValuesFrom) {
+  if (parityCount <= kRsParityByValuesUpTo && length >= kRsParityByValuesFrom) {
     uint8_t roots[kRsParityByValuesUpTo];
     uint8_t values[kRsParityByValuesUpTo];
-    if (rsGeneratorRoots(generator, parityCount, field, roots)) {
-      family->messageValues(symbols, length, roots, parityCount, field, values);
+    if (rsGeneratorRoots(generator, parityCount, field, roots) &&
+        rsFamilyMessageValues(kernel, symbols, length, roots, parityCount, field, values)) {
       return rsParityFromValues(values, roots, generator, parityCount, field, parity);
     }
   }
-  family->parity(symbols, length, generator, parityCount, field, parity);
+  rsFamilyParity(kernel, symbols, length, generator, parityCount, field, parity);
 }
 
 void rsEncodeOn(RsKernel kernel, const uint8_t* message, uint8_t* codeword, const RSEncodeContext_8u* context,
@@ -186,12 +256,9 @@ void rsEncodeOn(RsKernel kernel, const uint8_t* message, uint8_t* codeword, cons
 bool rsDecodeOn(RsKernel kernel, RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount,
                 uint8_t* codeword, const RSDecoder& decoder, uint8_t* buffer) {
   if (kernel != RsKernel::Plain && rsRootsAreIntact(decoder)) {
-    if (const RsFamily* family = rsFamilyOf(kernel)) {
-      if (family->smallFieldDecode != nullptr && rsIsSmallField(decoder)) {
-        return family->smallFieldDecode(algorithm, erasures, erasureCount, codeword, decoder);
-      }
-      return family->decode(algorithm, erasures, erasureCount, codeword, decoder);
-    }
+    bool accepted = false;
+    if (rsFamilyDecode(kernel, algorithm, erasures, erasureCount, codeword, decoder, accepted))
+      return accepted;
   }
   return plain::decode(algorithm, erasures, erasureCount, codeword, decoder, buffer);
 }

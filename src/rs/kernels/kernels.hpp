@@ -109,19 +109,20 @@ struct RsProductRows {
 const RsProductRows* rsBuiltInProductRows(const GFContext_8u* field);
 #endif
 
-// The interface of every kernel family. The dispatcher holds one row of
-// these per family, so that a family is added as one row.
-//
-// The parity of a message, as rsParityOf defines it, for a generator as
-// built.
-using RsParityKernel = void (*)(const uint8_t* symbols, int32_t length, const uint8_t* generator,
-                                int32_t parityCount, const GFContext_8u* field, uint8_t* parity);
-// values[i] = M(roots[i]) for i < count, M as for the parity and the roots
-// consecutive powers of alpha.
-using RsValuesKernel = void (*)(const uint8_t* symbols, int32_t length, const uint8_t* roots, int32_t count,
-                                const GFContext_8u* field, uint8_t* values);
-// A decoder with the erasures in use, for decoders whose roots are as
-// built; returns whether the word was accepted, as the plain decoders do,
-// and never writes the scratch buffer.
-using RsDecodeKernel = bool (*)(RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount,
-                                uint8_t* codeword, const RSDecoder& decoder);
+// Every kernel family offers the same functions, in a namespace of its own
+// (portable::, ssse3::, avx2::, neon::), which the dispatcher calls in one
+// switch per operation:
+//   parity(symbols, length, generator, parityCount, field, parity): the
+//     parity rsParityOf defines, for a generator as built;
+//   decode(algorithm, erasures, erasureCount, codeword, decoder): a decoder
+//     with the erasures in use, for decoders whose roots are as built;
+//     returns whether the word was accepted, as the plain decoders do, and
+//     never writes the scratch buffer;
+// and the vector families besides
+//   available(): whether this processor runs them,
+//   messageValues(symbols, length, roots, count, field, values): values[i]
+//     = M(roots[i]) for the message M and consecutive roots, by the vector
+//     syndromes,
+//   kSteps: their decoding steps one by one (vector/steps.hpp),
+// and the 16-byte sets decodeSmallField, decode's signature, for fields of
+// at most kRsSmallFieldOrder elements.

@@ -15,14 +15,14 @@ namespace neon {
 // Every aarch64 processor has NEON.
 inline bool available() { return true; }
 
-// An RsParityKernel, an RsValuesKernel and an RsDecodeKernel.
+// The family interface kernels.hpp describes.
 void parity(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
             const GFContext_8u* field, uint8_t* parity);
 void messageValues(const uint8_t* symbols, int32_t length, const uint8_t* roots, int32_t count,
                    const GFContext_8u* field, uint8_t* values);
 bool decode(RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
             const RSDecoder& decoder);
-// The RsDecodeKernel for fields of at most kRsSmallFieldOrder elements.
+// decode for fields of at most kRsSmallFieldOrder elements.
 bool decodeSmallField(RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                       const RSDecoder& decoder);
 // The decoding steps one by one.

@@ -8,7 +8,7 @@
 
 namespace portable {
 
-// An RsParityKernel.
+// The family interface kernels.hpp describes.
 void parity(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
             const GFContext_8u* field, uint8_t* parity);
 // The same within a quarter of the tables' stack, for the decoders, which
@@ -16,7 +16,6 @@ void parity(const uint8_t* symbols, int32_t length, const uint8_t* generator, in
 void parityCompact(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
                    const GFContext_8u* field, uint8_t* parity);
 
-// An RsDecodeKernel.
 bool decode(RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
             const RSDecoder& decoder);
 

@@ -18,7 +18,7 @@ inline bool available() {
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 }
 
-// An RsParityKernel, an RsValuesKernel and an RsDecodeKernel.
+// The family interface kernels.hpp describes.
 void parity(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
             const GFContext_8u* field, uint8_t* parity);
 void messageValues(const uint8_t* symbols, int32_t length, const uint8_t* roots, int32_t count,
