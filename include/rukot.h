@@ -26,21 +26,19 @@
  *
  * Stack: the codecs build their lookup tables per call on the stack. The
  * most any one call may use, in bytes, on any kernel, for the default build
- * and for a build configured with RUKOT_SMALL_STACK (.ci/stack measures
- * every exported function on a painted stack, each codec call on every
- * kernel the processor has, and holds it to this table):
+ * and for a build configured with RUKOT_SMALL_STACK, built by g++ or clang
+ * at -O2 or -O3, with or without -fstack-protector-strong (.ci/stack
+ * measures every exported function on a painted stack, each codec call on
+ * every kernel the processor has, and holds it to this table):
  *
  *   function                 default  small-stack
- *   ruksRSEncode_8u            19456         1024
- *   ruksRSDecodeBM_8u          11264         1024
- *   ruksRSDecodeEE_8u          11264         1024
+ *   ruksRSEncode_8u            12288         1024
+ *   ruksRSDecodeBM_8u          10240         1024
+ *   ruksRSDecodeEE_8u          11264         1152
  *   any other function          1024         1024
  *
- * Measured with g++ on x86-64: 18088, 9160 and 10200 bytes by default (the
- * encoder's tables keep its full step up to 64 parity symbols; the
- * decoders' largest figures are the portable kernel's, the vector kernels'
- * at most 6.6 KB); 296, 824 and 888 with RUKOT_SMALL_STACK; at most 792
- * for every other function.
+ * Each bound lies at least a tenth above the deepest call of any of those
+ * builds on x86-64.
  * The small-stack build runs the plain routines alone and keeps the
  * decoders' larger working arrays in the scratch buffer, so there, and only
  * there, the decoder buffer queries report 2(n - k) + 1 (Berlekamp-Massey)

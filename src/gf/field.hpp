@@ -59,6 +59,14 @@ inline uint8_t gfInv(const GFContext_8u* field, uint32_t a) {
   return gfExpTable(field)[mask - (gfLogTable(field)[a] & mask)];
 }
 
+// What a product by y puts in place of the bit carried out of bit m - 1:
+// x^m itself, which cancels that bit once shifted, and the polynomial's
+// terms below x^m. Taken by the field's degree, not from the bits a caller
+// may have changed, so that a product of elements is always an element.
+inline uint32_t gfTimesYBits(const GFContext_8u* field) {
+  return ((field->polyBits & gfElementMask(field)) | field->order) & 0xFFu;
+}
+
 // The least non-negative residue of value modulo 2^m - 1, by folding with
 // 2^m = 1 (mod 2^m - 1): no division.
 uint32_t gfReduceModOrder(uint64_t value, int32_t m);

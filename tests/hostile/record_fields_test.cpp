@@ -447,4 +447,187 @@ TEST(RecordFieldMatrix, CoversEveryReaderOfEveryRecord) {
   EXPECT_GT(total, 1000u);
 }
 
+// ---- Polynomial bits under codes of larger fields ------------------------
+//
+// The world above is GF(16), whose codes are too short for the paths that
+// take a word's syndromes from its remainder, and whose parity register is
+// one word. These cells alter the generating polynomial bits of fields of
+// 32, 64 and 128 elements under live codes of every parity count that picks
+// a path of its own (one register word or more, each table step, the
+// roots' values for a few parity symbols, the vector decoders' one-register
+// iteration, the remainder or the word itself for the syndromes), and run
+// the encoder and both decoders on every kernel. The field's tables stay
+// intact, so every product a call takes from them is an element: a symbol
+// that leaves the field shows a product by y that did not reduce, and
+// under AddressSanitizer any read past a table or a block is a report.
+
+struct LargerCode {
+  int32_t m;
+  int32_t n;
+  int32_t k;
+  int32_t root;
+};
+
+// Each field's generating polynomial, ascending coefficients.
+std::vector<uint8_t> generatorOf(int32_t m) {
+  switch (m) {
+    case 5:
+      return {1, 0, 1, 0, 0, 1};  // x^5 + x^2 + 1
+    case 6:
+      return {1, 1, 0, 0, 0, 0, 1};  // x^6 + x + 1
+    default:
+      return {1, 0, 0, 1, 0, 0, 0, 1};  // x^7 + x^3 + 1
+  }
+}
+
+std::vector<LargerCode> largerCodes() {
+  std::vector<LargerCode> codes;
+  const struct {
+    int32_t m;
+    int32_t n;
+    std::vector<int32_t> parityCounts;
+  } shapes[] = {
+      {5, 31, {1, 2, 4, 5, 8, 9, 16, 17, 30}},
+      {6, 32, {1, 2, 3, 4, 8, 16, 17}},
+      {6, 63, {1, 2, 4, 5, 8, 9, 16, 17, 32, 33, 62}},
+      {7, 62, {3}},
+      {7, 127, {1, 2, 3, 4, 5, 8, 9, 16, 17, 24, 32, 33, 64, 65, 100, 126}},
+  };
+  for (const auto& shape : shapes) {
+    for (int32_t parity : shape.parityCounts) {
+      // Both kinds of first root: 1 (b = 0) and alpha.
+      codes.push_back({shape.m, shape.n, shape.n - parity, parity % 2 == 0 ? 1 : 2});
+    }
+  }
+  return codes;
+}
+
+// Polynomial bits a caller may store: none, 1, x^8 alone, the own bits with
+// x^m cleared, every bit, and the own bits with a low term flipped.
+std::vector<uint32_t> alteredPolynomialBits(uint32_t own, int32_t m) {
+  return {0u, 1u, 0x100u, own ^ (uint32_t{1} << m), 0xFFFFFFFFu, own ^ 2u};
+}
+
+// One code's records, each in a block of its exact size, so that a read
+// past one is a heap report under AddressSanitizer.
+struct LargerCodeRecords {
+  std::vector<uint8_t> field;
+  std::vector<uint8_t> encoder;
+  std::vector<uint8_t> decoder;
+  std::vector<uint8_t> buffer;
+
+  explicit LargerCodeRecords(const LargerCode& code) {
+    int32_t size = 0;
+    EXPECT_EQ(ruksGFGetSize_8u(code.m, &size), StatusOk);
+    field.resize(static_cast<std::size_t>(size));
+    EXPECT_EQ(ruksGFInit_8u(code.m, generatorOf(code.m).data(), fieldRecord()), StatusOk);
+    EXPECT_EQ(ruksRSEncodeGetSize_8u(code.n, code.k, &size), StatusOk);
+    encoder.resize(static_cast<std::size_t>(size));
+    EXPECT_EQ(ruksRSEncodeInit_8u(code.n, code.k, fieldRecord(), code.root, encoderRecord()), StatusOk);
+    EXPECT_EQ(ruksRSDecodeGetSize_8u(code.n, code.k, &size), StatusOk);
+    decoder.resize(static_cast<std::size_t>(size));
+    EXPECT_EQ(ruksRSDecodeInit_8u(code.n, code.k, fieldRecord(), code.root, decoderRecord()), StatusOk);
+    int32_t largest = 0;
+    EXPECT_EQ(ruksRSEncodeGetBufferSize_8u(encoderRecord(), &size), StatusOk);
+    largest = std::max(largest, size);
+    EXPECT_EQ(ruksRSDecodeBMGetBufferSize_8u(decoderRecord(), &size), StatusOk);
+    largest = std::max(largest, size);
+    EXPECT_EQ(ruksRSDecodeEEGetBufferSize_8u(decoderRecord(), &size), StatusOk);
+    largest = std::max(largest, size);
+    buffer.resize(static_cast<std::size_t>(largest));
+  }
+
+  GFContext_8u* fieldRecord() { return reinterpret_cast<GFContext_8u*>(field.data()); }
+  RSEncodeContext_8u* encoderRecord() { return reinterpret_cast<RSEncodeContext_8u*>(encoder.data()); }
+  RSDecodeContext_8u* decoderRecord() { return reinterpret_cast<RSDecodeContext_8u*>(decoder.data()); }
+
+  uint32_t polynomialBits() const {
+    uint32_t bits = 0;
+    std::memcpy(&bits, field.data() + 12, sizeof bits);
+    return bits;
+  }
+  void setPolynomialBits(uint32_t bits) { std::memcpy(field.data() + 12, &bits, sizeof bits); }
+};
+
+bool allElements(const std::vector<uint8_t>& symbols, int32_t m) {
+  return std::all_of(symbols.begin(), symbols.end(), [m](uint8_t s) { return s < (1u << m); });
+}
+
+// Received words for a code: its codeword clean, with one error, with
+// floor((n - k) / 2) errors, and one more; each with no erasures, and the
+// last also with its first n - k positions erased.
+struct Received {
+  std::vector<uint8_t> word;
+  std::vector<int32_t> erasures;
+};
+
+std::vector<Received> receivedWords(const LargerCode& code, const std::vector<uint8_t>& codeword,
+                                    std::mt19937& rng) {
+  const int32_t parity = code.n - code.k;
+  const auto order = static_cast<uint32_t>(1u << code.m);
+  std::vector<Received> words;
+  for (int32_t errors : {0, 1, parity / 2, parity / 2 + 1}) {
+    Received r{codeword, {}};
+    std::vector<int32_t> positions(static_cast<std::size_t>(code.n));
+    for (int32_t i = 0; i < code.n; ++i) positions[static_cast<std::size_t>(i)] = i;
+    std::shuffle(positions.begin(), positions.end(), rng);
+    for (int32_t e = 0; e < std::min(errors, code.n); ++e) {
+      r.word[static_cast<std::size_t>(positions[static_cast<std::size_t>(e)])] ^=
+          static_cast<uint8_t>(1 + rng() % (order - 1));
+    }
+    words.push_back(r);
+  }
+  Received erased = words.back();
+  for (int32_t i = 0; i < parity; ++i) erased.erasures.push_back(i);
+  words.push_back(erased);
+  return words;
+}
+
+TEST(RecordFieldMatrix, PolynomialBitsOfLargerFieldsKeepEveryKernelInItsTables) {
+  std::mt19937 rng(20270103);
+  for (const LargerCode& code : largerCodes()) {
+    LargerCodeRecords records(code);
+    const auto order = static_cast<uint32_t>(1u << code.m);
+    std::vector<uint8_t> message(static_cast<std::size_t>(code.k));
+    for (uint8_t& symbol : message) symbol = static_cast<uint8_t>(rng() % order);
+    std::vector<uint8_t> codeword(static_cast<std::size_t>(code.n));
+    ASSERT_EQ(
+        ruksRSEncode_8u(message.data(), codeword.data(), records.encoderRecord(), records.buffer.data()),
+        StatusOk);
+    const std::vector<Received> words = receivedWords(code, codeword, rng);
+    const uint32_t own = records.polynomialBits();
+    for (uint32_t bits : alteredPolynomialBits(own, code.m)) {
+      records.setPolynomialBits(bits);
+      const std::vector<uint8_t> field = records.field;
+      const std::vector<uint8_t> encoder = records.encoder;
+      const std::vector<uint8_t> decoder = records.decoder;
+      for (RsKernel kernel : kernels::available()) {
+        SCOPED_TRACE("GF(" + std::to_string(order) + ") RS(" + std::to_string(code.n) + "," +
+                     std::to_string(code.k) + ") root " + std::to_string(code.root) + ", polynomial bits " +
+                     std::to_string(bits) + " on " + kernels::nameOf(kernel));
+        const kernels::Forced forced(kernel);
+        std::vector<uint8_t> encoded(static_cast<std::size_t>(code.n));
+        EXPECT_EQ(
+            ruksRSEncode_8u(message.data(), encoded.data(), records.encoderRecord(), records.buffer.data()),
+            StatusOk);
+        EXPECT_TRUE(allElements(encoded, code.m)) << "the parity left the field";
+        for (const Received& received : words) {
+          for (auto* decode : {ruksRSDecodeBM_8u, ruksRSDecodeEE_8u}) {
+            std::vector<uint8_t> word = received.word;
+            const int32_t status = decode(received.erasures.empty() ? nullptr : received.erasures.data(),
+                                          static_cast<int32_t>(received.erasures.size()), word.data(),
+                                          records.decoderRecord(), records.buffer.data());
+            EXPECT_TRUE(status == StatusOk || status == StatusDecodeFailure) << status;
+            if (status == StatusDecodeFailure) EXPECT_TRUE(word == received.word) << "a failed decode wrote";
+            EXPECT_TRUE(allElements(word, code.m)) << "a correction left the field";
+          }
+        }
+        EXPECT_TRUE(records.field == field && records.encoder == encoder && records.decoder == decoder)
+            << "a call wrote into a record";
+      }
+    }
+    records.setPolynomialBits(own);
+  }
+}
+
 }  // namespace

@@ -30,9 +30,10 @@ constexpr int32_t kSlots = 258;
 std::size_t usedSlots(int32_t parityCount) { return static_cast<std::size_t>(parityCount) + 2; }
 
 // The field's tables laid out per call so that a product takes neither a
-// test nor a reduction: log[0] is 2(q - 1), and exp holds alpha^j for j
-// below 2(q - 1), then zeros, so exp[log a + log b] is a b for every a, b
-// and exp[log a + l] is a alpha^l for l below q - 1.
+// test nor a reduction: log[0] is 2(q - 1), as is the entry of every byte
+// that is not an element, and exp holds alpha^j for j below 2(q - 1), then
+// zeros, so exp[log a + log b] is a b for every a, b and exp[log a + l] is
+// a alpha^l for l below q - 1.
 struct LogField {
   uint32_t groupOrder;
   int32_t degree;
@@ -43,6 +44,13 @@ struct LogField {
 // GF(16) and GF(256), whose tables are copied in a few moves.
 constexpr uint32_t kGF16Order = 16;
 constexpr uint32_t kGF256Order = 256;
+
+// Bytes past the field's elements read as 0, so that a byte which is not
+// an element still finds an entry that was written. Inlined where the order
+// is a constant, the fill is a few vector stores.
+[[gnu::always_inline]] inline void fillPastElements(LogField& f, uint32_t order) {
+  std::fill(f.log + order, f.log + kGF256Order, static_cast<uint16_t>(2 * (order - 1)));
+}
 
 void buildLogField(const GFContext_8u* field, LogField& f) {
   const uint32_t groupOrder = field->order - 1;
@@ -67,6 +75,7 @@ void buildLogField(const GFContext_8u* field, LogField& f) {
     std::memcpy(f.exp, powers, sizeof powers);
     std::memcpy(f.exp + groupOrder, powers, sizeof powers);
     std::memset(f.exp + 2 * groupOrder, 0, 32);
+    fillPastElements(f, kGF16Order);
   } else if (groupOrder + 1 == kGF256Order) {
     // Every byte is an element and below 2^8 every logarithm, so no mask
     // changes an entry; loops of a fixed length the compiler turns into
@@ -82,6 +91,7 @@ void buildLogField(const GFContext_8u* field, LogField& f) {
       f.exp[groupOrder + j] = f.exp[j];
     }
     std::memset(f.exp + 2 * groupOrder, 0, groupOrder < kGF16Order ? 32 : 512);
+    fillPastElements(f, groupOrder + 1);
   }
   f.log[0] = static_cast<uint16_t>(2 * groupOrder);
 }

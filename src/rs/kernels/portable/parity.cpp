@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "gf/field.hpp"
 #include "rs/kernels/portable/portable.hpp"
 
 namespace {
@@ -14,6 +15,11 @@ constexpr int32_t kWidth = 8;
 constexpr int32_t kMaxStride = rsRoundUp(kRsMaxParity, kWidth);
 constexpr int32_t kMaxWords = kMaxStride / kWidth;
 constexpr Word kLowBits = 0x0101010101010101u;
+// The vector kernels' stack for the encoder's tables. Each symbol of a step
+// costs the same two reads per word whatever the step, so the smaller step
+// this leaves codes of 33 parity symbols and more changes little but the
+// loop's overhead; the stack is half the full budget's.
+constexpr int32_t kPortableTableBudget = kRsVectorTableBudget;
 
 Word byteSwapped(Word w) {
   Word swapped = 0;
@@ -37,7 +43,7 @@ void storeWord(uint8_t* bytes, Word w) {
 // into the next byte.
 Word timesY(Word bytes, const GFContext_8u* field) {
   const Word carries = (bytes >> (field->degree - 1)) & kLowBits;
-  return ((bytes << 1) & ~kLowBits) ^ (carries * (field->polyBits & 0xFFu));
+  return ((bytes << 1) & ~kLowBits) ^ (carries * gfTimesYBits(field));
 }
 
 // Entry v of a table is the sum of the rows of v's set bits. In Gray code
@@ -57,15 +63,17 @@ std::size_t blockWords(int32_t step) { return static_cast<std::size_t>(2 * step 
 
 void buildParityTables(const uint8_t* generator, int32_t parityCount, int32_t step, int32_t words,
                        const GFContext_8u* field, Word* entries) {
-  // Only the words in use are cleared: small codes should not pay for the
-  // largest.
   Word basis[kMaxWords + 1];
-  uint8_t bytes[kMaxStride];
-  std::memset(bytes + parityCount, 0, static_cast<std::size_t>(words * kWidth - parityCount));
   // The generator's low coefficients highest first, as the register holds
-  // its coefficients.
-  for (int32_t u = 0; u < parityCount; ++u) bytes[u] = generator[parityCount - 1 - u];
-  for (int32_t i = 0; i < words; ++i) basis[i] = loadWord(bytes + i * kWidth);
+  // its coefficients, a word at a time: no copy of the whole register
+  // joins the tables on the stack.
+  for (int32_t i = 0; i < words; ++i) {
+    uint8_t bytes[kWidth] = {};
+    for (int32_t j = 0, u = i * kWidth; j < kWidth && u < parityCount; ++j, ++u) {
+      bytes[j] = generator[parityCount - 1 - u];
+    }
+    basis[i] = loadWord(bytes);
+  }
   basis[words] = 0;
   const int32_t last = step - 1;
   const std::size_t block = blockWords(step);
@@ -190,9 +198,13 @@ void parityWithin(const uint8_t* symbols, int32_t length, const uint8_t* generat
   if (step == 4) runParity<4>(symbols, length, words, entries, reg);
   if (step == 2) runParity<2>(symbols, length, words, entries, reg);
   if (step == 1) runParity<1>(symbols, length, words, entries, reg);
-  uint8_t bytes[kMaxStride];
-  for (int32_t i = 0; i < words; ++i) storeWord(bytes + i * kWidth, reg[i]);
-  std::memcpy(parity, bytes, static_cast<std::size_t>(parityCount));
+  // Word by word, the last cut to the parity count.
+  for (int32_t i = 0; i < words; ++i) {
+    uint8_t bytes[kWidth];
+    storeWord(bytes, reg[i]);
+    std::memcpy(parity + i * kWidth, bytes,
+                static_cast<std::size_t>(std::min(kWidth, parityCount - i * kWidth)));
+  }
 }
 
 // ---- Fields of at most 16 elements ----------------------------------------
@@ -255,7 +267,7 @@ void portable::parity(const uint8_t* symbols, int32_t length, const uint8_t* gen
     nibbleParity(symbols, length, generator, parityCount, field, parity);
     return;
   }
-  parityWithin<kRsTableBudget>(symbols, length, generator, parityCount, field, parity);
+  parityWithin<kPortableTableBudget>(symbols, length, generator, parityCount, field, parity);
 }
 
 void portable::parityCompact(const uint8_t* symbols, int32_t length, const uint8_t* generator,

@@ -27,14 +27,15 @@ inline Vector select(Vector mask, Vector ifSet, Vector otherwise) {
 }
 
 // What multiplying by y needs: the bit that overflows (bit m - 1) and the
-// generating polynomial that cancels it.
+// generating polynomial that cancels it, with x^m set whatever the record's
+// bits hold, so that products of elements stay elements.
 struct TimesY {
   Vector topBit;
   Vector poly;
 };
 
 inline TimesY timesYOf(const GFContext_8u* field) {
-  return {splat(field->order >> 1), splat(field->polyBits & 0xFFu)};
+  return {splat(field->order >> 1), splat(gfTimesYBits(field))};
 }
 
 inline Vector timesY(Vector v, const TimesY& y) {
