@@ -171,8 +171,10 @@ void rsForceKernel(RsKernel kernel) {
 }
 void rsForgetForcedKernel() { kernelIsForced = false; }
 
-const RsVectorSteps* rsVectorStepsOf(RsKernel kernel) {
+const RsDecodeSteps* rsDecodeStepsOf(RsKernel kernel) {
   switch (kernel) {
+    case RsKernel::Portable:
+      return &portable::kSteps;
 #ifdef RUKOT_SSSE3_KERNELS
     case RsKernel::Ssse3:
       return &ssse3::kSteps;

@@ -46,10 +46,10 @@ RsKernel rsDecoderKernel(const RSDecoder& decoder);
 // shipped library has no such switch.
 void rsForceKernel(RsKernel kernel);
 void rsForgetForcedKernel();
-// The decoding steps of a vector family one by one; nullptr for the other
-// kernels and for families this build does not compile.
-struct RsVectorSteps;
-const RsVectorSteps* rsVectorStepsOf(RsKernel kernel);
+// The decoding steps of a family one by one; nullptr for the plain
+// routines and for families this build does not compile.
+struct RsDecodeSteps;
+const RsDecodeSteps* rsDecodeStepsOf(RsKernel kernel);
 #endif
 
 // The parity of a systematic codeword, M(x) * x^G mod g(x), highest

@@ -1,5 +1,6 @@
-// The vector decoding kernels of every instruction set this machine runs,
-// one by one against the plain steps they stand in for, on random
+// The decoding steps of every kernel family this machine runs, portable
+// and each vector width, one by one against the plain steps they stand in
+// for, on random
 // polynomials over every field: the same syndromes, erasure products,
 // locators, evaluators, roots and values.
 #include <gtest/gtest.h>
@@ -15,13 +16,11 @@
 #include "poly/poly.hpp"
 #include "rs/codec_support.hpp"
 #include "rs/dispatch.hpp"
+#include "rs/kernels/decode_steps.hpp"
 #include "rs/kernels/kernels.hpp"
-#include "rs/kernels/vector/steps.hpp"
 #include "rs/rs.hpp"
 #include "support/gf2_reference.hpp"
 #include "support/kernels.hpp"
-
-#if defined(RUKOT_AVX2_KERNELS) || defined(RUKOT_SSSE3_KERNELS) || defined(RUKOT_NEON_KERNELS)
 
 namespace {
 
@@ -31,16 +30,16 @@ using codec::kFields;
 
 using Poly = std::array<uint8_t, kRsPolyBytes>;
 
-// The vector kernels this build has and this processor runs.
-std::vector<RsKernel> vectorKernels() {
+// The kernel families this build has and this processor runs.
+std::vector<RsKernel> steppedKernels() {
   std::vector<RsKernel> found = kernels::fast();
-  std::erase_if(found, [](RsKernel kernel) { return rsVectorStepsOf(kernel) == nullptr; });
+  std::erase_if(found, [](RsKernel kernel) { return rsDecodeStepsOf(kernel) == nullptr; });
   return found;
 }
 
 class DecodeKernels : public ::testing::TestWithParam<RsKernel> {
  protected:
-  const RsVectorSteps& k = *rsVectorStepsOf(GetParam());
+  const RsDecodeSteps& k = *rsDecodeStepsOf(GetParam());
 
   RsProductRows rowsOf(const GFContext_8u* field) const {
     RsProductRows rows;
@@ -49,11 +48,38 @@ class DecodeKernels : public ::testing::TestWithParam<RsKernel> {
   }
 
   // The bytes in use for up to kRsFewParity parity symbols: one vector, 32
-  // bytes with AVX2 and 16 otherwise.
-  std::ptrdiff_t fewParityBytes() const { return GetParam() == RsKernel::Avx2 ? 32 : 16; }
+  // bytes with AVX2 and 16 otherwise; in portable code the coefficients up
+  // to degree n - k + 1.
+  std::ptrdiff_t fewParityBytes(int32_t parityCount) const {
+    if (GetParam() == RsKernel::Portable) return parityCount + 2;
+    return GetParam() == RsKernel::Avx2 ? 32 : 16;
+  }
+
+  // The roots a search found against the plain search's roots inside the
+  // word: the same list from a vector kernel. The portable search lists
+  // them in another order, and stops short at a locator that cannot be a
+  // word's (a root 0 or a double root), where a decoder refuses the word
+  // either way: so the same set when all degree roots lie inside, else
+  // fewer than degree of them, each one of the plain roots.
+  void expectRootsAsPlain(const uint8_t* found, int32_t count, const Bytes& inside, int32_t degree) const {
+    Bytes fast(found, found + count);
+    if (GetParam() != RsKernel::Portable) {
+      EXPECT_EQ(fast, inside);
+      return;
+    }
+    Bytes expected = inside;
+    std::sort(fast.begin(), fast.end());
+    std::sort(expected.begin(), expected.end());
+    if (static_cast<int32_t>(expected.size()) == degree) {
+      EXPECT_EQ(fast, expected);
+      return;
+    }
+    EXPECT_LT(count, degree);
+    EXPECT_TRUE(std::includes(expected.begin(), expected.end(), fast.begin(), fast.end()));
+  }
 };
 
-INSTANTIATE_TEST_SUITE_P(Available, DecodeKernels, ::testing::ValuesIn(vectorKernels()),
+INSTANTIATE_TEST_SUITE_P(Available, DecodeKernels, ::testing::ValuesIn(steppedKernels()),
                          [](const auto& info) { return kernels::nameOf(info.param); });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DecodeKernels);
 
@@ -122,10 +148,12 @@ void expectSameLocatorAndEvaluator(const Poly& fastLambda, const Poly& fastOmega
   EXPECT_EQ(valueOf(fastOmega.data(), normalisedDegree(fastOmega)), valueOf(omega));
 }
 
+#if defined(RUKOT_AVX2_KERNELS) || defined(RUKOT_SSSE3_KERNELS) || defined(RUKOT_NEON_KERNELS)
 // Every field of 256 elements has built-in product rows, byte for byte the
 // ones the kernel builds; a reducible polynomial a caller wrote into the
 // record, and every smaller field, have none, and the kernels build theirs.
 TEST_P(DecodeKernels, BuiltInProductRowsAreTheBuiltOnes) {
+  if (GetParam() == RsKernel::Portable) GTEST_SKIP() << "the portable steps build no product rows";
   int32_t fields = 0;
   for (uint32_t polyBits = 0x100; polyBits < 0x200; ++polyBits) {
     const auto field = makeField(polyBits, 8);
@@ -145,11 +173,12 @@ TEST_P(DecodeKernels, BuiltInProductRowsAreTheBuiltOnes) {
     EXPECT_EQ(rsBuiltInProductRows(makeField(fieldCase.polyBits, fieldCase.m).get()), nullptr);
   }
 }
+#endif
 
 // The kernel's syndromes of a random word of n symbols at count
 // consecutive powers of alpha from a random first root, against the word's
 // values there; nothing written past them.
-void expectSyndromesAreValues(const RsVectorSteps& k, const RsProductRows& rows, std::mt19937& rng,
+void expectSyndromesAreValues(const RsDecodeSteps& k, const RsProductRows& rows, std::mt19937& rng,
                               const codec::Code& code, int32_t n, int32_t count) {
   const Bytes word = codec::randomSymbols(rng, static_cast<std::size_t>(n), code.order());
   Bytes roots{static_cast<uint8_t>(1 + rng() % (code.order() - 1))};
@@ -198,7 +227,7 @@ TEST_P(DecodeKernels, FewSyndromesAtEveryWordLength) {
 
 // The erasures' factors on a random polynomial of the given degree, as the
 // plain step multiplies them in and cuts the product above parityCount.
-void expectErasureFactorsAsPlain(const RsVectorSteps& k, const RsProductRows& rows, std::mt19937& rng,
+void expectErasureFactorsAsPlain(const RsDecodeSteps& k, const RsProductRows& rows, std::mt19937& rng,
                                  const GFContext_8u* field, int32_t n, int32_t parityCount, int32_t count,
                                  int32_t degree) {
   const std::vector<int32_t> erasures = codec::randomPositions(rng, n, count);
@@ -301,7 +330,7 @@ void expectErrorLocatorAsPlain(const Poly& sigma, const Poly& fastOmega, const G
 
 // The kernel finds the errors' locator from the syndromes with the
 // erasures' factors.
-void expectBerlekampMasseyAsPlain(const RsVectorSteps& k, const RsProductRows& rows,
+void expectBerlekampMasseyAsPlain(const RsDecodeSteps& k, const RsProductRows& rows,
                                   const GFContext_8u* field, int32_t n, int32_t parityCount,
                                   const std::vector<int32_t>& erasures, const Poly& s) {
   const auto erasureCount = static_cast<int32_t>(erasures.size());
@@ -410,7 +439,7 @@ TEST_P(DecodeKernels, QuadraticLocatorsHaveThePlainSearchsRoots) {
       SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", locator " + std::to_string(locator[0]) + " " +
                    std::to_string(locator[1]) + " " + std::to_string(locator[2]) + ", n " +
                    std::to_string(n));
-      EXPECT_EQ(Bytes(fastPositions.begin(), fastPositions.begin() + fastFound), inside);
+      expectRootsAsPlain(fastPositions.data(), fastFound, inside, 2);
     }
   });
 }
@@ -435,8 +464,9 @@ TEST_P(DecodeKernels, QuadraticLocatorsOnEveryFieldAndConstant) {
       const int32_t fastFound =
           k.rootSearch(locator.data(), 2, groupOrder, field.get(), rows, fastPositions.data());
       SCOPED_TRACE("polynomial " + std::to_string(polyBits) + ", c " + std::to_string(c));
-      ASSERT_EQ(Bytes(fastPositions.begin(), fastPositions.begin() + fastFound),
-                Bytes(plainPositions.begin(), plainPositions.begin() + plainFound));
+      expectRootsAsPlain(fastPositions.data(), fastFound,
+                         Bytes(plainPositions.begin(), plainPositions.begin() + plainFound), 2);
+      ASSERT_FALSE(::testing::Test::HasFailure());
     }
   }
 }
@@ -469,7 +499,7 @@ TEST_P(DecodeKernels, FewParityEuclidMatchesThePlainIteration) {
         SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", n - k = " + std::to_string(parityCount) +
                      ", threshold " + std::to_string(threshold));
         // Nothing past the bytes in use is written.
-        const std::ptrdiff_t used = fewParityBytes();
+        const std::ptrdiff_t used = fewParityBytes(parityCount);
         EXPECT_TRUE(
             std::all_of(fastLambda.begin() + used, fastLambda.end(), [](uint8_t b) { return b == 0xEE; }));
         EXPECT_TRUE(
@@ -517,7 +547,7 @@ TEST_P(DecodeKernels, RootSearchMatchesThePlainSearchAtEveryDegree) {
         const int32_t fastFound = k.rootSearch(locator.data(), d, n, field, rows, fastPositions.data());
         SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", degree " + std::to_string(d) + ", n " +
                      std::to_string(n) + (splits ? ", split" : ", random"));
-        EXPECT_EQ(Bytes(fastPositions.begin(), fastPositions.begin() + fastFound), inside);
+        expectRootsAsPlain(fastPositions.data(), fastFound, inside, d);
       }
     }
   });
@@ -588,7 +618,7 @@ TEST_P(DecodeKernels, FewParityBerlekampMasseyMatchesThePlainIteration) {
                           fastOmega.data());
         SCOPED_TRACE("m = " + std::to_string(fieldCase.m));
         // Nothing past the bytes in use is written.
-        const std::ptrdiff_t used = fewParityBytes();
+        const std::ptrdiff_t used = fewParityBytes(parityCount);
         EXPECT_TRUE(std::all_of(sigma.begin() + used, sigma.end(), [](uint8_t b) { return b == 0xEE; }));
         EXPECT_TRUE(
             std::all_of(fastOmega.begin() + used, fastOmega.end(), [](uint8_t b) { return b == 0xEE; }));
@@ -601,5 +631,3 @@ TEST_P(DecodeKernels, FewParityBerlekampMasseyMatchesThePlainIteration) {
 }
 
 }  // namespace
-
-#endif

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "rs/kernels/decode_steps.hpp"
 #include "rs/kernels/kernels.hpp"
-#include "rs/kernels/vector/steps.hpp"
 
 #ifdef RUKOT_NEON_KERNELS
 
@@ -26,7 +26,7 @@ bool decode(RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount
 bool decodeSmallField(RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                       const RSDecoder& decoder);
 // The decoding steps one by one.
-extern const RsVectorSteps kSteps;
+extern const RsDecodeSteps kSteps;
 
 }  // namespace neon
 

@@ -617,3 +617,60 @@ bool portable::decode(RsAlgorithm algorithm, const int32_t* erasures, int32_t er
   }
   return correctErrata(lambda, omega, erasures, erasureCount, codeword, decoder, b, f);
 }
+
+// ---- The steps one by one ---------------------------------------------------
+
+// The portable steps behind the interface the tests check every family's
+// steps through, each building its logarithm tables as a decoder does.
+namespace {
+
+LogField logFieldOf(const GFContext_8u* field) {
+  LogField f;
+  buildLogField(field, f);
+  return f;
+}
+
+// The portable steps take no product rows.
+void noProductRows(const GFContext_8u*, RsProductRows&) {}
+
+void syndromesStep(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t count,
+                   const GFContext_8u* field, const RsProductRows&, uint8_t* out) {
+  const LogField f = logFieldOf(field);
+  uint8_t s[kSlots] = {};
+  syndromesOf(word, n, f.log[roots[0]], count, f, s);
+  std::memcpy(out, s + 1, static_cast<std::size_t>(count));
+}
+
+void erasureFactorsStep(uint8_t* poly, int32_t limit, const int32_t* erasures, int32_t erasureCount,
+                        int32_t n, const GFContext_8u* field, const RsProductRows&) {
+  mulErasureFactors(poly, limit, limit, erasures, erasureCount, n, logFieldOf(field));
+}
+
+void berlekampMasseyStep(const uint8_t* t, int32_t erasureCount, int32_t parityCount,
+                         const GFContext_8u* field, const RsProductRows&, uint8_t* sigma, uint8_t* omega) {
+  const LogField f = logFieldOf(field);
+  berlekampMassey(t, erasureCount, parityCount, f, sigma);
+  evaluatorOf(t, sigma, degreeOf(sigma, parityCount + 1), parityCount, f, omega);
+}
+
+void euclidStep(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFContext_8u* field,
+                const RsProductRows&, uint8_t* lambda, uint8_t* omega) {
+  euclid(t, degreeOf(t, parityCount), parityCount, threshold, logFieldOf(field), lambda, omega);
+}
+
+int32_t rootSearchStep(const uint8_t* locator, int32_t degree, int32_t n, const GFContext_8u* field,
+                       const RsProductRows&, uint8_t* positions) {
+  return rootSearch(locator, degree, n, logFieldOf(field), positions);
+}
+
+void valuesStep(const uint8_t* poly, int32_t degree, const uint8_t* points, int32_t count,
+                const GFContext_8u* field, uint8_t* values) {
+  const LogField f = logFieldOf(field);
+  for (int32_t j = 0; j < count; ++j) values[j] = valueAt(f, poly, degree, f.log[points[j]]);
+}
+
+}  // namespace
+
+const RsDecodeSteps portable::kSteps = {
+    &noProductRows, &syndromesStep,  &erasureFactorsStep, &berlekampMasseyStep,
+    &euclidStep,    &rootSearchStep, &degreeOf,           &valuesStep};

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "rs/kernels/decode_steps.hpp"
 #include "rs/kernels/kernels.hpp"
 
 namespace portable {
@@ -18,6 +19,9 @@ void parityCompact(const uint8_t* symbols, int32_t length, const uint8_t* genera
 
 bool decode(RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
             const RSDecoder& decoder);
+
+// The decoding steps one by one.
+extern const RsDecodeSteps kSteps;
 
 }  // namespace portable
 

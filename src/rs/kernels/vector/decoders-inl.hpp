@@ -58,5 +58,5 @@ bool decode(RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount
   return correctErrata(sigma, omega, erasures, erasureCount, codeword, decoder, rows);
 }
 
-const RsVectorSteps kSteps = {&productRows, &syndromes,  &mulErasureFactors, &berlekampMassey,
+const RsDecodeSteps kSteps = {&productRows, &syndromes,  &mulErasureFactors, &berlekampMassey,
                               &euclid,      &rootSearch, &degreeOf,          &valuesAt};

@@ -8,7 +8,7 @@
     "a vector body is included by an instruction set's kernel file, inside its namespace, after its *_ops.hpp"
 #endif
 
-// The steps RsVectorSteps lists, defined further on and called before.
+// The steps RsDecodeSteps lists, defined further on and called before.
 void productRows(const GFContext_8u* field, RsProductRows& rows);
 const RsProductRows& productRowsOf(const GFContext_8u* field, RsProductRows& local);
 void syndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t count, const GFContext_8u* field,

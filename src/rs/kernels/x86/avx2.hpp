@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include "rs/kernels/decode_steps.hpp"
 #include "rs/kernels/kernels.hpp"
-#include "rs/kernels/vector/steps.hpp"
 
 #ifdef RUKOT_AVX2_KERNELS
 
@@ -27,7 +27,7 @@ bool decode(RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount
             const RSDecoder& decoder);
 
 // The decoding steps one by one.
-extern const RsVectorSteps kSteps;
+extern const RsDecodeSteps kSteps;
 
 }  // namespace avx2
 

@@ -1,7 +1,7 @@
-// The decoding steps of one vector family, each a function of its kernel
-// files, gathered so that the tests can check every step of every width
+// The decoding steps of one kernel family, each a function of its kernel
+// files, gathered so that the tests can check every step of every family
 // against the plain steps. The vector decoders (vector/decoders-inl.hpp)
-// define one such table per family.
+// define one such table per width, the portable decoders one of their own.
 //
 // Polynomials are ascending coefficients in kRsPolyBytes bytes, zero above
 // their degree; a step writes its polynomial results as far as the vectors
@@ -13,8 +13,9 @@
 
 #include "rs/kernels/kernels.hpp"
 
-struct RsVectorSteps {
-  // The product rows of a field, which every step below takes.
+struct RsDecodeSteps {
+  // The product rows of a field, which every step below takes (the
+  // portable steps build logarithm tables instead, and ignore them).
   void (*productRows)(const GFContext_8u* field, RsProductRows& rows);
   // syndromes[i] = R(roots[i]) for i < count, R(x) = word[0] x^(n-1) + ...
   // + word[n-1]; every byte an element of field, and the roots consecutive
