@@ -272,7 +272,10 @@ bool allZero(const uint8_t* bytes, int32_t count) {
 // S_1 .. S_(n-k) into s[1 ..], s[0] = 1, and the per-call tables into f;
 // whether all are 0. A clean word of GF(16) leaves f unbuilt, and one
 // found clean by its remainder leaves s unfilled.
-bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, LogField& f, uint8_t* s) {
+// Out of line, as when each decoder had an entry of its own: a clean
+// word, the common case, then costs no more than this call.
+[[gnu::noinline]] bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, LogField& f,
+                                   uint8_t* s) {
   const int32_t n = decoder.codeLength;
   const int32_t k = decoder.dataLength;
   const int32_t parityCount = n - k;
@@ -578,8 +581,11 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
 
 // The error locator's roots, then the erasures after them and Gamma joined
 // to the locator, then the checked correction.
-bool correctErrata(uint8_t* errorLocator, const uint8_t* omega, const int32_t* erasures, int32_t erasureCount,
-                   uint8_t* codeword, const RSDecoder& decoder, uint32_t b, const LogField& f) {
+// Out of line, as when each decoder had an entry of its own, so that the
+// decoder's frame stays that small.
+[[gnu::noinline]] bool correctErrata(uint8_t* errorLocator, const uint8_t* omega, const int32_t* erasures,
+                                     int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder,
+                                     uint32_t b, const LogField& f) {
   const int32_t n = decoder.codeLength;
   const int32_t parityCount = rsParityCount(decoder);
   const int32_t degree = degreeOf(errorLocator, parityCount + 1);
