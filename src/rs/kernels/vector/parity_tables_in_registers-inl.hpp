@@ -1,8 +1,8 @@
 // The parity tables built with the register in vectors, for widths whose
 // shifts move bytes across a whole vector. Included by such a kernel file
-// after parity_loop.hpp, inside the same namespace and target region, once
+// after parity_loop-inl.hpp, inside the same namespace and target region, once
 // the file has also defined reversed(v), the vector's bytes in reverse
-// order, and firstByte(v). It defines the buildParityTables parity_loop.hpp
+// order, and firstByte(v). It defines the buildParityTables parity_loop-inl.hpp
 // declares.
 #ifndef RUKOT_VECTOR_PRIMITIVES
 #error \
