@@ -68,8 +68,10 @@ void rsFamilyParity(RsKernel kernel, const uint8_t* symbols, int32_t length, con
 
 // The message's values at the roots by kernel's vector syndromes; false
 // for the families without them.
-bool rsFamilyMessageValues(RsKernel kernel, const uint8_t* symbols, int32_t length, const uint8_t* roots,
-                           int32_t count, const GFContext_8u* field, uint8_t* values) {
+bool rsFamilyMessageValues(RsKernel kernel, [[maybe_unused]] const uint8_t* symbols,
+                           [[maybe_unused]] int32_t length, [[maybe_unused]] const uint8_t* roots,
+                           [[maybe_unused]] int32_t count, [[maybe_unused]] const GFContext_8u* field,
+                           [[maybe_unused]] uint8_t* values) {
   switch (kernel) {
 #ifdef RUKOT_SSSE3_KERNELS
     case RsKernel::Ssse3:
