@@ -230,12 +230,8 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
 // locator leaves room for: it has at most ceil((n - k - rho) / 2) roots.
 // The errors' locator has degree n - k at most, so without erasures it is
 // the errata locator as it stands.
-// Out of line, as when each decoder had an entry of its own: inlined into
-// the one decoder, it slowed the erasure paths of codes with few parity
-// symbols by a sixth on SSSE3.
-[[gnu::noinline]] bool correctErrata(uint8_t* sigma, const uint8_t* omega, const int32_t* erasures,
-                                     int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder,
-                                     const ProductRows& rows) {
+bool correctErrata(uint8_t* sigma, const uint8_t* omega, const int32_t* erasures, int32_t erasureCount,
+                   uint8_t* codeword, const RSDecoder& decoder, const ProductRows& rows) {
   const int32_t n = decoder.codeLength;
   uint8_t positions[kRsPolyBytes];
   const int32_t degree = degreeIn(sigma, decoder);

@@ -33,29 +33,52 @@ void messageValues(const uint8_t* symbols, int32_t length, const uint8_t* roots,
   syndromes(symbols, length, roots, count, field, productRowsOf(field, built), values);
 }
 
-bool decode(RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-            const RSDecoder& decoder) {
+namespace {
+
+// Each algorithm keeps a decoder of its own under the one decode: merged
+// into one routine, the SSSE3 decoders of RS(255,251) with erasures ran a
+// sixth slower (158 -> 190 ns), the compiler laying out and inlining the
+// larger routine otherwise. T = S Gamma mod x^(n-k+1): the syndromes with
+// the erasures' factors; without erasures S, already zero above n - k.
+// Berlekamp-Massey runs from 1 on T, so it finds the errors' locator alone,
+// whose roots are the only ones to search; so does the Euclidean algorithm.
+bool decodeBM(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder) {
   const GFContext_8u* field = decoder.field;
   const int32_t parityCount = rsParityCount(decoder);
   RsProductRows built;
   const RsProductRows& rows = productRowsOf(field, built);
   alignas(kWidth) uint8_t s[kRsPolyBytes];
   if (wordIsClean(codeword, decoder, rows, s)) return true;
-  // T = S Gamma mod x^(n-k+1): the syndromes with the erasures' factors;
-  // without erasures S, already zero above n - k. Berlekamp-Massey runs
-  // from 1 on T, so it finds the errors' locator alone, whose roots are the
-  // only ones to search; so does the Euclidean algorithm on T.
   if (erasureCount > 0)
     mulErasureFactors(s, parityCount, erasures, erasureCount, decoder.codeLength, field, rows);
   alignas(kWidth) uint8_t sigma[kRsPolyBytes];
   alignas(kWidth) uint8_t omega[kRsPolyBytes];
-  if (algorithm == RsAlgorithm::BerlekampMassey) {
-    berlekampMassey(s, erasureCount, parityCount, field, rows, sigma, omega);
-  } else {
-    const int32_t threshold = (erasureCount + parityCount) / 2;
-    euclid(s, parityCount, threshold, field, rows, sigma, omega);
-  }
+  berlekampMassey(s, erasureCount, parityCount, field, rows, sigma, omega);
   return correctErrata(sigma, omega, erasures, erasureCount, codeword, decoder, rows);
+}
+
+bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder) {
+  const GFContext_8u* field = decoder.field;
+  const int32_t parityCount = rsParityCount(decoder);
+  RsProductRows built;
+  const RsProductRows& rows = productRowsOf(field, built);
+  alignas(kWidth) uint8_t s[kRsPolyBytes];
+  if (wordIsClean(codeword, decoder, rows, s)) return true;
+  if (erasureCount > 0)
+    mulErasureFactors(s, parityCount, erasures, erasureCount, decoder.codeLength, field, rows);
+  alignas(kWidth) uint8_t sigma[kRsPolyBytes];
+  alignas(kWidth) uint8_t omega[kRsPolyBytes];
+  const int32_t threshold = (erasureCount + parityCount) / 2;
+  euclid(s, parityCount, threshold, field, rows, sigma, omega);
+  return correctErrata(sigma, omega, erasures, erasureCount, codeword, decoder, rows);
+}
+
+}  // namespace
+
+bool decode(RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+            const RSDecoder& decoder) {
+  return algorithm == RsAlgorithm::BerlekampMassey ? decodeBM(erasures, erasureCount, codeword, decoder)
+                                                   : decodeEE(erasures, erasureCount, codeword, decoder);
 }
 
 const RsDecodeSteps kSteps = {&productRows, &syndromes,  &mulErasureFactors, &berlekampMassey,
