@@ -133,7 +133,9 @@ uint8_t mulByLog(const LogField& f, uint8_t a, uint32_t logB) { return f.exp[f.l
 uint8_t mul(const LogField& f, uint8_t a, uint8_t b) { return f.exp[f.log[a] + f.log[b]]; }
 
 // The degree of p[0 .. top], 0 for the zero polynomial.
-int32_t degreeOf(const uint8_t* p, int32_t top) {
+// Inlined into the decoders, as when they were its one caller: the step
+// table the tests read calls it too.
+[[gnu::always_inline]] inline int32_t degreeOf(const uint8_t* p, int32_t top) {
   while (top > 0 && p[top] == 0) --top;
   return top;
 }
@@ -272,10 +274,7 @@ bool allZero(const uint8_t* bytes, int32_t count) {
 // S_1 .. S_(n-k) into s[1 ..], s[0] = 1, and the per-call tables into f;
 // whether all are 0. A clean word of GF(16) leaves f unbuilt, and one
 // found clean by its remainder leaves s unfilled.
-// Out of line, as when each decoder had an entry of its own: a clean
-// word, the common case, then costs no more than this call.
-[[gnu::noinline]] bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, LogField& f,
-                                   uint8_t* s) {
+bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, LogField& f, uint8_t* s) {
   const int32_t n = decoder.codeLength;
   const int32_t k = decoder.dataLength;
   const int32_t parityCount = n - k;
@@ -326,8 +325,10 @@ int32_t mulErasureFactors(uint8_t* p, int32_t degree, int32_t limit, const int32
 // Berlekamp-Massey on T from the error locator 1, counting the erasures'
 // share of the length as the plain iteration does from Gamma; t holds
 // T_0 .. T_(n-k), lambda receives the error locator.
-void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount, const LogField& f,
-                     uint8_t* lambda) {
+// Inlined into the decoders, as when they were its one caller: the step
+// table the tests read calls it too.
+[[gnu::always_inline]] inline void berlekampMassey(const uint8_t* t, int32_t erasureCount,
+                                                   int32_t parityCount, const LogField& f, uint8_t* lambda) {
   // The correction polynomial is b x^shift; b is kept unshifted, so that no
   // step moves it. A lengthening step scales lambda into next before
   // changing it, and next becomes b: no copy is taken.
@@ -370,8 +371,11 @@ void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount
 // Sugiyama's algorithm on x^(n-k+1) and T (of degree tDegree), dividing
 // until the remainder's degree is at most threshold: lambda = t_i and omega
 // = r_i with t_i T = r_i mod x^(n-k+1), as the plain step finds them.
-void euclid(const uint8_t* t, int32_t tDegree, int32_t parityCount, int32_t threshold, const LogField& f,
-            uint8_t* lambda, uint8_t* omega) {
+// Inlined into the decoders, as when they were its one caller: the step
+// table the tests read calls it too.
+[[gnu::always_inline]] inline void euclid(const uint8_t* t, int32_t tDegree, int32_t parityCount,
+                                          int32_t threshold, const LogField& f, uint8_t* lambda,
+                                          uint8_t* omega) {
   const std::size_t used = usedSlots(parityCount);
   uint8_t first[kSlots];
   uint8_t second[kSlots];
@@ -581,11 +585,8 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
 
 // The error locator's roots, then the erasures after them and Gamma joined
 // to the locator, then the checked correction.
-// Out of line, as when each decoder had an entry of its own, so that the
-// decoder's frame stays that small.
-[[gnu::noinline]] bool correctErrata(uint8_t* errorLocator, const uint8_t* omega, const int32_t* erasures,
-                                     int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder,
-                                     uint32_t b, const LogField& f) {
+bool correctErrata(uint8_t* errorLocator, const uint8_t* omega, const int32_t* erasures, int32_t erasureCount,
+                   uint8_t* codeword, const RSDecoder& decoder, uint32_t b, const LogField& f) {
   const int32_t n = decoder.codeLength;
   const int32_t parityCount = rsParityCount(decoder);
   const int32_t degree = degreeOf(errorLocator, parityCount + 1);
@@ -605,8 +606,27 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
 
 }  // namespace
 
-bool portable::decode(RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                      const RSDecoder& decoder) {
+namespace {
+
+// Each algorithm keeps a decoder of its own under the one decode: merged
+// into one routine, the errors-only cells of the benchmark ran up to a
+// tenth slower, the compiler inlining and laying out the larger routine
+// otherwise.
+bool decodeBM(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder) {
+  const int32_t parityCount = rsParityCount(decoder);
+  LogField f;
+  uint8_t t[kSlots];
+  if (wordIsClean(codeword, decoder, f, t)) return true;
+  const uint32_t b = firstRootLog(f, decoder);
+  mulErasureFactors(t, parityCount, parityCount, erasures, erasureCount, decoder.codeLength, f);
+  uint8_t lambda[kSlots];
+  berlekampMassey(t, erasureCount, parityCount, f, lambda);
+  uint8_t omega[kSlots];
+  evaluatorOf(t, lambda, degreeOf(lambda, parityCount + 1), parityCount, f, omega);
+  return correctErrata(lambda, omega, erasures, erasureCount, codeword, decoder, b, f);
+}
+
+bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder) {
   const int32_t parityCount = rsParityCount(decoder);
   LogField f;
   uint8_t t[kSlots];
@@ -615,13 +635,16 @@ bool portable::decode(RsAlgorithm algorithm, const int32_t* erasures, int32_t er
   mulErasureFactors(t, parityCount, parityCount, erasures, erasureCount, decoder.codeLength, f);
   uint8_t lambda[kSlots];
   uint8_t omega[kSlots];
-  if (algorithm == RsAlgorithm::BerlekampMassey) {
-    berlekampMassey(t, erasureCount, parityCount, f, lambda);
-    evaluatorOf(t, lambda, degreeOf(lambda, parityCount + 1), parityCount, f, omega);
-  } else {
-    euclid(t, degreeOf(t, parityCount), parityCount, (erasureCount + parityCount) / 2, f, lambda, omega);
-  }
+  euclid(t, degreeOf(t, parityCount), parityCount, (erasureCount + parityCount) / 2, f, lambda, omega);
   return correctErrata(lambda, omega, erasures, erasureCount, codeword, decoder, b, f);
+}
+
+}  // namespace
+
+bool portable::decode(RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                      const RSDecoder& decoder) {
+  return algorithm == RsAlgorithm::BerlekampMassey ? decodeBM(erasures, erasureCount, codeword, decoder)
+                                                   : decodeEE(erasures, erasureCount, codeword, decoder);
 }
 
 // ---- The steps one by one ---------------------------------------------------
