@@ -92,9 +92,12 @@
  * Not checkable, so trusted: that every pointer, a record's field reference
  * included, names a live record of its kind; that a polynomial's capacity
  * is no more than the slots its block has (a larger one lets a result be
- * written past the block); that a codec's scratch buffer has the size its
- * query reports for the record as it stands at the call; that no record
- * was moved by copying its bytes.
+ * written past the block); that a field's block has the size
+ * ruksGFGetSize_8u gives for its m (a field whose m and order were raised
+ * together passes every check, and the calls then read its tables past the
+ * block); that a codec's scratch buffer has the size its query reports for
+ * the record as it stands at the call; that no record was moved by copying
+ * its bytes.
  */
 #ifndef RUKOT_H
 #define RUKOT_H
@@ -486,7 +489,27 @@ RUKOT_API int32_t ruksRSDecodeEEGetBufferSize_8u(const RSDecodeContext_8u* conte
  * StatusContextMismatch (context's tag), StatusBadArgument (erasureCount
  * negative or above n - k, or a position outside 0 .. n - 1),
  * StatusOutOfRange (a received byte not below the field's order),
- * StatusDecodeFailure, StatusOk. */
+ * StatusDecodeFailure, StatusOk.
+ *
+ * StatusOk says that the word returned is a codeword within the code's
+ * capability of the word passed, not that it is the codeword sent. A word
+ * with more errors than that may lie within the capability of another
+ * codeword, and is then "corrected" into it with StatusOk, as by every
+ * decoder of bounded distance; codes of few parity symbols do so often.
+ * Measured on codewords of random messages over GF(256), first root 1,
+ * with t + 1, t + 2, t + 3, t + 4 and t + 8 errors (t = (n - k) / 2) of
+ * random values at random positions, 1 000 000 words for each count, the
+ * two decoders giving the same status on every word (the range is over the
+ * five counts):
+ *
+ *     code         StatusOk, wrong codeword   StatusDecodeFailure
+ *     RS(255,251)  48.7 .. 49.1 %             50.9 .. 51.3 %
+ *     RS(255,239)  0.0017 .. 0.0028 %         the rest
+ *     RS(255,223)  none                       every word
+ *
+ * Where a wrong codeword must not pass as right, check the data with an
+ * outer checksum after decoding, as rsfile checks each block with its own;
+ * the checksum's strength, not the code's, then bounds what passes. */
 RUKOT_API int32_t ruksRSDecodeBM_8u(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                                     const RSDecodeContext_8u* context, uint8_t* buffer);
 RUKOT_API int32_t ruksRSDecodeEE_8u(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,

@@ -618,7 +618,9 @@ TEST(RecordFieldMatrix, PolynomialBitsOfLargerFieldsKeepEveryKernelInItsTables) 
                                           static_cast<int32_t>(received.erasures.size()), word.data(),
                                           records.decoderRecord(), records.buffer.data());
             EXPECT_TRUE(status == StatusOk || status == StatusDecodeFailure) << status;
-            if (status == StatusDecodeFailure) EXPECT_TRUE(word == received.word) << "a failed decode wrote";
+            if (status == StatusDecodeFailure) {
+              EXPECT_TRUE(word == received.word) << "a failed decode wrote";
+            }
             EXPECT_TRUE(allElements(word, code.m)) << "a correction left the field";
           }
         }

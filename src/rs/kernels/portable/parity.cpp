@@ -61,9 +61,11 @@ void storeNibbleTable(Word* table, const Word rows[4]) {
 // entry, entry v of table q at 16 q + v words into the block.
 std::size_t blockWords(int32_t step) { return static_cast<std::size_t>(2 * step * 16); }
 
+// basis: room for words + 1 words, which the build uses up; the register,
+// not yet started, lends it, so that no second register joins the tables
+// on the stack.
 void buildParityTables(const uint8_t* generator, int32_t parityCount, int32_t step, int32_t words,
-                       const GFContext_8u* field, Word* entries) {
-  Word basis[kMaxWords + 1];
+                       const GFContext_8u* field, Word* entries, Word* basis) {
   // The generator's low coefficients highest first, as the register holds
   // its coefficients, a word at a time: no copy of the whole register
   // joins the tables on the stack.
@@ -193,7 +195,7 @@ void parityWithin(const uint8_t* symbols, int32_t length, const uint8_t* generat
   Word entries[kBudget / kWidth];
   // One spare word of zeros feeds the last word's shift.
   Word reg[kMaxWords + 1];
-  buildParityTables(generator, parityCount, step, words, field, entries);
+  buildParityTables(generator, parityCount, step, words, field, entries, reg);
   if (step == 8) runParity<8>(symbols, length, words, entries, reg);
   if (step == 4) runParity<4>(symbols, length, words, entries, reg);
   if (step == 2) runParity<2>(symbols, length, words, entries, reg);
@@ -261,8 +263,12 @@ void nibbleParity(const uint8_t* symbols, int32_t length, const uint8_t* generat
 
 }  // namespace
 
-void portable::parity(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
-                      const GFContext_8u* field, uint8_t* parity) {
+// Both entry points start on a 64-byte boundary, so that where their
+// loops fall against the cache lines does not move with the size of the
+// code linked before them: such a shift alone made the portable decoders'
+// clean RS(255,191) word, whose remainder this file takes, 14 % slower.
+[[gnu::aligned(64)]] void portable::parity(const uint8_t* symbols, int32_t length, const uint8_t* generator,
+                                           int32_t parityCount, const GFContext_8u* field, uint8_t* parity) {
   if (fitsNibbles(field, parityCount)) {
     nibbleParity(symbols, length, generator, parityCount, field, parity);
     return;
@@ -270,7 +276,8 @@ void portable::parity(const uint8_t* symbols, int32_t length, const uint8_t* gen
   parityWithin<kPortableTableBudget>(symbols, length, generator, parityCount, field, parity);
 }
 
-void portable::parityCompact(const uint8_t* symbols, int32_t length, const uint8_t* generator,
-                             int32_t parityCount, const GFContext_8u* field, uint8_t* parity) {
+[[gnu::aligned(64)]] void portable::parityCompact(const uint8_t* symbols, int32_t length,
+                                                  const uint8_t* generator, int32_t parityCount,
+                                                  const GFContext_8u* field, uint8_t* parity) {
   parityWithin<kRsCompactTableBudget>(symbols, length, generator, parityCount, field, parity);
 }
