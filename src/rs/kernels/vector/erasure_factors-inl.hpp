@@ -66,8 +66,13 @@ void erasureFactorsInRegisters(uint8_t* poly, const int32_t* erasures, int32_t e
 
 }  // namespace
 
-void mulErasureFactors(uint8_t* poly, int32_t limit, const int32_t* erasures, int32_t erasureCount, int32_t n,
-                       const GFContext_8u* field, const RsProductRows& rows) {
+// On a 64-byte boundary, so that where its loops fall against the cache
+// lines does not move with the code compiled before it: such a shift alone,
+// the machine code unchanged, made the SSSE3 decoders of RS(255,127) with
+// erasures 5 % slower.
+[[gnu::aligned(64)]] void mulErasureFactors(uint8_t* poly, int32_t limit, const int32_t* erasures,
+                                            int32_t erasureCount, int32_t n, const GFContext_8u* field,
+                                            const RsProductRows& rows) {
   const int32_t vectors = vectorsFor(limit + 1);
   // Coefficients 1 to limit take a register fewer where limit is a
   // multiple of kWidth.
