@@ -21,6 +21,7 @@
 
 #include "rukot.h"
 #include "support/kernels.hpp"
+#include "support/records.hpp"
 
 #ifdef RUKOT_BENCH_PEER
 extern "C" {
@@ -30,30 +31,16 @@ extern "C" {
 
 namespace {
 
-struct FreeBlock {
-  void operator()(void* block) const { std::free(block); }
-};
-template <typename T>
-using Owned = std::unique_ptr<T, FreeBlock>;
-
-template <typename T>
-Owned<T> allocate(int32_t size) {
-  return Owned<T>(static_cast<T*>(std::malloc(static_cast<std::size_t>(size))));
-}
-
 void require(bool condition, const std::string& what) {
   if (condition) return;
   std::fprintf(stderr, "benchmark check failed: %s\n", what.c_str());
   std::exit(EXIT_FAILURE);
 }
 
-Owned<GFContext_8u> makeField(uint32_t polyBits, int32_t m) {
-  int32_t size = 0;
-  ruksGFGetSize_8u(m, &size);
-  auto field = allocate<GFContext_8u>(size);
-  uint8_t coeffs[9] = {};
-  for (int32_t i = 0; i <= m; ++i) coeffs[i] = (polyBits >> i) & 1u;
-  require(ruksGFInit_8u(m, coeffs, field.get()) == StatusOk, "field init");
+// A field the benchmark cannot do without.
+Owned<GFContext_8u> requiredField(uint32_t polyBits, int32_t m) {
+  Owned<GFContext_8u> field = makeField(polyBits, m);
+  require(field != nullptr, "field init");
   return field;
 }
 
@@ -111,18 +98,14 @@ Code& codeFor(const CodeShape& shape) {
   slot = std::make_unique<Code>();
   Code& code = *slot;
   code.shape = shape;
-  code.field = makeField(shape.polyBits, shape.m);
+  code.field = requiredField(shape.polyBits, shape.m);
+  code.encoder = makeEncoder(code.field.get(), shape.n, shape.k, 2);
+  require(code.encoder != nullptr, "encoder");
   int32_t size = 0;
-  ruksRSEncodeGetSize_8u(shape.n, shape.k, &size);
-  code.encoder = allocate<RSEncodeContext_8u>(size);
-  require(ruksRSEncodeInit_8u(shape.n, shape.k, code.field.get(), 2, code.encoder.get()) == StatusOk,
-          "encoder");
   ruksRSEncodeGetBufferSize_8u(code.encoder.get(), &size);
   code.encodeBuffer.resize(static_cast<std::size_t>(size));
-  ruksRSDecodeGetSize_8u(shape.n, shape.k, &size);
-  code.decoder = allocate<RSDecodeContext_8u>(size);
-  require(ruksRSDecodeInit_8u(shape.n, shape.k, code.field.get(), 2, code.decoder.get()) == StatusOk,
-          "decoder");
+  code.decoder = makeDecoder(code.field.get(), shape.n, shape.k, 2);
+  require(code.decoder != nullptr, "decoder");
   int32_t bm = 0, ee = 0;
   ruksRSDecodeBMGetBufferSize_8u(code.decoder.get(), &bm);
   ruksRSDecodeEEGetBufferSize_8u(code.decoder.get(), &ee);
@@ -363,16 +346,13 @@ StackFigures stackFigures(const KernelChoice& choice) {
 }
 
 void benchFieldInit(benchmark::State& state, uint32_t polyBits) {
-  int32_t size = 0;
-  ruksGFGetSize_8u(8, &size);
-  auto field = allocate<GFContext_8u>(size);
-  uint8_t coeffs[9] = {};
-  for (int i = 0; i <= 8; ++i) coeffs[i] = (polyBits >> i) & 1u;
-  for (auto _ : state) benchmark::DoNotOptimize(ruksGFInit_8u(8, coeffs, field.get()));
+  auto field = requiredField(polyBits, 8);
+  const std::vector<uint8_t> coeffs = coeffsFromBits(polyBits, 8);
+  for (auto _ : state) benchmark::DoNotOptimize(ruksGFInit_8u(8, coeffs.data(), field.get()));
 }
 
 void benchMul(benchmark::State& state) {
-  auto field = makeField(0x11D, 8);
+  auto field = requiredField(0x11D, 8);
   uint8_t result = 0;
   int32_t a = 1;
   for (auto _ : state) {
@@ -380,19 +360,6 @@ void benchMul(benchmark::State& state) {
     a = result | 1;
   }
   benchmark::DoNotOptimize(result);
-}
-
-Owned<PolyGF_8u> makePoly(const GFContext_8u* field, int32_t maxDegree, const std::vector<uint8_t>& coeffs) {
-  int32_t size = 0;
-  ruksPolyGFGetSize_8u(maxDegree, &size);
-  auto poly = allocate<PolyGF_8u>(size);
-  ruksPolyGFInit_8u(field, maxDegree, poly.get());
-  if (!coeffs.empty()) {
-    require(ruksPolyGFSetCoeffs_8u(coeffs.data(), static_cast<int32_t>(coeffs.size()) - 1, poly.get()) ==
-                StatusOk,
-            "set coefficients");
-  }
-  return poly;
 }
 
 std::vector<uint8_t> randomCoeffs(int32_t degree, uint32_t seed) {
@@ -404,7 +371,7 @@ std::vector<uint8_t> randomCoeffs(int32_t degree, uint32_t seed) {
 }
 
 void benchPolyMul(benchmark::State& state) {
-  auto field = makeField(0x11D, 8);
+  auto field = requiredField(0x11D, 8);
   auto a = makePoly(field.get(), 32, randomCoeffs(32, 1));
   auto b = makePoly(field.get(), 32, randomCoeffs(32, 2));
   auto product = makePoly(field.get(), 64, {});
@@ -412,7 +379,7 @@ void benchPolyMul(benchmark::State& state) {
 }
 
 void benchPolyDiv(benchmark::State& state) {
-  auto field = makeField(0x11D, 8);
+  auto field = requiredField(0x11D, 8);
   auto dividend = makePoly(field.get(), 64, randomCoeffs(64, 3));
   auto divisor = makePoly(field.get(), 32, randomCoeffs(32, 4));
   auto quotient = makePoly(field.get(), 32, {});
@@ -424,7 +391,7 @@ void benchPolyDiv(benchmark::State& state) {
 }
 
 void benchIrreducible(benchmark::State& state, std::vector<uint8_t> coeffs) {
-  auto field = makeField(0x11D, 8);
+  auto field = requiredField(0x11D, 8);
   auto poly = makePoly(field.get(), static_cast<int32_t>(coeffs.size()) - 1, coeffs);
   int32_t result = 0;
   require(ruksPolyGFIrreducible_8u(poly.get(), &result) == StatusOk, "irreducibility test");

@@ -27,7 +27,8 @@ def sources_under(*patterns):
 
 
 library_sources = sources_under(
-    "src/frame/*.cpp", "src/gf/*.cpp", "src/poly/*.cpp", "src/rs/*.cpp", "src/rs/kernels/*.cpp",
+    "src/frame/*.cpp", "src/gf/*.cpp", "src/poly/*.cpp", "src/rs/*.cpp", "src/rs/plain/*.cpp",
+    "src/rs/kernels/*/*.cpp",
     "rukcore/src/rukcore.cpp",
 )
 binding_sources = sources_under("python/src/*.cpp")

@@ -1,5 +1,5 @@
-// The decoder record, its size queries, and the entry checks both decoders
-// share.
+// The decoder record: its size queries, its initialisation, and the roots
+// it holds and each call rebuilds.
 #include <algorithm>
 #include <cstring>
 
@@ -16,12 +16,6 @@ int32_t rsEEBufferSize(int32_t n, int32_t k) { return rsEELayoutSize(n, k) + rsS
 int32_t rsBMBufferSize(int32_t n, int32_t k) { return rsBMLayoutSize(n, k); }
 int32_t rsEEBufferSize(int32_t n, int32_t k) { return rsEELayoutSize(n, k); }
 #endif
-
-uint64_t loadEight(const uint8_t* bytes) {
-  uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
 
 // Whether each of the run's count symbols is a nonzero element with the
 // logarithm firstExponent + i at place i. Each test stands alone, so none
@@ -134,59 +128,11 @@ bool rsFillRoots(uint8_t* roots, uint8_t root, int32_t count, const GFContext_8u
 
 }  // namespace
 
-bool rsDecoderIsIntact(const RSDecodeContext_8u* context) {
-  if (!hasTag(context) || !rsIsCodeShape(context->codeLength, context->dataLength)) return false;
-  const GFContext_8u* field = loadFieldRef(context->fieldRef);
-  if (field == nullptr || !gfIsIntact(field) || static_cast<uint32_t>(context->codeLength) >= field->order) {
-    return false;
-  }
-  const uint8_t firstRoot = inlineData(context, kRSHeaderSize)[0];
-  return firstRoot != 0 && firstRoot < field->order;
-}
-
 RSDecoder rsDecoderWithRoots(const RSDecodeContext_8u* context, uint8_t* roots) {
   RSDecoder decoder = rsDecoderOf(context);
   decoder.rootsAreRun = rsFillRoots(roots, decoder.roots[0], rsParityCount(decoder), decoder.field);
   decoder.roots = roots;
   return decoder;
-}
-
-bool rsAreElements(const uint8_t* symbols, int32_t count, const GFContext_8u* field) {
-  // The order is a power of two, so an element has no bit at m or above. In
-  // GF(2^8) every byte is one; elsewhere one pass without an early exit
-  // vectorises.
-  const auto outside = static_cast<uint8_t>(~(field->order - 1));
-  if (outside == 0) return true;
-  if (count < 8) {
-    uint8_t seen = 0;
-    for (int32_t i = 0; i < count; ++i) seen = static_cast<uint8_t>(seen | symbols[i]);
-    return (seen & outside) == 0;
-  }
-  // Eight symbols a step, the last step overlapping the one before it: the
-  // bits are only gathered, so the byte order does not matter.
-  uint64_t seen = 0;
-  for (int32_t i = 0; i + 8 <= count; i += 8) seen |= loadEight(symbols + i);
-  seen |= loadEight(symbols + count - 8);
-  return (seen & (outside * uint64_t{0x0101010101010101})) == 0;
-}
-
-bool rsCheckErasures_8u(const int32_t* erasures, int32_t erasureCount, int32_t n, int32_t parityCount) {
-  if (erasureCount == 0 || erasures == nullptr) return true;
-  if (erasureCount < 0 || erasureCount > parityCount) return false;
-  return std::all_of(erasures, erasures + erasureCount,
-                     [n](int32_t position) { return position >= 0 && position < n; });
-}
-
-int32_t rsCheckDecodeArguments(const int32_t* erasures, int32_t erasureCount, const uint8_t* codeword,
-                               const RSDecodeContext_8u* context, const uint8_t* buffer) {
-  if (codeword == nullptr || context == nullptr || buffer == nullptr) return StatusNullPointer;
-  if (!rsDecoderIsIntact(context)) return StatusContextMismatch;
-  const RSDecoder decoder = rsDecoderOf(context);
-  if (!rsCheckErasures_8u(erasures, erasureCount, decoder.codeLength, rsParityCount(decoder))) {
-    return StatusBadArgument;
-  }
-  if (!rsAreElements(codeword, decoder.codeLength, decoder.field)) return StatusOutOfRange;
-  return StatusOk;
 }
 
 extern "C" RUKOT_API int32_t ruksRSDecodeGetSize_8u(int32_t n, int32_t k, int32_t* size) {

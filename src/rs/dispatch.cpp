@@ -2,45 +2,141 @@
 // through the compiler's feature query, so nothing of ours records the
 // answer. Records that are not as their initialisation left them go to the
 // plain routines, since those define what such a record does.
-#include <algorithm>
-#include <cstring>
+#include "rs/dispatch.hpp"
 
-#include "gf/field.hpp"
+#include <cstring>
+#include <iterator>
+
+#include "rs/kernels/arm/neon.hpp"
 #include "rs/kernels/kernels.hpp"
+#include "rs/kernels/portable/portable.hpp"
+#include "rs/kernels/x86/avx2.hpp"
+#include "rs/kernels/x86/ssse3.hpp"
+#include "rs/plain/plain.hpp"
 
 namespace {
 
-// ---- Encoder --------------------------------------------------------------
+// ---- The kernel families ----------------------------------------------------
+//
+// One switch per operation, one case per family the build compiles, so
+// that a new instruction set is one case in each. The calls are direct:
+// nothing of the codec goes through a function pointer.
 
-// Monic of degree n - k with every coefficient an element, as built.
-bool rsGeneratorIsIntact(const uint8_t* g, int32_t parityCount, const GFContext_8u* field) {
-  return g[parityCount] == 1 && rsAreElements(g, parityCount, field);
+bool rsFamilyAvailable(RsKernel kernel) {
+  switch (kernel) {
+    case RsKernel::Plain:
+    case RsKernel::Portable:
+      return true;
+#ifdef RUKOT_SSSE3_KERNELS
+    case RsKernel::Ssse3:
+      return ssse3::available();
+#endif
+#ifdef RUKOT_AVX2_KERNELS
+    case RsKernel::Avx2:
+      return avx2::available();
+#endif
+#ifdef RUKOT_NEON_KERNELS
+    case RsKernel::Neon:
+      return neon::available();
+#endif
+    default:
+      return false;
+  }
 }
 
-// The roots root * alpha^i as built. expTable[j] = alpha^j, so they are the
-// table's run from the logarithm b of the first root on, taken round the
-// cycle of 2^m - 1: roots[i] = expTable[(b + i) mod (2^m - 1)]. Roots
-// copied as that run when they were filled need no second look.
-bool rsRootsAreIntact(const RSDecoder& decoder) {
-  if (decoder.rootsAreRun) return true;
-  const GFContext_8u* field = decoder.field;
-  const uint8_t first = decoder.roots[0];
-  if (first == 0 || first >= field->order) return false;
-  const int32_t groupOrder = static_cast<int32_t>(field->order) - 1;
-  // The tables sit in caller memory: a logarithm outside the cycle would
-  // make the runs below start past the table.
-  const int32_t b = gfLogTable(field)[first];
-  if (b >= groupOrder) return false;
-  // Byte by byte: the roots were just stored so, and a wider load of them
-  // would wait for the stores to drain.
-  const int32_t count = rsParityCount(decoder);
-  const uint8_t* exp = gfExpTable(field);
-  int32_t e = b;
-  for (int32_t i = 0; i < count; ++i) {
-    if (decoder.roots[i] != exp[e]) return false;
-    e = e + 1 == groupOrder ? 0 : e + 1;
+// The parity on kernel's family; the portable kernel for the plain
+// routines and for families this build does not compile.
+void rsFamilyParity(RsKernel kernel, const uint8_t* symbols, int32_t length, const uint8_t* generator,
+                    int32_t parityCount, const GFContext_8u* field, uint8_t* parity) {
+  switch (kernel) {
+#ifdef RUKOT_SSSE3_KERNELS
+    case RsKernel::Ssse3:
+      return ssse3::parity(symbols, length, generator, parityCount, field, parity);
+#endif
+#ifdef RUKOT_AVX2_KERNELS
+    case RsKernel::Avx2:
+      return avx2::parity(symbols, length, generator, parityCount, field, parity);
+#endif
+#ifdef RUKOT_NEON_KERNELS
+    case RsKernel::Neon:
+      return neon::parity(symbols, length, generator, parityCount, field, parity);
+#endif
+    default:
+      return portable::parity(symbols, length, generator, parityCount, field, parity);
   }
-  return true;
+}
+
+// The message's values at the roots by kernel's vector syndromes; false
+// for the families without them.
+bool rsFamilyMessageValues(RsKernel kernel, [[maybe_unused]] const uint8_t* symbols,
+                           [[maybe_unused]] int32_t length, [[maybe_unused]] const uint8_t* roots,
+                           [[maybe_unused]] int32_t count, [[maybe_unused]] const GFContext_8u* field,
+                           [[maybe_unused]] uint8_t* values) {
+  switch (kernel) {
+#ifdef RUKOT_SSSE3_KERNELS
+    case RsKernel::Ssse3:
+      return ssse3::messageValues(symbols, length, roots, count, field, values), true;
+#endif
+#ifdef RUKOT_AVX2_KERNELS
+    case RsKernel::Avx2:
+      return avx2::messageValues(symbols, length, roots, count, field, values), true;
+#endif
+#ifdef RUKOT_NEON_KERNELS
+    case RsKernel::Neon:
+      return neon::messageValues(symbols, length, roots, count, field, values), true;
+#endif
+    default:
+      return false;
+  }
+}
+
+bool rsIsSmallField(const RSDecoder& decoder) { return decoder.field->order <= kRsSmallFieldOrder; }
+
+// Whether kernel's family has decoders of its own, and if so the word
+// decoded by them into accepted. A family that declines a field takes it
+// to another here: the small fields go to the decoders of the 16-byte
+// sets, which the AVX2 family shares with SSSE3.
+bool rsFamilyDecode(RsKernel kernel, RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount,
+                    uint8_t* codeword, const RSDecoder& decoder, bool& accepted) {
+  [[maybe_unused]] const bool small = rsIsSmallField(decoder);
+  switch (kernel) {
+    case RsKernel::Portable:
+      accepted = portable::decode(algorithm, erasures, erasureCount, codeword, decoder);
+      return true;
+#ifdef RUKOT_SSSE3_KERNELS
+    case RsKernel::Ssse3:
+      accepted = small ? ssse3::decodeSmallField(algorithm, erasures, erasureCount, codeword, decoder)
+                       : ssse3::decode(algorithm, erasures, erasureCount, codeword, decoder);
+      return true;
+#endif
+#ifdef RUKOT_AVX2_KERNELS
+    case RsKernel::Avx2:
+      accepted = small ? ssse3::decodeSmallField(algorithm, erasures, erasureCount, codeword, decoder)
+                       : avx2::decode(algorithm, erasures, erasureCount, codeword, decoder);
+      return true;
+#endif
+#ifdef RUKOT_NEON_KERNELS
+    case RsKernel::Neon:
+      accepted = small ? neon::decodeSmallField(algorithm, erasures, erasureCount, codeword, decoder)
+                       : neon::decode(algorithm, erasures, erasureCount, codeword, decoder);
+      return true;
+#endif
+    default:
+      return false;
+  }
+}
+
+// The kernel that runs the small fields' decoders: the 16-byte set that
+// has them, since they need its instruction set alone; portable code
+// without one.
+RsKernel rsSmallFieldKernel() {
+#ifdef RUKOT_SSSE3_KERNELS
+  if (ssse3::available()) return RsKernel::Ssse3;
+#endif
+#ifdef RUKOT_NEON_KERNELS
+  if (neon::available()) return RsKernel::Neon;
+#endif
+  return RsKernel::Portable;
 }
 
 #ifdef RUKOT_TESTING
@@ -76,6 +172,43 @@ void rsForceKernel(RsKernel kernel) {
   forcedKernel = kernel;
 }
 void rsForgetForcedKernel() { kernelIsForced = false; }
+
+const RsDecodeSteps* rsDecodeStepsOf(RsKernel kernel) {
+  switch (kernel) {
+    case RsKernel::Portable:
+      return &portable::kSteps;
+#ifdef RUKOT_SSSE3_KERNELS
+    case RsKernel::Ssse3:
+      return &ssse3::kSteps;
+#endif
+#ifdef RUKOT_AVX2_KERNELS
+    case RsKernel::Avx2:
+      return &avx2::kSteps;
+#endif
+#ifdef RUKOT_NEON_KERNELS
+    case RsKernel::Neon:
+      return &neon::kSteps;
+#endif
+    default:
+      return nullptr;
+  }
+}
+
+const RsDecodeSteps* rsSmallFieldStepsOf(RsKernel kernel) {
+  switch (kernel) {
+#ifdef RUKOT_SSSE3_KERNELS
+    case RsKernel::Ssse3:
+    case RsKernel::Avx2:
+      return &ssse3::kSmallFieldSteps;
+#endif
+#ifdef RUKOT_NEON_KERNELS
+    case RsKernel::Neon:
+      return &neon::kSmallFieldSteps;
+#endif
+    default:
+      return nullptr;
+  }
+}
 #endif
 
 RsKernel rsEncoderKernel(const RSEncodeContext_8u* context) {
@@ -83,26 +216,6 @@ RsKernel rsEncoderKernel(const RSEncodeContext_8u* context) {
   const bool byValues = parityCount <= kRsParityByValuesUpTo && context->dataLength >= kRsParityByValuesFrom;
   return rsChosenKernel(parityCount <= kRsPortableParityUpTo && !byValues);
 }
-namespace {
-// Fields of at most 16 elements have their own decoders in the SSSE3, AVX2
-// and NEON kernels.
-bool rsIsSmallField(const RSDecoder& decoder) { return decoder.field->order <= kRsSmallFieldOrder; }
-
-#ifdef RUKOT_SMALL_FIELD_KERNELS
-bool rsHasSmallFieldDecoders(RsKernel kernel) {
-  return kernel == RsKernel::Ssse3 || kernel == RsKernel::Avx2 || kernel == RsKernel::Neon;
-}
-#endif
-
-// The kernel that runs the small fields' decoders: NEON, or SSSE3, which
-// they need alone and which is asked for alone; portable code without
-// either.
-RsKernel rsSmallFieldKernel() {
-  if (rsKernelAvailable(RsKernel::Neon)) return RsKernel::Neon;
-  if (rsKernelAvailable(RsKernel::Ssse3)) return RsKernel::Ssse3;
-  return RsKernel::Portable;
-}
-}  // namespace
 
 RsKernel rsDecoderKernel(const RSDecoder& decoder) {
   const bool isShort = decoder.codeLength < kRsPortableDecodeBelow;
@@ -115,63 +228,18 @@ RsKernel rsDecoderKernel(const RSDecoder& decoder) {
   return rsChosenKernel(isShort);
 }
 
-bool rsKernelAvailable(RsKernel kernel) {
-#if defined(RUKOT_AVX2_KERNELS) || defined(RUKOT_SSSE3_KERNELS)
-  __builtin_cpu_init();
-#endif
-#ifdef RUKOT_AVX2_KERNELS
-  // The AVX2 kernels also use BMI2's shifts, which every AVX2 processor has.
-  if (kernel == RsKernel::Avx2) {
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
-  }
-#endif
-#ifdef RUKOT_SSSE3_KERNELS
-  if (kernel == RsKernel::Ssse3) return __builtin_cpu_supports("ssse3");
-#endif
-#ifdef RUKOT_NEON_KERNELS
-  // Every aarch64 processor has NEON.
-  if (kernel == RsKernel::Neon) return true;
-#endif
-  return kernel == RsKernel::Plain || kernel == RsKernel::Portable;
-}
+bool rsKernelAvailable(RsKernel kernel) { return rsFamilyAvailable(kernel); }
 
 RsKernel rsWidestKernel() {
-  if (rsKernelAvailable(RsKernel::Neon)) return RsKernel::Neon;
-  if (rsKernelAvailable(RsKernel::Avx2)) return RsKernel::Avx2;
-  if (rsKernelAvailable(RsKernel::Ssse3)) return RsKernel::Ssse3;
+  // kRsKernels runs from the plain routines to the widest vectors.
+  for (auto kernel = std::rbegin(kRsKernels); kernel != std::rend(kRsKernels); ++kernel) {
+    if (*kernel != RsKernel::Plain && rsFamilyAvailable(*kernel)) return *kernel;
+  }
   return RsKernel::Portable;
 }
 
-// M(roots[i]) for the message M of length symbols by a vector kernel's
-// syndromes; false for the kernels without them.
-bool rsMessageValues([[maybe_unused]] const uint8_t* symbols, [[maybe_unused]] int32_t length,
-                     [[maybe_unused]] const uint8_t* roots, [[maybe_unused]] int32_t count,
-                     [[maybe_unused]] const GFContext_8u* field, [[maybe_unused]] uint8_t* values,
-                     [[maybe_unused]] RsKernel kernel) {
-  [[maybe_unused]] RsProductRows built;
-#ifdef RUKOT_AVX2_KERNELS
-  if (kernel == RsKernel::Avx2) {
-    avx2::syndromes(symbols, length, roots, count, field, avx2::productRowsOf(field, built), values);
-    return true;
-  }
-#endif
-#ifdef RUKOT_SSSE3_KERNELS
-  if (kernel == RsKernel::Ssse3) {
-    ssse3::syndromes(symbols, length, roots, count, field, ssse3::productRowsOf(field, built), values);
-    return true;
-  }
-#endif
-#ifdef RUKOT_NEON_KERNELS
-  if (kernel == RsKernel::Neon) {
-    neon::syndromes(symbols, length, roots, count, field, neon::productRowsOf(field, built), values);
-    return true;
-  }
-#endif
-  return false;
-}
-
 void rsParityOf(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
-                const GFContext_8u* field, uint8_t* parity, [[maybe_unused]] RsKernel kernel) {
+                const GFContext_8u* field, uint8_t* parity, RsKernel kernel) {
   // Few parity symbols over a message of some vectors: its values at the
   // roots cost less than a division register, whose every step serves only
   // those few symbols.
@@ -179,20 +247,11 @@ void rsParityOf(const uint8_t* symbols, int32_t length, const uint8_t* generator
     uint8_t roots[kRsParityByValuesUpTo];
     uint8_t values[kRsParityByValuesUpTo];
     if (rsGeneratorRoots(generator, parityCount, field, roots) &&
-        rsMessageValues(symbols, length, roots, parityCount, field, values, kernel)) {
+        rsFamilyMessageValues(kernel, symbols, length, roots, parityCount, field, values)) {
       return rsParityFromValues(values, roots, generator, parityCount, field, parity);
     }
   }
-#ifdef RUKOT_AVX2_KERNELS
-  if (kernel == RsKernel::Avx2) return rsParityAvx2(symbols, length, generator, parityCount, field, parity);
-#endif
-#ifdef RUKOT_SSSE3_KERNELS
-  if (kernel == RsKernel::Ssse3) return rsParitySsse3(symbols, length, generator, parityCount, field, parity);
-#endif
-#ifdef RUKOT_NEON_KERNELS
-  if (kernel == RsKernel::Neon) return rsParityNeon(symbols, length, generator, parityCount, field, parity);
-#endif
-  rsParityPortable(symbols, length, generator, parityCount, field, parity);
+  rsFamilyParity(kernel, symbols, length, generator, parityCount, field, parity);
 }
 
 void rsEncodeOn(RsKernel kernel, const uint8_t* message, uint8_t* codeword, const RSEncodeContext_8u* context,
@@ -202,7 +261,7 @@ void rsEncodeOn(RsKernel kernel, const uint8_t* message, uint8_t* codeword, cons
   const GFContext_8u* field = loadFieldRef(context->fieldRef);
   const uint8_t* g = polyCoeffs(rsGeneratorRecord(context));
   if (kernel == RsKernel::Plain || !rsGeneratorIsIntact(g, parityCount, field)) {
-    return rsEncodePlain(message, codeword, context, buffer);
+    return plain::encode(message, codeword, context, buffer);
   }
   // The whole message is read before the codeword is written, which may lie
   // on top of it.
@@ -212,48 +271,14 @@ void rsEncodeOn(RsKernel kernel, const uint8_t* message, uint8_t* codeword, cons
   std::memcpy(codeword + k, parity, static_cast<std::size_t>(parityCount));
 }
 
-// Kernels without decoders of their own, and decoders whose roots are not
+// Families without decoders of their own, and decoders whose roots are not
 // as built, take the plain path.
-bool rsDecodeBMOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                  const RSDecoder& decoder, uint8_t* buffer) {
+bool rsDecodeOn(RsKernel kernel, RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount,
+                uint8_t* codeword, const RSDecoder& decoder, uint8_t* buffer) {
   if (kernel != RsKernel::Plain && rsRootsAreIntact(decoder)) {
-#ifdef RUKOT_SMALL_FIELD_KERNELS
-    if (rsIsSmallField(decoder) && rsHasSmallFieldDecoders(kernel)) {
-      return rsDecodeBMSmallField(erasures, erasureCount, codeword, decoder);
-    }
-#endif
-#ifdef RUKOT_AVX2_KERNELS
-    if (kernel == RsKernel::Avx2) return avx2::decodeBM(erasures, erasureCount, codeword, decoder);
-#endif
-#ifdef RUKOT_SSSE3_KERNELS
-    if (kernel == RsKernel::Ssse3) return ssse3::decodeBM(erasures, erasureCount, codeword, decoder);
-#endif
-#ifdef RUKOT_NEON_KERNELS
-    if (kernel == RsKernel::Neon) return neon::decodeBM(erasures, erasureCount, codeword, decoder);
-#endif
-    if (kernel == RsKernel::Portable) return rsDecodeBMPortable(erasures, erasureCount, codeword, decoder);
+    bool accepted = false;
+    if (rsFamilyDecode(kernel, algorithm, erasures, erasureCount, codeword, decoder, accepted))
+      return accepted;
   }
-  return rsDecodeBMPlain(erasures, erasureCount, codeword, decoder, buffer);
-}
-
-bool rsDecodeEEOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                  const RSDecoder& decoder, uint8_t* buffer) {
-  if (kernel != RsKernel::Plain && rsRootsAreIntact(decoder)) {
-#ifdef RUKOT_SMALL_FIELD_KERNELS
-    if (rsIsSmallField(decoder) && rsHasSmallFieldDecoders(kernel)) {
-      return rsDecodeEESmallField(erasures, erasureCount, codeword, decoder);
-    }
-#endif
-#ifdef RUKOT_AVX2_KERNELS
-    if (kernel == RsKernel::Avx2) return avx2::decodeEE(erasures, erasureCount, codeword, decoder);
-#endif
-#ifdef RUKOT_SSSE3_KERNELS
-    if (kernel == RsKernel::Ssse3) return ssse3::decodeEE(erasures, erasureCount, codeword, decoder);
-#endif
-#ifdef RUKOT_NEON_KERNELS
-    if (kernel == RsKernel::Neon) return neon::decodeEE(erasures, erasureCount, codeword, decoder);
-#endif
-    if (kernel == RsKernel::Portable) return rsDecodeEEPortable(erasures, erasureCount, codeword, decoder);
-  }
-  return rsDecodeEEPlain(erasures, erasureCount, codeword, decoder, buffer);
+  return plain::decode(algorithm, erasures, erasureCount, codeword, decoder, buffer);
 }

@@ -1,8 +1,9 @@
 // Which code runs a codec call. The plain routines are the reference; each
-// kernel computes exactly what they compute, from tables built per call on
-// the stack: AVX2, SSSE3 or NEON vectors where the build has them, or
-// portable code that every machine runs. Which kernels this processor has
-// is asked per call; the library keeps no record of it.
+// kernel family computes exactly what they compute, from tables built per
+// call on the stack: AVX2, SSSE3 or NEON vectors where the build has them,
+// or portable code that every machine runs. Which kernels this processor
+// has is asked per call; the library keeps no record of it. The exported
+// calls come here after their record checks; the families never call back.
 #pragma once
 
 #include <cstdint>
@@ -45,10 +46,14 @@ RsKernel rsDecoderKernel(const RSDecoder& decoder);
 // shipped library has no such switch.
 void rsForceKernel(RsKernel kernel);
 void rsForgetForcedKernel();
+// The decoding steps of a family one by one; nullptr for the plain
+// routines and for families this build does not compile.
+struct RsDecodeSteps;
+const RsDecodeSteps* rsDecodeStepsOf(RsKernel kernel);
+// The small fields' decoding steps a kernel runs; nullptr where it has
+// none.
+const RsDecodeSteps* rsSmallFieldStepsOf(RsKernel kernel);
 #endif
-
-// The largest generator these kernels take: n <= 255 and k >= 1.
-inline constexpr int32_t kRsMaxParity = 254;
 
 // The parity of a systematic codeword, M(x) * x^G mod g(x), highest
 // coefficient first as in a codeword: parity[u] is the coefficient of
@@ -60,11 +65,10 @@ void rsParityOf(const uint8_t* symbols, int32_t length, const uint8_t* generator
                 const GFContext_8u* field, uint8_t* parity, RsKernel kernel);
 
 // The codec on a kernel: the exported functions pass the one chosen for
-// the call, the tests each in turn. The decoders run on every kernel but
-// take the plain path for records that are not as built.
+// the call, the tests each in turn. The decoder runs on every kernel but
+// takes the plain path for records that are not as built; it returns
+// whether the word was accepted.
 void rsEncodeOn(RsKernel kernel, const uint8_t* message, uint8_t* codeword, const RSEncodeContext_8u* context,
                 uint8_t* buffer);
-bool rsDecodeBMOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                  const RSDecoder& decoder, uint8_t* buffer);
-bool rsDecodeEEOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                  const RSDecoder& decoder, uint8_t* buffer);
+bool rsDecodeOn(RsKernel kernel, RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount,
+                uint8_t* codeword, const RSDecoder& decoder, uint8_t* buffer);

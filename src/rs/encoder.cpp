@@ -1,70 +1,8 @@
-// The systematic encoder: the parity symbols are the remainder of
-// M(x) * x^(n-k) divided by the generator, so the codeword is a multiple of it.
-#include <algorithm>
-#include <cstring>
-
+// The encoder record: its size queries, its initialisation and the
+// generator it holds.
 #include "gf/field.hpp"
 #include "poly/poly.hpp"
-#include "rs/dispatch.hpp"
 #include "rs/rs.hpp"
-
-namespace {
-
-// W[j] = message[k - 1 - j], the coefficient of x^j of M(x). When the message
-// is the buffer itself the same reversal runs in place.
-void rsLoadMessage(const uint8_t* message, int32_t k, uint8_t* w) {
-  if (message == w) {
-    std::reverse(w, w + k);
-    return;
-  }
-  for (int32_t j = 0; j < k; ++j) w[j] = message[k - 1 - j];
-}
-
-}  // namespace
-
-void rsEncodePlain(const uint8_t* message, uint8_t* codeword, const RSEncodeContext_8u* context,
-                   uint8_t* buffer) {
-  const int32_t n = context->codeLength;
-  const int32_t k = context->dataLength;
-  const int32_t parityCount = n - k;
-  // The generator's extent and field come from the encoder itself, not from
-  // the embedded record's own fields, which a caller can reach.
-  const GFContext_8u* field = loadFieldRef(context->fieldRef);
-  const PolyView g = {const_cast<uint8_t*>(polyCoeffs(rsGeneratorRecord(context))), parityCount + 1,
-                      parityCount, field};
-
-  // The whole message is in W before the codeword is written, so a codeword
-  // on top of the message still reads every message symbol.
-  uint8_t* w = buffer;
-  rsLoadMessage(message, k, w);
-  std::memmove(w + parityCount, w, static_cast<std::size_t>(k));
-  std::memset(w, 0, static_cast<std::size_t>(parityCount));
-
-  const PolyView shifted = {w, n, n - 1, field};
-  PolyView remainder = {buffer + n, parityCount, 0, field};
-  polyDivide(shifted, g, nullptr, remainder);
-  for (int32_t i = 0; i <= remainder.degree; ++i) w[i] = static_cast<uint8_t>(w[i] ^ remainder.coeffs[i]);
-
-  if (codeword == w) {
-    std::reverse(w, w + n);
-    return;
-  }
-  for (int32_t u = 0; u < n; ++u) codeword[u] = w[n - 1 - u];
-}
-
-bool rsIsCodeShape(int32_t n, int32_t k) { return n >= 2 && n <= 255 && k >= 1 && k < n; }
-
-bool rsEncoderIsIntact(const RSEncodeContext_8u* context) {
-  const int32_t n = context->codeLength;
-  const int32_t k = context->dataLength;
-  if (!hasTag(context) || !rsIsCodeShape(n, k)) return false;
-  const GFContext_8u* field = loadFieldRef(context->fieldRef);
-  if (field == nullptr || !gfIsIntact(field) || static_cast<uint32_t>(n) >= field->order) return false;
-  // Only the generator's own header restates how many coefficients the
-  // record holds, so a changed n or k shows as a disagreement with it.
-  const PolyGF_8u* generator = rsGeneratorRecord(context);
-  return hasTag(generator) && generator->capacity == n - k + 1 && generator->degree == n - k;
-}
 
 void rsBuildGenerator_8u(PolyView& g, uint8_t root, int32_t count) {
   const GFContext_8u* field = g.field;
@@ -117,23 +55,5 @@ extern "C" RUKOT_API int32_t ruksRSEncodeGetBufferSize_8u(const RSEncodeContext_
   if (context == nullptr || size == nullptr) return StatusNullPointer;
   if (!rsEncoderIsIntact(context)) return StatusContextMismatch;
   *size = 2 * context->codeLength - context->dataLength;
-  return StatusOk;
-}
-
-extern "C" RUKOT_API int32_t ruksRSEncode_8u(const uint8_t* message, uint8_t* codeword,
-                                             const RSEncodeContext_8u* context, uint8_t* buffer) {
-  if (message == nullptr || codeword == nullptr || context == nullptr || buffer == nullptr) {
-    return StatusNullPointer;
-  }
-  if (!rsEncoderIsIntact(context)) return StatusContextMismatch;
-  if (!rsAreElements(message, context->dataLength, loadFieldRef(context->fieldRef))) {
-    return StatusOutOfRange;
-  }
-#ifdef RUKOT_SMALL_STACK
-  // The plain routine alone: the kernels build their tables on the stack.
-  rsEncodePlain(message, codeword, context, buffer);
-#else
-  rsEncodeOn(rsEncoderKernel(context), message, codeword, context, buffer);
-#endif
   return StatusOk;
 }

@@ -1,5 +1,6 @@
 // Internal view of the Reed-Solomon codec: the records' inline parts, the
-// generator, and the steps both decoders share.
+// constants every layer shares, the record checks, the generator, and the
+// plain steps both decoders share.
 //
 // Positions and exponents: codeword byte j is the coefficient of x^(n-1-j),
 // so the working word R holds it at index e = n - 1 - j, and an error there
@@ -10,6 +11,13 @@
 
 #include "frame/record.hpp"
 #include "poly/poly.hpp"
+
+// The two decoders, which the dispatcher and every kernel family take as
+// one argument: Berlekamp-Massey and the Euclidean algorithm.
+enum class RsAlgorithm { BerlekampMassey, Euclid };
+
+// The largest generator the codec takes: n <= 255 and k >= 1.
+inline constexpr int32_t kRsMaxParity = 254;
 
 // The encoder's generator is a polynomial record right after the header.
 inline PolyGF_8u* rsGeneratorRecord(RSEncodeContext_8u* context) {
@@ -40,19 +48,12 @@ inline RSDecoder rsDecoderOf(const RSDecodeContext_8u* context) {
 
 inline int32_t rsParityCount(const RSDecoder& decoder) { return decoder.codeLength - decoder.dataLength; }
 
-// Every code length from 2 to 255 and message length from 1 to n - 1.
-bool rsIsCodeShape(int32_t n, int32_t k);
-
-// Whether a codec record may be read through: its tag, n and k a code shape
-// with n below its field's order, an intact field, and what bounds the rest
-// of the record: the encoder's generator record with capacity n - k + 1 and
-// degree n - k, the decoder's first root a nonzero element.
-bool rsEncoderIsIntact(const RSEncodeContext_8u* context);
-bool rsDecoderIsIntact(const RSDecodeContext_8u* context);
-
 // The scratch each decoder's documented buffer layout takes.
 inline int32_t rsBMLayoutSize(int32_t n, int32_t k) { return 4 * n - 3 * k + 3; }
 inline int32_t rsEELayoutSize(int32_t n, int32_t k) { return 6 * n - 5 * k + 5; }
+inline int32_t rsLayoutSize(RsAlgorithm algorithm, int32_t n, int32_t k) {
+  return algorithm == RsAlgorithm::BerlekampMassey ? rsBMLayoutSize(n, k) : rsEELayoutSize(n, k);
+}
 
 // Where the small-stack build keeps what other builds keep on the stack:
 // past the layout, the roots (n - k bytes), a copy of the syndromes (n - k
@@ -68,15 +69,17 @@ inline uint8_t* rsSmallStackBezout(uint8_t* buffer, int32_t layoutSize, int32_t 
   return buffer + layoutSize + 2 * parityCount + 1;
 }
 
-// The decoder a call works with: n, k and the field from the record, and the
-// roots root * alpha^i rebuilt from its first root into roots (n - k
-// bytes). Nothing past the first root is read from the record: its n and k
-// sit in caller memory, and the record's true size is not known.
-RSDecoder rsDecoderWithRoots(const RSDecodeContext_8u* context, uint8_t* roots);
+// ---- Record checks (record_checks.cpp) -------------------------------------
 
-// g(x) = (x + r)(x + r*alpha)...(x + r*alpha^(count-1)) into g, which has
-// room for count + 1 coefficients; count >= 1.
-void rsBuildGenerator_8u(PolyView& g, uint8_t root, int32_t count);
+// Every code length from 2 to 255 and message length from 1 to n - 1.
+bool rsIsCodeShape(int32_t n, int32_t k);
+
+// Whether a codec record may be read through: its tag, n and k a code shape
+// with n below its field's order, an intact field, and what bounds the rest
+// of the record: the encoder's generator record with capacity n - k + 1 and
+// degree n - k, the decoder's first root a nonzero element.
+bool rsEncoderIsIntact(const RSEncodeContext_8u* context);
+bool rsDecoderIsIntact(const RSDecodeContext_8u* context);
 
 // Whether every symbol is an element of field: below its order.
 bool rsAreElements(const uint8_t* symbols, int32_t count, const GFContext_8u* field);
@@ -93,6 +96,27 @@ inline int32_t rsErasuresInUse(const int32_t* erasures, int32_t erasureCount) {
 // received symbols. Returns StatusOk or the first failing status.
 int32_t rsCheckDecodeArguments(const int32_t* erasures, int32_t erasureCount, const uint8_t* codeword,
                                const RSDecodeContext_8u* context, const uint8_t* buffer);
+
+// The encoder's entry checks, in order: nulls, record, message symbols.
+int32_t rsCheckEncodeArguments(const uint8_t* message, const uint8_t* codeword,
+                               const RSEncodeContext_8u* context, const uint8_t* buffer);
+
+// Whether a generator is as built: monic of degree parityCount with every
+// coefficient an element. The kernels take only such generators.
+bool rsGeneratorIsIntact(const uint8_t* g, int32_t parityCount, const GFContext_8u* field);
+// Whether a decoder's roots are as built, root * alpha^i; the kernels take
+// only such roots.
+bool rsRootsAreIntact(const RSDecoder& decoder);
+
+// The decoder a call works with: n, k and the field from the record, and the
+// roots root * alpha^i rebuilt from its first root into roots (n - k
+// bytes). Nothing past the first root is read from the record: its n and k
+// sit in caller memory, and the record's true size is not known.
+RSDecoder rsDecoderWithRoots(const RSDecodeContext_8u* context, uint8_t* roots);
+
+// g(x) = (x + r)(x + r*alpha)...(x + r*alpha^(count-1)) into g, which has
+// room for count + 1 coefficients; count >= 1.
+void rsBuildGenerator_8u(PolyView& g, uint8_t root, int32_t count);
 
 // The working word R in the buffer's first n bytes: the codeword reversed,
 // in place when the codeword is the buffer.
@@ -153,13 +177,3 @@ void rsEuclid_8u(PolyView& lambda, PolyView& omega, PolyView& t, PolyView& m, in
 // regionSize >= n - k + 1 bytes.
 void rsEuclidIn_8u(PolyView& lambda, PolyView& omega, PolyView& t, PolyView& m, int32_t threshold,
                    uint8_t* bezout, int32_t regionSize);
-
-// The plain codec, kept simple as the reference every fast path must match:
-// the encoder after its entry checks, and each decoder with the erasures in
-// use, returning whether the word was accepted.
-void rsEncodePlain(const uint8_t* message, uint8_t* codeword, const RSEncodeContext_8u* context,
-                   uint8_t* buffer);
-bool rsDecodeBMPlain(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                     const RSDecoder& decoder, uint8_t* buffer);
-bool rsDecodeEEPlain(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                     const RSDecoder& decoder, uint8_t* buffer);

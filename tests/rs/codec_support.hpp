@@ -31,23 +31,8 @@ inline constexpr FieldCase kFields[] = {{2, 0x7},  {3, 0xB},  {3, 0xD},   {4, 0x
                                         {4, 0x1F}, {5, 0x25}, {5, 0x3D},  {6, 0x43},  {6, 0x49},
                                         {7, 0x89}, {7, 0x83}, {8, 0x11D}, {8, 0x11B}, {8, 0x187}};
 
-inline Owned<RSEncodeContext_8u> makeEncoder(const GFContext_8u* field, int32_t n, int32_t k, int32_t root) {
-  int32_t size = 0;
-  if (ruksRSEncodeGetSize_8u(n, k, &size) != StatusOk) return nullptr;
-  Owned<RSEncodeContext_8u> encoder(
-      static_cast<RSEncodeContext_8u*>(std::malloc(static_cast<std::size_t>(size))));
-  if (ruksRSEncodeInit_8u(n, k, field, root, encoder.get()) != StatusOk) return nullptr;
-  return encoder;
-}
-
-inline Owned<RSDecodeContext_8u> makeDecoder(const GFContext_8u* field, int32_t n, int32_t k, int32_t root) {
-  int32_t size = 0;
-  if (ruksRSDecodeGetSize_8u(n, k, &size) != StatusOk) return nullptr;
-  Owned<RSDecodeContext_8u> decoder(
-      static_cast<RSDecodeContext_8u*>(std::malloc(static_cast<std::size_t>(size))));
-  if (ruksRSDecodeInit_8u(n, k, field, root, decoder.get()) != StatusOk) return nullptr;
-  return decoder;
-}
+using ::makeDecoder;
+using ::makeEncoder;
 
 inline int32_t encodeBufferSize(const RSEncodeContext_8u* encoder) {
   int32_t size = 0;

@@ -1,5 +1,6 @@
-// The vector decoding kernels of every instruction set this machine runs,
-// one by one against the plain steps they stand in for, on random
+// The decoding steps of every kernel family this machine runs, portable
+// and each vector width, one by one against the plain steps they stand in
+// for, on random
 // polynomials over every field: the same syndromes, erasure products,
 // locators, evaluators, roots and values.
 #include <gtest/gtest.h>
@@ -14,12 +15,12 @@
 
 #include "poly/poly.hpp"
 #include "rs/codec_support.hpp"
+#include "rs/dispatch.hpp"
+#include "rs/kernels/decode_steps.hpp"
 #include "rs/kernels/kernels.hpp"
 #include "rs/rs.hpp"
 #include "support/gf2_reference.hpp"
 #include "support/kernels.hpp"
-
-#if defined(RUKOT_AVX2_KERNELS) || defined(RUKOT_SSSE3_KERNELS) || defined(RUKOT_NEON_KERNELS)
 
 namespace {
 
@@ -29,58 +30,16 @@ using codec::kFields;
 
 using Poly = std::array<uint8_t, kRsPolyBytes>;
 
-// One instruction set's decoding kernels.
-struct VectorKernels {
-  void (*productRows)(const GFContext_8u*, RsProductRows&);
-  void (*syndromes)(const uint8_t*, int32_t, const uint8_t*, int32_t, const GFContext_8u*,
-                    const RsProductRows&, uint8_t*);
-  void (*mulErasureFactors)(uint8_t*, int32_t, const int32_t*, int32_t, int32_t, const GFContext_8u*,
-                            const RsProductRows&);
-  void (*berlekampMassey)(const uint8_t*, int32_t, int32_t, const GFContext_8u*, const RsProductRows&,
-                          uint8_t*, uint8_t*);
-  void (*euclid)(const uint8_t*, int32_t, int32_t, const GFContext_8u*, const RsProductRows&, uint8_t*,
-                 uint8_t*);
-  int32_t (*rootSearch)(const uint8_t*, int32_t, int32_t, const GFContext_8u*, const RsProductRows&,
-                        uint8_t*);
-  int32_t (*degreeOf)(const uint8_t*, int32_t);
-  void (*valuesAt)(const uint8_t*, int32_t, const uint8_t*, int32_t, const GFContext_8u*, uint8_t*);
-};
-
-#define RUKOT_KERNELS_OF(space)                                                                 \
-  VectorKernels {                                                                               \
-    &space::productRows, &space::syndromes, &space::mulErasureFactors, &space::berlekampMassey, \
-        &space::euclid, &space::rootSearch, &space::degreeOf, &space::valuesAt                  \
-  }
-
-VectorKernels kernelsOf(RsKernel kernel) {
-  switch (kernel) {
-#ifdef RUKOT_AVX2_KERNELS
-    case RsKernel::Avx2:
-      return RUKOT_KERNELS_OF(avx2);
-#endif
-#ifdef RUKOT_SSSE3_KERNELS
-    case RsKernel::Ssse3:
-      return RUKOT_KERNELS_OF(ssse3);
-#endif
-#ifdef RUKOT_NEON_KERNELS
-    case RsKernel::Neon:
-      return RUKOT_KERNELS_OF(neon);
-#endif
-    default:
-      return {};
-  }
-}
-
-// The vector kernels this build has and this processor runs.
-std::vector<RsKernel> vectorKernels() {
+// The kernel families this build has and this processor runs.
+std::vector<RsKernel> steppedKernels() {
   std::vector<RsKernel> found = kernels::fast();
-  std::erase(found, RsKernel::Portable);
+  std::erase_if(found, [](RsKernel kernel) { return rsDecodeStepsOf(kernel) == nullptr; });
   return found;
 }
 
 class DecodeKernels : public ::testing::TestWithParam<RsKernel> {
  protected:
-  const VectorKernels k = kernelsOf(GetParam());
+  const RsDecodeSteps& k = *rsDecodeStepsOf(GetParam());
 
   RsProductRows rowsOf(const GFContext_8u* field) const {
     RsProductRows rows;
@@ -89,11 +48,38 @@ class DecodeKernels : public ::testing::TestWithParam<RsKernel> {
   }
 
   // The bytes in use for up to kRsFewParity parity symbols: one vector, 32
-  // bytes with AVX2 and 16 otherwise.
-  std::ptrdiff_t fewParityBytes() const { return GetParam() == RsKernel::Avx2 ? 32 : 16; }
+  // bytes with AVX2 and 16 otherwise; in portable code the coefficients up
+  // to degree n - k + 1.
+  std::ptrdiff_t fewParityBytes(int32_t parityCount) const {
+    if (GetParam() == RsKernel::Portable) return parityCount + 2;
+    return GetParam() == RsKernel::Avx2 ? 32 : 16;
+  }
+
+  // The roots a search found against the plain search's roots inside the
+  // word: the same list from a vector kernel. The portable search lists
+  // them in another order, and stops short at a locator that cannot be a
+  // word's (a root 0 or a double root), where a decoder refuses the word
+  // either way: so the same set when all degree roots lie inside, else
+  // fewer than degree of them, each one of the plain roots.
+  void expectRootsAsPlain(const uint8_t* found, int32_t count, const Bytes& inside, int32_t degree) const {
+    Bytes fast(found, found + count);
+    if (GetParam() != RsKernel::Portable) {
+      EXPECT_EQ(fast, inside);
+      return;
+    }
+    Bytes expected = inside;
+    std::sort(fast.begin(), fast.end());
+    std::sort(expected.begin(), expected.end());
+    if (static_cast<int32_t>(expected.size()) == degree) {
+      EXPECT_EQ(fast, expected);
+      return;
+    }
+    EXPECT_LT(count, degree);
+    EXPECT_TRUE(std::includes(expected.begin(), expected.end(), fast.begin(), fast.end()));
+  }
 };
 
-INSTANTIATE_TEST_SUITE_P(Available, DecodeKernels, ::testing::ValuesIn(vectorKernels()),
+INSTANTIATE_TEST_SUITE_P(Available, DecodeKernels, ::testing::ValuesIn(steppedKernels()),
                          [](const auto& info) { return kernels::nameOf(info.param); });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(DecodeKernels);
 
@@ -162,10 +148,12 @@ void expectSameLocatorAndEvaluator(const Poly& fastLambda, const Poly& fastOmega
   EXPECT_EQ(valueOf(fastOmega.data(), normalisedDegree(fastOmega)), valueOf(omega));
 }
 
+#if defined(RUKOT_AVX2_KERNELS) || defined(RUKOT_SSSE3_KERNELS) || defined(RUKOT_NEON_KERNELS)
 // Every field of 256 elements has built-in product rows, byte for byte the
 // ones the kernel builds; a reducible polynomial a caller wrote into the
 // record, and every smaller field, have none, and the kernels build theirs.
 TEST_P(DecodeKernels, BuiltInProductRowsAreTheBuiltOnes) {
+  if (GetParam() == RsKernel::Portable) GTEST_SKIP() << "the portable steps build no product rows";
   int32_t fields = 0;
   for (uint32_t polyBits = 0x100; polyBits < 0x200; ++polyBits) {
     const auto field = makeField(polyBits, 8);
@@ -185,11 +173,12 @@ TEST_P(DecodeKernels, BuiltInProductRowsAreTheBuiltOnes) {
     EXPECT_EQ(rsBuiltInProductRows(makeField(fieldCase.polyBits, fieldCase.m).get()), nullptr);
   }
 }
+#endif
 
 // The kernel's syndromes of a random word of n symbols at count
 // consecutive powers of alpha from a random first root, against the word's
 // values there; nothing written past them.
-void expectSyndromesAreValues(const VectorKernels& k, const RsProductRows& rows, std::mt19937& rng,
+void expectSyndromesAreValues(const RsDecodeSteps& k, const RsProductRows& rows, std::mt19937& rng,
                               const codec::Code& code, int32_t n, int32_t count) {
   const Bytes word = codec::randomSymbols(rng, static_cast<std::size_t>(n), code.order());
   Bytes roots{static_cast<uint8_t>(1 + rng() % (code.order() - 1))};
@@ -238,7 +227,7 @@ TEST_P(DecodeKernels, FewSyndromesAtEveryWordLength) {
 
 // The erasures' factors on a random polynomial of the given degree, as the
 // plain step multiplies them in and cuts the product above parityCount.
-void expectErasureFactorsAsPlain(const VectorKernels& k, const RsProductRows& rows, std::mt19937& rng,
+void expectErasureFactorsAsPlain(const RsDecodeSteps& k, const RsProductRows& rows, std::mt19937& rng,
                                  const GFContext_8u* field, int32_t n, int32_t parityCount, int32_t count,
                                  int32_t degree) {
   const std::vector<int32_t> erasures = codec::randomPositions(rng, n, count);
@@ -341,7 +330,7 @@ void expectErrorLocatorAsPlain(const Poly& sigma, const Poly& fastOmega, const G
 
 // The kernel finds the errors' locator from the syndromes with the
 // erasures' factors.
-void expectBerlekampMasseyAsPlain(const VectorKernels& k, const RsProductRows& rows,
+void expectBerlekampMasseyAsPlain(const RsDecodeSteps& k, const RsProductRows& rows,
                                   const GFContext_8u* field, int32_t n, int32_t parityCount,
                                   const std::vector<int32_t>& erasures, const Poly& s) {
   const auto erasureCount = static_cast<int32_t>(erasures.size());
@@ -450,7 +439,7 @@ TEST_P(DecodeKernels, QuadraticLocatorsHaveThePlainSearchsRoots) {
       SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", locator " + std::to_string(locator[0]) + " " +
                    std::to_string(locator[1]) + " " + std::to_string(locator[2]) + ", n " +
                    std::to_string(n));
-      EXPECT_EQ(Bytes(fastPositions.begin(), fastPositions.begin() + fastFound), inside);
+      expectRootsAsPlain(fastPositions.data(), fastFound, inside, 2);
     }
   });
 }
@@ -475,8 +464,9 @@ TEST_P(DecodeKernels, QuadraticLocatorsOnEveryFieldAndConstant) {
       const int32_t fastFound =
           k.rootSearch(locator.data(), 2, groupOrder, field.get(), rows, fastPositions.data());
       SCOPED_TRACE("polynomial " + std::to_string(polyBits) + ", c " + std::to_string(c));
-      ASSERT_EQ(Bytes(fastPositions.begin(), fastPositions.begin() + fastFound),
-                Bytes(plainPositions.begin(), plainPositions.begin() + plainFound));
+      expectRootsAsPlain(fastPositions.data(), fastFound,
+                         Bytes(plainPositions.begin(), plainPositions.begin() + plainFound), 2);
+      ASSERT_FALSE(::testing::Test::HasFailure());
     }
   }
 }
@@ -509,7 +499,7 @@ TEST_P(DecodeKernels, FewParityEuclidMatchesThePlainIteration) {
         SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", n - k = " + std::to_string(parityCount) +
                      ", threshold " + std::to_string(threshold));
         // Nothing past the bytes in use is written.
-        const std::ptrdiff_t used = fewParityBytes();
+        const std::ptrdiff_t used = fewParityBytes(parityCount);
         EXPECT_TRUE(
             std::all_of(fastLambda.begin() + used, fastLambda.end(), [](uint8_t b) { return b == 0xEE; }));
         EXPECT_TRUE(
@@ -557,7 +547,7 @@ TEST_P(DecodeKernels, RootSearchMatchesThePlainSearchAtEveryDegree) {
         const int32_t fastFound = k.rootSearch(locator.data(), d, n, field, rows, fastPositions.data());
         SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", degree " + std::to_string(d) + ", n " +
                      std::to_string(n) + (splits ? ", split" : ", random"));
-        EXPECT_EQ(Bytes(fastPositions.begin(), fastPositions.begin() + fastFound), inside);
+        expectRootsAsPlain(fastPositions.data(), fastFound, inside, d);
       }
     }
   });
@@ -628,7 +618,7 @@ TEST_P(DecodeKernels, FewParityBerlekampMasseyMatchesThePlainIteration) {
                           fastOmega.data());
         SCOPED_TRACE("m = " + std::to_string(fieldCase.m));
         // Nothing past the bytes in use is written.
-        const std::ptrdiff_t used = fewParityBytes();
+        const std::ptrdiff_t used = fewParityBytes(parityCount);
         EXPECT_TRUE(std::all_of(sigma.begin() + used, sigma.end(), [](uint8_t b) { return b == 0xEE; }));
         EXPECT_TRUE(
             std::all_of(fastOmega.begin() + used, fastOmega.end(), [](uint8_t b) { return b == 0xEE; }));
@@ -640,6 +630,159 @@ TEST_P(DecodeKernels, FewParityBerlekampMasseyMatchesThePlainIteration) {
   });
 }
 
-}  // namespace
+// ---- The small fields' steps ----------------------------------------------
 
-#endif
+// The kernels with the small fields' decoders, each set of steps once.
+std::vector<RsKernel> smallFieldKernels() {
+  std::vector<RsKernel> found;
+  std::vector<const RsDecodeSteps*> seen;
+  for (RsKernel kernel : kernels::fast()) {
+    const RsDecodeSteps* steps = rsSmallFieldStepsOf(kernel);
+    if (steps == nullptr || std::find(seen.begin(), seen.end(), steps) != seen.end()) continue;
+    seen.push_back(steps);
+    found.push_back(kernel);
+  }
+  return found;
+}
+
+class SmallFieldSteps : public ::testing::TestWithParam<RsKernel> {
+ protected:
+  const RsDecodeSteps& k = *rsSmallFieldStepsOf(GetParam());
+  const RsProductRows rows{};
+};
+
+INSTANTIATE_TEST_SUITE_P(Available, SmallFieldSteps, ::testing::ValuesIn(smallFieldKernels()),
+                         [](const auto& info) { return kernels::nameOf(info.param); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SmallFieldSteps);
+
+// Runs body(rng, code, n, parityCount) on every field of at most 16
+// elements, every word length and every parity count of it.
+template <typename Body>
+void forEverySmallShape(uint32_t seed, Body body) {
+  std::mt19937 rng(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  for (const FieldCase& fieldCase : kFields) {
+    if ((1u << fieldCase.m) > kRsSmallFieldOrder) continue;
+    const auto field = makeField(fieldCase.polyBits, fieldCase.m);
+    const codec::Code code{field.get(), fieldCase, 0, 0, 0};
+    for (int32_t n = 2; n < static_cast<int32_t>(code.order()); ++n) {
+      for (int32_t parityCount = 1; parityCount < n; ++parityCount) {
+        SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", n = " + std::to_string(n) +
+                     ", n - k = " + std::to_string(parityCount));
+        body(rng, code, n, parityCount);
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+}
+
+TEST_P(SmallFieldSteps, SyndromesAreTheWordsValuesAtConsecutiveRoots) {
+  forEverySmallShape(0xB1,
+                     [this](std::mt19937& rng, const codec::Code& code, int32_t n, int32_t parityCount) {
+                       for (int32_t trial = 0; trial < 4; ++trial)
+                         expectSyndromesAreValues(k, rows, rng, code, n, parityCount);
+                     });
+}
+
+// Every erasure count on polynomials of every degree up to the parity.
+TEST_P(SmallFieldSteps, ErasureFactorsMatchThePlainStep) {
+  forEverySmallShape(0xB2,
+                     [this](std::mt19937& rng, const codec::Code& code, int32_t n, int32_t parityCount) {
+                       for (int32_t count = 0; count <= parityCount; ++count) {
+                         const auto degree = std::uniform_int_distribution<int32_t>(0, parityCount)(rng);
+                         expectErasureFactorsAsPlain(k, rows, rng, code.field, n, parityCount, count, degree);
+                       }
+                     });
+}
+
+// Syndromes of no particular word, every erasure count, some erasures
+// repeated: the locator and evaluator of the plain iteration.
+TEST_P(SmallFieldSteps, BerlekampMasseyMatchesThePlainIteration) {
+  forEverySmallShape(0xB3,
+                     [this](std::mt19937& rng, const codec::Code& code, int32_t n, int32_t parityCount) {
+                       for (int32_t erasureCount = 0; erasureCount <= parityCount; ++erasureCount) {
+                         std::vector<int32_t> erasures = codec::randomPositions(rng, n, erasureCount);
+                         if (erasureCount >= 2 && rng() % 4 == 0) erasures[1] = erasures[0];
+                         Poly s = randomPoly(rng, parityCount, code.order());
+                         s[0] = 1;
+                         expectBerlekampMasseyAsPlain(k, rows, code.field, n, parityCount, erasures, s);
+                       }
+                     });
+}
+
+// Every threshold an erasure count gives, on dense and sparse T.
+TEST_P(SmallFieldSteps, EuclidMatchesThePlainIteration) {
+  forEverySmallShape(0xB4, [this](std::mt19937& rng, const codec::Code& code, int32_t, int32_t parityCount) {
+    for (int32_t erasureCount = 0; erasureCount <= parityCount; ++erasureCount) {
+      const int32_t threshold = (erasureCount + parityCount) / 2;
+      Poly t = randomPoly(rng, parityCount, code.order());
+      if (erasureCount % 2 == 1) {
+        for (int32_t i = 1; i <= parityCount; ++i) {
+          if (rng() % 3 == 0) t[static_cast<std::size_t>(i)] = 0;
+        }
+      }
+      t[0] = 1;
+      PlainStorage storage{};
+      const auto [lambda, omega] = plainEuclid(storage, t, parityCount, threshold, code.field);
+      Poly fastLambda{};
+      Poly fastOmega{};
+      k.euclid(t.data(), parityCount, threshold, code.field, rows, fastLambda.data(), fastOmega.data());
+      SCOPED_TRACE("threshold " + std::to_string(threshold));
+      expectSameLocatorAndEvaluator(fastLambda, fastOmega, lambda, omega);
+    }
+  });
+}
+
+// Locators of every degree up to the parity count, split into distinct
+// factors or random: the plain search's roots inside the word, in its
+// order.
+TEST_P(SmallFieldSteps, RootSearchMatchesThePlainSearch) {
+  forEverySmallShape(0xB5, [this](std::mt19937& rng, const codec::Code& code, int32_t n,
+                                  int32_t parityCount) {
+    const auto groupOrder = static_cast<int32_t>(code.order()) - 1;
+    for (bool splits : {true, false}) {
+      Poly locator{1};
+      if (splits) {
+        for (int32_t e : codec::randomPositions(rng, groupOrder, parityCount)) {
+          const int32_t factor[1] = {groupOrder - 1 - e};
+          PolyView view = {locator.data(), kRsPolyBytes, normalisedDegree(locator), code.field};
+          rsMulErasureFactors_8u(view, factor, 1, {code.field, groupOrder, 1, nullptr});
+        }
+      } else {
+        locator = randomPoly(rng, parityCount, code.order());
+        locator[static_cast<std::size_t>(parityCount)] = static_cast<uint8_t>(1 + rng() % groupOrder);
+      }
+      const int32_t d = normalisedDegree(locator);
+      std::array<uint8_t, kRsPolyBytes> plainPositions{};
+      const int32_t plainFound =
+          rsChienSearch_8u(plainPositions.data(), {locator.data(), kRsPolyBytes, d, code.field});
+      Bytes inside;
+      std::copy_if(plainPositions.begin(), plainPositions.begin() + plainFound, std::back_inserter(inside),
+                   [n](uint8_t e) { return e < n; });
+      std::array<uint8_t, kRsPolyBytes> fastPositions{};
+      const int32_t fastFound = k.rootSearch(locator.data(), d, n, code.field, rows, fastPositions.data());
+      EXPECT_EQ(Bytes(fastPositions.begin(), fastPositions.begin() + fastFound), inside)
+          << (splits ? "split" : "random") << ", degree " << d;
+    }
+  });
+}
+
+// Values at any points, and the degree, of polynomials of one vector.
+TEST_P(SmallFieldSteps, ValuesAndDegreeMatchTheirDefinitions) {
+  forEverySmallShape(
+      0xB6, [this](std::mt19937& rng, const codec::Code& code, int32_t n, int32_t parityCount) {
+        const int32_t degree = parityCount + 1;
+        Poly p = randomPoly(rng, degree, code.order());
+        const Bytes points = codec::randomSymbols(rng, static_cast<std::size_t>(2 * n), code.order());
+        codec::Guarded values = codec::guarded(points.size(), 0xEE);
+        k.valuesAt(p.data(), degree, points.data(), 2 * n, code.field, values.data());
+        Bytes expected;
+        for (uint8_t x : points)
+          expected.push_back(polyValue({p.data(), kRsPolyBytes, degree, code.field}, x));
+        EXPECT_EQ(values.contents(), expected);
+        EXPECT_TRUE(values.guardsIntact());
+        EXPECT_EQ(k.degreeOf(p.data(), degree), normalisedDegree(p));
+      });
+}
+
+}  // namespace

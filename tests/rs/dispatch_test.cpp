@@ -7,14 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "gf/field.hpp"
 #include "rs/codec_support.hpp"
 #include "rs/kernels/kernels.hpp"
+#include "rs/plain/plain.hpp"
 #include "support/kernels.hpp"
 
 namespace {
@@ -72,7 +73,7 @@ EncodeRun encodeIn(Layout layout, const Bytes& message, const Code& code, const 
     messageAt = buffer.data();
   }
   if (plain) {
-    rsEncodePlain(messageAt, codewordAt, encoder, buffer.data());
+    plain::encode(messageAt, codewordAt, encoder, buffer.data());
   } else {
     const kernels::Forced forced(kernel);
     EXPECT_EQ(ruksRSEncode_8u(messageAt, codewordAt, encoder, buffer.data()), StatusOk);
@@ -154,10 +155,10 @@ DecodeRun decodeIn(Algorithm algorithm, bool shared, const std::vector<int32_t>&
   bool accepted = false;
   const kernels::Forced forced(kernel);
   if (algorithm == Algorithm::BerlekampMassey) {
-    accepted = plain ? rsDecodeBMPlain(list, count, word, decoder, buffer.data())
+    accepted = plain ? plain::decodeBM(list, count, word, decoder, buffer.data())
                      : ruksRSDecodeBM_8u(list, count, word, context, buffer.data()) == StatusOk;
   } else {
-    accepted = plain ? rsDecodeEEPlain(list, count, word, decoder, buffer.data())
+    accepted = plain ? plain::decodeEE(list, count, word, decoder, buffer.data())
                      : ruksRSDecodeEE_8u(list, count, word, context, buffer.data()) == StatusOk;
   }
   return {accepted, Bytes(word, word + n), buffer.guardsIntact() && separate.guardsIntact()};
@@ -264,184 +265,201 @@ TEST_P(FastCodec, EveryShapeOfTheSmallFieldsCodesAsThePlainRoutines) {
   }
 }
 
-// The full-length code of the benchmark at and past its capability.
-TEST_P(FastCodec, DecodesTheLargeCodeAsThePlainDecoders) {
-  const RsKernel kernel = GetParam();
-  std::mt19937 rng(0x5EED03);
-  const auto field = makeField(0x11D, 8);
-  const auto encoder = codec::makeEncoder(field.get(), 255, 223, 2);
-  const auto decoder = codec::makeDecoder(field.get(), 255, 223, 2);
-  const Bytes sent = codec::encode(encoder.get(), codec::randomSymbols(rng, 223, 256), 255);
-  for (const auto& [errors, erasureCount] :
-       {std::pair{0, 0}, std::pair{16, 0}, std::pair{0, 32}, std::pair{8, 16}, std::pair{17, 0},
-        std::pair{9, 16}, std::pair{1, 0}, std::pair{40, 0}}) {
-    for (int32_t trial = 0; trial < 6; ++trial) {
-      std::vector<int32_t> positions = codec::randomPositions(rng, 255, errors + erasureCount);
-      Bytes received = sent;
-      codec::addErrors(rng, received, {positions.begin(), positions.begin() + errors}, 256);
-      const std::vector<int32_t> erasures(positions.begin() + errors, positions.end());
-      codec::eraseSymbols(rng, received, erasures, 256);
-      SCOPED_TRACE(std::to_string(errors) + " errors, " + std::to_string(erasureCount) + " erasures");
-      expectSameDecoding(erasures, received, decoder.get(), kernel);
-    }
+// ---- Codes and damage recipes ---------------------------------------------
+
+// A code of the table below.
+struct CodeShape {
+  uint32_t polyBits;
+  int32_t m;
+  int32_t n;
+  int32_t k;
+  int32_t root;
+};
+
+// One damaged word: errors at distinct random positions, then erasures at
+// further ones, their symbols changed unless erasedChanged is false. With
+// inParity the positions lie among the parity symbols; repeatErasure names
+// the first erasure twice, a double root of the errata locator. Errors
+// beyond the word's length are dropped.
+struct Damage {
+  int32_t errors;
+  int32_t erasures;
+  bool erasedChanged = true;
+  bool inParity = false;
+  bool repeatErasure = false;
+};
+
+std::string describe(const Damage& d) {
+  return std::to_string(d.errors) + " errors, " + std::to_string(d.erasures) + " erasures" +
+         (d.erasedChanged ? "" : " of right symbols") + (d.inParity ? ", in the parity" : "") +
+         (d.repeatErasure ? ", one repeated" : "");
+}
+
+// A received word damaged so, and its erasure list.
+Bytes damaged(std::mt19937& rng, const Bytes& sent, int32_t n, int32_t k, uint32_t order, const Damage& d,
+              std::vector<int32_t>& erasures) {
+  const int32_t region = d.inParity ? n - k : n;
+  const int32_t count = std::min(region, d.errors + d.erasures);
+  std::vector<int32_t> positions = codec::randomPositions(rng, region, count);
+  if (d.inParity) {
+    for (int32_t& p : positions) p += k;
   }
+  const int32_t errors = count - d.erasures;
+  Bytes received = sent;
+  codec::addErrors(rng, received, {positions.begin(), positions.begin() + errors}, order);
+  erasures.assign(positions.begin() + errors, positions.end());
+  if (d.erasedChanged) codec::eraseSymbols(rng, received, erasures, order);
+  if (d.repeatErasure && erasures.size() >= 2) erasures.back() = erasures.front();
+  return received;
+}
+
+// A family of codes, each taking every damage its recipe lists, trials
+// times with fresh positions and values.
+struct DamageRecipe {
+  const char* what;
+  uint32_t seed;
+  std::vector<CodeShape> codes;
+  std::vector<Damage> (*damages)(int32_t n, int32_t k);
+  int32_t trials;
+};
+
+// The full-length code of the benchmark at and past its capability.
+std::vector<Damage> largeCodeDamages(int32_t, int32_t) {
+  return {{0, 0}, {16, 0}, {0, 32}, {8, 16}, {17, 0}, {9, 16}, {1, 0}, {40, 0}};
 }
 
 // Codes with many parity symbols reach locators of several blocks of terms
-// in the vector root search and polynomials of several vectors.
-TEST_P(FastCodec, DecodesCodesWithManyParitySymbols) {
-  const RsKernel kernel = GetParam();
-  std::mt19937 rng(0x5EED04);
-  const auto field = makeField(0x11D, 8);
-  for (const auto& [n, k] :
-       {std::pair{255, 1}, std::pair{255, 55}, std::pair{200, 100}, std::pair{100, 30}}) {
-    const auto encoder = codec::makeEncoder(field.get(), n, k, 3);
-    const auto decoder = codec::makeDecoder(field.get(), n, k, 3);
-    const Bytes sent =
-        codec::encode(encoder.get(), codec::randomSymbols(rng, static_cast<std::size_t>(k), 256), n);
-    for (int32_t trial = 0; trial < 6; ++trial) {
-      const int32_t parityCount = n - k;
-      const int32_t erasureCount = trial % 2 == 0 ? 0 : parityCount / 3;
-      const int32_t errorCount = trial < 4 ? (parityCount - erasureCount) / 2 : parityCount;
-      std::vector<int32_t> positions = codec::randomPositions(rng, n, std::min(n, errorCount + erasureCount));
-      Bytes received = sent;
-      codec::addErrors(rng, received, {positions.begin(), positions.end() - erasureCount}, 256);
-      const std::vector<int32_t> erasures(positions.end() - erasureCount, positions.end());
-      SCOPED_TRACE("n = " + std::to_string(n) + ", k = " + std::to_string(k) + ", " +
-                   std::to_string(errorCount) + " errors");
-      expectSameDecoding(erasures, received, decoder.get(), kernel);
-    }
+// in the vector root search and polynomials of several vectors: erasures
+// of right symbols, none or a third of the parity, with errors to the
+// capability and to the parity count.
+std::vector<Damage> manyParityDamages(int32_t n, int32_t k) {
+  std::vector<Damage> damages;
+  const int32_t parityCount = n - k;
+  for (int32_t trial = 0; trial < 6; ++trial) {
+    const int32_t erasureCount = trial % 2 == 0 ? 0 : parityCount / 3;
+    const int32_t errorCount = trial < 4 ? (parityCount - erasureCount) / 2 : parityCount;
+    damages.push_back({errorCount, erasureCount, false});
   }
+  return damages;
 }
 
-// The benchmark's codes in each of its scenarios, and past them: t errors,
-// 2t erasures, t/2 errors with t erasures, then one more error. Large
-// errata locators take the root search over several blocks of terms.
-TEST_P(FastCodec, DecodesTheBenchmarkScenariosAsThePlainDecoders) {
-  const RsKernel kernel = GetParam();
-  std::mt19937 rng(0x5EED06);
-  const auto field = makeField(0x11D, 8);
-  for (const auto& [n, k] : {std::pair{255, 251}, std::pair{255, 191}, std::pair{255, 127},
-                             std::pair{204, 188}, std::pair{64, 32}}) {
-    const auto encoder = codec::makeEncoder(field.get(), n, k, 2);
-    const auto decoder = codec::makeDecoder(field.get(), n, k, 2);
-    const Bytes sent =
-        codec::encode(encoder.get(), codec::randomSymbols(rng, static_cast<std::size_t>(k), 256), n);
-    const int32_t t = (n - k) / 2;
-    for (const auto& [errors, erasureCount] : {std::pair{t, 0}, std::pair{0, 2 * t}, std::pair{t / 2, t},
-                                               std::pair{t + 1, 0}, std::pair{t / 2 + 1, t}}) {
-      for (int32_t trial = 0; trial < 3; ++trial) {
-        std::vector<int32_t> positions = codec::randomPositions(rng, n, errors + erasureCount);
-        Bytes received = sent;
-        codec::addErrors(rng, received, {positions.begin(), positions.begin() + errors}, 256);
-        const std::vector<int32_t> erasures(positions.begin() + errors, positions.end());
-        codec::eraseSymbols(rng, received, erasures, 256);
-        SCOPED_TRACE("n = " + std::to_string(n) + ", k = " + std::to_string(k) + ", " +
-                     std::to_string(errors) + " errors, " + std::to_string(erasureCount) + " erasures");
-        expectSameDecoding(erasures, received, decoder.get(), kernel);
-      }
-    }
-  }
+// The benchmark's scenarios, and past them: t errors, 2t erasures, t/2
+// errors with t erasures, then one more error. Large errata locators take
+// the root search over several blocks of terms.
+std::vector<Damage> benchmarkDamages(int32_t n, int32_t k) {
+  const int32_t t = (n - k) / 2;
+  return {{t, 0}, {0, 2 * t}, {t / 2, t}, {t + 1, 0}, {t / 2 + 1, t}};
 }
 
-// Shapes on both sides of where a word's syndromes come from its remainder
-// by the generator, parity counts odd and even: a clean word, damage
-// confined to the parity symbols or anywhere, within and one past the
-// capability.
-TEST_P(FastCodec, WordsAroundTheRemainderPathDecodeAsThePlainDecoders) {
-  const RsKernel kernel = GetParam();
-  std::mt19937 rng(0x5EED07);
-  const auto field = makeField(0x11D, 8);
-  for (const auto& [n, k] : {std::pair{31, 15}, std::pair{32, 16}, std::pair{32, 15}, std::pair{33, 17},
-                             std::pair{64, 31}, std::pair{64, 33}, std::pair{200, 191}}) {
-    const auto encoder = codec::makeEncoder(field.get(), n, k, 2);
-    const auto decoder = codec::makeDecoder(field.get(), n, k, 2);
-    const Bytes sent =
-        codec::encode(encoder.get(), codec::randomSymbols(rng, static_cast<std::size_t>(k), 256), n);
-    const int32_t t = (n - k) / 2;
-    std::vector<std::pair<std::string, Bytes>> words = {{"clean", sent}};
-    for (int32_t errors : {1, t, t + 1}) {
-      Bytes inParity = sent;
-      std::vector<int32_t> positions = codec::randomPositions(rng, n - k, errors);
-      for (int32_t& p : positions) p += k;
-      codec::addErrors(rng, inParity, positions, 256);
-      words.emplace_back(std::to_string(errors) + " errors in the parity", inParity);
-      Bytes anywhere = sent;
-      codec::addErrors(rng, anywhere, codec::randomPositions(rng, n, errors), 256);
-      words.emplace_back(std::to_string(errors) + " errors", anywhere);
-    }
-    for (const auto& [what, received] : words) {
-      SCOPED_TRACE("n = " + std::to_string(n) + ", k = " + std::to_string(k) + ", " + what);
-      expectSameDecoding({}, received, decoder.get(), kernel);
-    }
+// Around where a word's syndromes come from its remainder by the
+// generator: a clean word, damage confined to the parity symbols or
+// anywhere, within and one past the capability.
+std::vector<Damage> remainderPathDamages(int32_t n, int32_t k) {
+  const int32_t t = (n - k) / 2;
+  std::vector<Damage> damages = {{0, 0}};
+  for (int32_t errors : {1, t, t + 1}) {
+    damages.push_back({errors, 0, true, true});
+    damages.push_back({errors, 0});
   }
+  return damages;
 }
 
 // Every split of the capability between errors and erasures, so that the
 // errata locator takes every degree from 1 to n - k and the error locator
-// every degree up to (n - k) / 2, in a wide and a small field, one symbol
-// past the capability as well.
-TEST_P(FastCodec, DecodesEveryLocatorDegreeAsThePlainDecoders) {
-  const RsKernel kernel = GetParam();
-  std::mt19937 rng(0x5EED06);
-  for (const auto& [polyBits, m, n, k] : {std::tuple{0x11D, 8, 255, 191}, std::tuple{0x13, 4, 15, 7}}) {
-    const auto field = makeField(static_cast<uint32_t>(polyBits), m);
-    const uint32_t order = 1u << m;
-    const auto encoder = codec::makeEncoder(field.get(), n, k, 2);
-    const auto decoder = codec::makeDecoder(field.get(), n, k, 2);
-    const Bytes sent =
-        codec::encode(encoder.get(), codec::randomSymbols(rng, static_cast<std::size_t>(k), order), n);
-    const int32_t parityCount = n - k;
-    for (int32_t erasureCount = 0; erasureCount <= parityCount; ++erasureCount) {
-      for (int32_t beyond : {0, 1}) {
-        const int32_t errorCount = std::min(n - erasureCount, (parityCount - erasureCount) / 2 + beyond);
-        std::vector<int32_t> positions = codec::randomPositions(rng, n, errorCount + erasureCount);
-        Bytes received = sent;
-        codec::addErrors(rng, received, {positions.begin(), positions.begin() + errorCount}, order);
-        const std::vector<int32_t> erasures(positions.begin() + errorCount, positions.end());
-        codec::eraseSymbols(rng, received, erasures, order);
-        SCOPED_TRACE("n = " + std::to_string(n) + ", " + std::to_string(errorCount) + " errors, " +
-                     std::to_string(erasureCount) + " erasures");
-        expectSameDecoding(erasures, received, decoder.get(), kernel);
-      }
-    }
-    for (int32_t errorCount = 1; errorCount <= parityCount / 2; ++errorCount) {
-      Bytes received = sent;
-      codec::addErrors(rng, received, codec::randomPositions(rng, n, errorCount), order);
-      SCOPED_TRACE("n = " + std::to_string(n) + ", " + std::to_string(errorCount) + " errors");
-      expectSameDecoding({}, received, decoder.get(), kernel);
+// every degree up to (n - k) / 2, one symbol past the capability as well;
+// then errors alone.
+std::vector<Damage> everyLocatorDegreeDamages(int32_t n, int32_t k) {
+  std::vector<Damage> damages;
+  const int32_t parityCount = n - k;
+  for (int32_t erasureCount = 0; erasureCount <= parityCount; ++erasureCount) {
+    for (int32_t beyond : {0, 1}) {
+      damages.push_back(
+          {std::min(n - erasureCount, (parityCount - erasureCount) / 2 + beyond), erasureCount});
     }
   }
+  for (int32_t errorCount = 1; errorCount <= parityCount / 2; ++errorCount)
+    damages.push_back({errorCount, 0});
+  return damages;
 }
 
 // Every split of up to 17 errata between errors and erasures, within the
 // capability and one error past it: the error values of at most 16 errata
 // take a path of their own, whose evaluator and locator reach degree 16.
 // A repeated erasure gives the locator a double root.
-TEST_P(FastCodec, DecodesEverySplitOfFewErrataAsThePlainDecoders) {
+std::vector<Damage> fewErrataDamages(int32_t n, int32_t k) {
+  std::vector<Damage> damages;
+  const int32_t parityCount = n - k;
+  for (int32_t count = 1; count <= 17; ++count) {
+    for (int32_t errorCount = 0; errorCount <= count; ++errorCount) {
+      const int32_t erasureCount = count - errorCount;
+      if (2 * errorCount + erasureCount > parityCount + 2 || erasureCount > parityCount) continue;
+      for (bool repeated : {false, true})
+        damages.push_back({errorCount, erasureCount, true, false, repeated});
+    }
+  }
+  return damages;
+}
+
+const DamageRecipe kDamageRecipes[] = {
+    {"the large code", 0x5EED03, {{0x11D, 8, 255, 223, 2}}, largeCodeDamages, 6},
+    {"many parity symbols",
+     0x5EED04,
+     {{0x11D, 8, 255, 1, 3}, {0x11D, 8, 255, 55, 3}, {0x11D, 8, 200, 100, 3}, {0x11D, 8, 100, 30, 3}},
+     manyParityDamages,
+     1},
+    {"the benchmark's scenarios",
+     0x5EED06,
+     {{0x11D, 8, 255, 251, 2},
+      {0x11D, 8, 255, 191, 2},
+      {0x11D, 8, 255, 127, 2},
+      {0x11D, 8, 204, 188, 2},
+      {0x11D, 8, 64, 32, 2}},
+     benchmarkDamages,
+     3},
+    {"words around the remainder path",
+     0x5EED07,
+     {{0x11D, 8, 31, 15, 2},
+      {0x11D, 8, 32, 16, 2},
+      {0x11D, 8, 32, 15, 2},
+      {0x11D, 8, 33, 17, 2},
+      {0x11D, 8, 64, 31, 2},
+      {0x11D, 8, 64, 33, 2},
+      {0x11D, 8, 200, 191, 2}},
+     remainderPathDamages,
+     1},
+    {"every locator degree",
+     0x5EED06,
+     {{0x11D, 8, 255, 191, 2}, {0x13, 4, 15, 7, 2}},
+     everyLocatorDegreeDamages,
+     1},
+    {"every split of few errata",
+     0x5EED17,
+     {{0x11D, 8, 255, 223, 2}, {0x11D, 8, 64, 32, 2}, {0x11D, 8, 255, 239, 2}, {0x11D, 8, 40, 4, 2}},
+     fewErrataDamages,
+     1},
+};
+
+// Every code of every recipe, with each of its damages, decodes on the
+// kernel as on the plain decoders.
+TEST_P(FastCodec, DamagedWordsOfEveryRecipeDecodeAsThePlainDecoders) {
   const RsKernel kernel = GetParam();
-  std::mt19937 rng(0x5EED17);
-  const auto field = makeField(0x11D, 8);
-  for (const auto& [n, k] : {std::pair{255, 223}, std::pair{64, 32}, std::pair{255, 239}, std::pair{40, 4}}) {
-    const auto encoder = codec::makeEncoder(field.get(), n, k, 2);
-    const auto decoder = codec::makeDecoder(field.get(), n, k, 2);
-    const Bytes sent =
-        codec::encode(encoder.get(), codec::randomSymbols(rng, static_cast<std::size_t>(k), 256), n);
-    const int32_t parityCount = n - k;
-    for (int32_t count = 1; count <= 17; ++count) {
-      for (int32_t errorCount = 0; errorCount <= count; ++errorCount) {
-        const int32_t erasureCount = count - errorCount;
-        if (2 * errorCount + erasureCount > parityCount + 2 || erasureCount > parityCount) continue;
-        for (bool repeated : {false, true}) {
-          std::vector<int32_t> positions = codec::randomPositions(rng, n, count);
-          Bytes received = sent;
-          codec::addErrors(rng, received, {positions.begin(), positions.begin() + errorCount}, 256);
-          std::vector<int32_t> erasures(positions.begin() + errorCount, positions.end());
-          codec::eraseSymbols(rng, received, erasures, 256);
-          if (repeated && erasures.size() >= 2) erasures.back() = erasures.front();
-          SCOPED_TRACE("n = " + std::to_string(n) + ", k = " + std::to_string(k) + ", " +
-                       std::to_string(errorCount) + " errors, " + std::to_string(erasureCount) + " erasures" +
-                       (repeated ? ", one repeated" : ""));
+  for (const DamageRecipe& recipe : kDamageRecipes) {
+    SCOPED_TRACE(recipe.what);
+    std::mt19937 rng(recipe.seed);
+    for (const CodeShape& shape : recipe.codes) {
+      const auto field = makeField(shape.polyBits, shape.m);
+      const uint32_t order = 1u << shape.m;
+      const auto encoder = codec::makeEncoder(field.get(), shape.n, shape.k, shape.root);
+      const auto decoder = codec::makeDecoder(field.get(), shape.n, shape.k, shape.root);
+      ASSERT_NE(decoder, nullptr);
+      const Bytes sent = codec::encode(
+          encoder.get(), codec::randomSymbols(rng, static_cast<std::size_t>(shape.k), order), shape.n);
+      for (const Damage& damage : recipe.damages(shape.n, shape.k)) {
+        for (int32_t trial = 0; trial < recipe.trials; ++trial) {
+          std::vector<int32_t> erasures;
+          const Bytes received = damaged(rng, sent, shape.n, shape.k, order, damage, erasures);
+          SCOPED_TRACE("n = " + std::to_string(shape.n) + ", k = " + std::to_string(shape.k) + ", " +
+                       describe(damage));
           expectSameDecoding(erasures, received, decoder.get(), kernel);
         }
       }

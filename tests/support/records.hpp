@@ -1,4 +1,5 @@
-// Owning blocks for records in tests: ask the size, allocate, initialise.
+// Owning blocks for records in the tests and the benchmark: ask the size,
+// allocate, initialise.
 #pragma once
 
 #include <cstdint>
@@ -68,4 +69,22 @@ inline std::vector<uint8_t> coeffsOf(PolyGF_8u* poly) {
   int32_t degree = 0;
   ruksPolyGFGetRef_8u(&slots, &degree, nullptr, poly);
   return std::vector<uint8_t>(slots, slots + degree + 1);
+}
+
+inline Owned<RSEncodeContext_8u> makeEncoder(const GFContext_8u* field, int32_t n, int32_t k, int32_t root) {
+  int32_t size = 0;
+  if (ruksRSEncodeGetSize_8u(n, k, &size) != StatusOk) return nullptr;
+  Owned<RSEncodeContext_8u> encoder(
+      static_cast<RSEncodeContext_8u*>(std::malloc(static_cast<std::size_t>(size))));
+  if (ruksRSEncodeInit_8u(n, k, field, root, encoder.get()) != StatusOk) return nullptr;
+  return encoder;
+}
+
+inline Owned<RSDecodeContext_8u> makeDecoder(const GFContext_8u* field, int32_t n, int32_t k, int32_t root) {
+  int32_t size = 0;
+  if (ruksRSDecodeGetSize_8u(n, k, &size) != StatusOk) return nullptr;
+  Owned<RSDecodeContext_8u> decoder(
+      static_cast<RSDecodeContext_8u*>(std::malloc(static_cast<std::size_t>(size))));
+  if (ruksRSDecodeInit_8u(n, k, field, root, decoder.get()) != StatusOk) return nullptr;
+  return decoder;
 }

@@ -1,13 +1,15 @@
-// What the fast kernels of each instruction set share: the per-call table
-// plan, the product rows of the decoding kernels, and the entry points the
-// dispatcher calls.
+// What the kernel families share: which of them the build compiles, the
+// per-call table plan of the parity kernels, the product rows of the
+// decoding kernels, and the one interface every family offers the
+// dispatcher. Each family declares its functions in its own header
+// (portable/portable.hpp, x86/avx2.hpp, x86/ssse3.hpp, arm/neon.hpp).
 #pragma once
 
 #include <cstdint>
 
 #include "frame/record.hpp"
-#include "rs/dispatch.hpp"
 #include "rs/kernels/quadratic.hpp"
+#include "rs/rs.hpp"
 
 // The build may limit which vector kernels it compiles (RUKOT_KERNELS in
 // the CMake project, which then defines RUKOT_KERNELS_CHOSEN and the sets it
@@ -63,39 +65,22 @@ inline constexpr int32_t rsRoundUp(int32_t value, int32_t width) {
   return (value + width - 1) / width * width;
 }
 
-void rsParityPortable(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
-                      const GFContext_8u* field, uint8_t* parity);
-// The same within a quarter of the tables' stack, for the decoders, which
-// hold much else besides; for parityCount <= kRsCompactMaxParity, whose
-// tables of one symbol fit.
+// The portable parity's compact form keeps within a quarter of the tables'
+// stack, for the decoders, which hold much else besides; for parityCount <=
+// kRsCompactMaxParity, whose tables of one symbol fit.
 inline constexpr int32_t kRsCompactTableBudget = kRsTableBudget / 4;
 inline constexpr int32_t kRsCompactMaxParity = 128;
 static_assert(rsTableBytes(1, rsRoundUp(kRsCompactMaxParity, 8)) <= kRsCompactTableBudget);
-void rsParityPortableCompact(const uint8_t* symbols, int32_t length, const uint8_t* generator,
-                             int32_t parityCount, const GFContext_8u* field, uint8_t* parity);
 
-// Parity from the message's values at the generator's roots, for codes
-// with at most kRsParityByValuesUpTo parity symbols: rsGeneratorRoots finds
-// the roots root * alpha^i of a generator as built, or returns false, and
-// rsParityFromValues takes values[i] = M(roots[i]) to the parity
-// rsParityOf gives.
+// The parity from the message's values at the generator's roots
+// (portable/parity_by_values.cpp) serves codes with up to this many parity
+// symbols.
 inline constexpr int32_t kRsParityByValuesUpTo = 4;
-bool rsGeneratorRoots(const uint8_t* generator, int32_t parityCount, const GFContext_8u* field,
-                      uint8_t* roots);
-void rsParityFromValues(const uint8_t* values, const uint8_t* roots, const uint8_t* generator,
-                        int32_t parityCount, const GFContext_8u* field, uint8_t* parity);
 
 // Codes with up to this many parity symbols keep the vector kernels'
 // polynomials in one register: their syndromes are read back byte by byte
 // and their Berlekamp-Massey iteration never goes through memory.
 inline constexpr int32_t kRsFewParity = 4;
-
-// The decoders in portable code, for decoders whose roots are as built;
-// each returns whether the word was accepted, as the plain decoders do.
-bool rsDecodeBMPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                        const RSDecoder& decoder);
-bool rsDecodeEEPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                        const RSDecoder& decoder);
 
 // Fields of at most 16 elements, whose words (n <= 15) fit one 16-byte
 // vector and whose tables fit one register each: every polynomial one
@@ -104,10 +89,6 @@ bool rsDecodeEEPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* 
 inline constexpr uint32_t kRsSmallFieldOrder = 16;
 #if defined(RUKOT_SSSE3_KERNELS) || defined(RUKOT_NEON_KERNELS)
 #define RUKOT_SMALL_FIELD_KERNELS 1
-bool rsDecodeBMSmallField(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                          const RSDecoder& decoder);
-bool rsDecodeEESmallField(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                          const RSDecoder& decoder);
 #endif
 
 // The decoding kernels take polynomials as ascending coefficients in
@@ -128,35 +109,20 @@ struct RsProductRows {
 const RsProductRows* rsBuiltInProductRows(const GFContext_8u* field);
 #endif
 
-#ifdef RUKOT_SSSE3_KERNELS
-void rsParitySsse3(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
-                   const GFContext_8u* field, uint8_t* parity);
-#endif
-
-#ifdef RUKOT_AVX2_KERNELS
-void rsParityAvx2(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
-                  const GFContext_8u* field, uint8_t* parity);
-#endif
-
-#ifdef RUKOT_NEON_KERNELS
-void rsParityNeon(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
-                  const GFContext_8u* field, uint8_t* parity);
-#endif
-
-// The decoding kernels of each vector width, one namespace per instruction
-// set.
-#ifdef RUKOT_AVX2_KERNELS
-namespace avx2 {
-#include "rs/kernels/vector_entries.hpp"
-}  // namespace avx2
-#endif
-#ifdef RUKOT_SSSE3_KERNELS
-namespace ssse3 {
-#include "rs/kernels/vector_entries.hpp"
-}  // namespace ssse3
-#endif
-#ifdef RUKOT_NEON_KERNELS
-namespace neon {
-#include "rs/kernels/vector_entries.hpp"
-}  // namespace neon
-#endif
+// Every kernel family offers the same functions, in a namespace of its own
+// (portable::, ssse3::, avx2::, neon::), which the dispatcher calls in one
+// switch per operation:
+//   parity(symbols, length, generator, parityCount, field, parity): the
+//     parity rsParityOf defines, for a generator as built;
+//   decode(algorithm, erasures, erasureCount, codeword, decoder): a decoder
+//     with the erasures in use, for decoders whose roots are as built;
+//     returns whether the word was accepted, as the plain decoders do, and
+//     never writes the scratch buffer;
+// and the vector families besides
+//   available(): whether this processor runs them,
+//   messageValues(symbols, length, roots, count, field, values): values[i]
+//     = M(roots[i]) for the message M and consecutive roots, by the vector
+//     syndromes,
+//   kSteps: their decoding steps one by one (vector/steps.hpp),
+// and the 16-byte sets decodeSmallField, decode's signature, for fields of
+// at most kRsSmallFieldOrder elements.

@@ -78,7 +78,8 @@ Vector interleaveHigh(Vector a, Vector b) {
     return vreinterpretq_u8_u64(vzip2q_u64(vreinterpretq_u64_u8(a), vreinterpretq_u64_u8(b)));
 }
 
-#include "rs/kernels/vector_ops.hpp"
+#define RUKOT_VECTOR_PRIMITIVES 1
+#include "rs/kernels/vector/ops-inl.hpp"
 
 }  // namespace neon
 

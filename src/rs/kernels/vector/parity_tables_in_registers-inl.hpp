@@ -1,9 +1,13 @@
 // The parity tables built with the register in vectors, for widths whose
 // shifts move bytes across a whole vector. Included by such a kernel file
-// after parity_loop.hpp, inside the same namespace and target region, once
+// after parity_loop-inl.hpp, inside the same namespace and target region, once
 // the file has also defined reversed(v), the vector's bytes in reverse
-// order, and firstByte(v). It defines the buildParityTables parity_loop.hpp
+// order, and firstByte(v). It defines the buildParityTables parity_loop-inl.hpp
 // declares.
+#ifndef RUKOT_VECTOR_PRIMITIVES
+#error \
+    "a vector body is included by an instruction set's kernel file, inside its namespace, after its *_ops.hpp"
+#endif
 #pragma once
 
 // The generator's low coefficients highest first: byte u of the register

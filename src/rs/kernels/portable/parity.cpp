@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "gf/field.hpp"
-#include "rs/kernels/kernels.hpp"
+#include "rs/kernels/portable/portable.hpp"
 
 namespace {
 
@@ -267,7 +267,7 @@ void nibbleParity(const uint8_t* symbols, int32_t length, const uint8_t* generat
 // loops fall against the cache lines does not move with the size of the
 // code linked before them: such a shift alone made the portable decoders'
 // clean RS(255,191) word, whose remainder this file takes, 14 % slower.
-[[gnu::aligned(64)]] void rsParityPortable(const uint8_t* symbols, int32_t length, const uint8_t* generator,
+[[gnu::aligned(64)]] void portable::parity(const uint8_t* symbols, int32_t length, const uint8_t* generator,
                                            int32_t parityCount, const GFContext_8u* field, uint8_t* parity) {
   if (fitsNibbles(field, parityCount)) {
     nibbleParity(symbols, length, generator, parityCount, field, parity);
@@ -276,7 +276,7 @@ void nibbleParity(const uint8_t* symbols, int32_t length, const uint8_t* generat
   parityWithin<kPortableTableBudget>(symbols, length, generator, parityCount, field, parity);
 }
 
-[[gnu::aligned(64)]] void rsParityPortableCompact(const uint8_t* symbols, int32_t length,
+[[gnu::aligned(64)]] void portable::parityCompact(const uint8_t* symbols, int32_t length,
                                                   const uint8_t* generator, int32_t parityCount,
                                                   const GFContext_8u* field, uint8_t* parity) {
   parityWithin<kRsCompactTableBudget>(symbols, length, generator, parityCount, field, parity);

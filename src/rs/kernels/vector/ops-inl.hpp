@@ -13,6 +13,10 @@
 //     indices[i] of that part of table, for indices below 16,
 //   highNibbles(v): every byte shifted right by 4.
 // No include guard: each instruction set's header takes its own copy.
+#ifndef RUKOT_VECTOR_PRIMITIVES
+#error \
+    "a vector body is included by an instruction set's kernel file, inside its namespace, after its *_ops.hpp"
+#endif
 
 inline constexpr int32_t kMaxStride = rsRoundUp(kRsMaxParity, kWidth);
 inline constexpr int32_t kMaxVectors = kMaxStride / kWidth;

@@ -6,90 +6,28 @@
 // is one vector too: the syndromes, both key equations, the root search and
 // the errata values over all positions at once. They follow the portable
 // decoders step by step, so the results are theirs, and the same checks
-// refuse the same words. One source serves both instruction sets: each
-// gives the few byte operations below, its lookup giving 0 for an index with
-// the top bit set.
-#include "rs/kernels/kernels.hpp"
-
-#if defined(RUKOT_SSSE3_KERNELS)
-#include "rs/kernels/ssse3.hpp"
-#elif defined(RUKOT_NEON_KERNELS)
-#include "rs/kernels/neon.hpp"
-#endif
-
-#ifdef RUKOT_SMALL_FIELD_KERNELS
-
-#include <algorithm>
-#include <bit>
-#include <cstring>
-
-#include "gf/field.hpp"
-
-#ifdef RUKOT_SSSE3_KERNELS
-RUKOT_TARGET_BEGIN("ssse3")
+// refuse the same words.
+//
+// One body serves every instruction set of 16-byte vectors. Its kernel
+// file (x86/ssse3_small_field.cpp, arm/neon_small_field.cpp) includes it
+// inside the set's namespace and target region, after <algorithm>, <bit>,
+// <cstring>, gf/field.hpp, the set's primitives (its *_ops.hpp, whose
+// lookup gives 0 for an index with the top bit set) and these, in its
+// anonymous namespace:
+//   namespace isa: the set's primitives,
+//   added(a, b), subtracted(a, b), smaller(a, b): bytewise sums,
+//     differences and unsigned minima,
+//   greater(a, b): 0xFF where a > b, for lanes below 128,
+//   fromHalves(low, high): byte j of low in lane j, of high in lane 8 + j,
+//   loadHalves(low, high): the 8 bytes at each in the same lanes,
+//   lanesSet(mask): the number of lanes set,
+//   laneSum(v): the XOR of all 16 lanes.
+// It defines decodeSmallField, which the set's family header declares.
+#ifndef RUKOT_SMALL_FIELD_PRIMITIVES
+#error "the small fields' decoders are included by an instruction set's kernel file, after its primitives"
 #endif
 
 namespace {
-
-#if defined(RUKOT_SSSE3_KERNELS)
-
-namespace isa = ssse3;
-
-isa::Vector added(isa::Vector a, isa::Vector b) { return _mm_add_epi8(a, b); }
-isa::Vector subtracted(isa::Vector a, isa::Vector b) { return _mm_sub_epi8(a, b); }
-isa::Vector smaller(isa::Vector a, isa::Vector b) { return _mm_min_epu8(a, b); }
-// 0xFF where a > b, for lanes below 128.
-isa::Vector greater(isa::Vector a, isa::Vector b) { return _mm_cmpgt_epi8(a, b); }
-// Byte j of low in lane j, byte j of high in lane 8 + j.
-isa::Vector fromHalves(uint64_t low, uint64_t high) {
-  return _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<int64_t>(low)),
-                            _mm_cvtsi64_si128(static_cast<int64_t>(high)));
-}
-// The 8 bytes at low in lanes 0 .. 7, the 8 at high in lanes 8 .. 15.
-isa::Vector loadHalves(const uint8_t* low, const uint8_t* high) {
-  return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const isa::Vector*>(low)),
-                            _mm_loadl_epi64(reinterpret_cast<const isa::Vector*>(high)));
-}
-// The number of lanes set in a mask, without a population count, which
-// SSSE3 processors need not have.
-int32_t lanesSet(isa::Vector mask) {
-  const isa::Vector sums = _mm_sad_epu8(_mm_and_si128(mask, _mm_set1_epi8(1)), _mm_setzero_si128());
-  return _mm_cvtsi128_si32(_mm_add_epi64(sums, _mm_srli_si128(sums, 8)));
-}
-// The XOR of all 16 lanes.
-uint8_t laneSum(isa::Vector v) {
-  v = _mm_xor_si128(v, _mm_srli_si128(v, 8));
-  v = _mm_xor_si128(v, _mm_srli_si128(v, 4));
-  v = _mm_xor_si128(v, _mm_srli_si128(v, 2));
-  v = _mm_xor_si128(v, _mm_srli_si128(v, 1));
-  return static_cast<uint8_t>(_mm_cvtsi128_si32(v));
-}
-
-#elif defined(RUKOT_NEON_KERNELS)
-
-namespace isa = neon;
-
-isa::Vector added(isa::Vector a, isa::Vector b) { return vaddq_u8(a, b); }
-isa::Vector subtracted(isa::Vector a, isa::Vector b) { return vsubq_u8(a, b); }
-isa::Vector smaller(isa::Vector a, isa::Vector b) { return vminq_u8(a, b); }
-isa::Vector greater(isa::Vector a, isa::Vector b) { return vcgtq_u8(a, b); }
-// vcreate_u8 takes lane 0 from the low byte.
-isa::Vector fromHalves(uint64_t low, uint64_t high) { return vcombine_u8(vcreate_u8(low), vcreate_u8(high)); }
-isa::Vector loadHalves(const uint8_t* low, const uint8_t* high) {
-  return vcombine_u8(vld1_u8(low), vld1_u8(high));
-}
-int32_t lanesSet(isa::Vector mask) { return vaddvq_u8(vshrq_n_u8(mask, 7)); }
-// The XOR of all 16 lanes: the halves folded, then the 8 bytes of the
-// 64-bit lane.
-uint8_t laneSum(isa::Vector v) {
-  uint64_t folded = vget_lane_u64(vreinterpret_u64_u8(veor_u8(vget_low_u8(v), vget_high_u8(v))), 0);
-  folded ^= folded >> 32;
-  folded ^= folded >> 16;
-  folded ^= folded >> 8;
-  return static_cast<uint8_t>(folded);
-}
-
-#endif
 
 using isa::equalBytes;
 using isa::lookup;
@@ -223,7 +161,10 @@ Vector shiftedUp(Vector p, int32_t shift) {
 // p(X^-1) in lane j, X = alpha^e with e = n - 1 - j, for p of the given
 // degree, coefficient i in lane i: each coefficient's logarithm taken
 // from its lane to all, plus i (-e).
-Vector valuesAtInverses(Vector p, int32_t degree, Vector negatedExponents, const SmallField& f) {
+// Inlined into the correction, as when the decoders were its one caller:
+// the root search step for the tests calls it too.
+[[gnu::always_inline]] inline Vector valuesAtInverses(Vector p, int32_t degree, Vector negatedExponents,
+                                                      const SmallField& f) {
   const Vector logs = logsOf(p, f);
   const Vector present = isNonZero(p);
   Vector exponents = zero();
@@ -422,32 +363,127 @@ void euclid(Vector t, int32_t erasureCount, const RSDecoder& decoder, const Smal
 
 }  // namespace
 
-bool rsDecodeBMSmallField(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                          const RSDecoder& decoder) {
+bool decodeSmallField(RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                      const RSDecoder& decoder) {
   const SmallField f = smallFieldOf(decoder);
   const Vector word = loadWord(codeword, decoder.codeLength);
   Vector s;
   if (wordIsClean(word, decoder, f, s)) return true;
   const Vector t = withErasures(s, erasures, erasureCount, decoder, f);
-  const Vector lambda = berlekampMassey(t, erasureCount, decoder, f);
-  return correctErrata(lambda, evaluatorOf(t, lambda, decoder, f), erasures, erasureCount, word, codeword,
-                       decoder, f);
-}
-
-bool rsDecodeEESmallField(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                          const RSDecoder& decoder) {
-  const SmallField f = smallFieldOf(decoder);
-  const Vector word = loadWord(codeword, decoder.codeLength);
-  Vector s;
-  if (wordIsClean(word, decoder, f, s)) return true;
   Vector lambda;
   Vector omega;
-  euclid(withErasures(s, erasures, erasureCount, decoder, f), erasureCount, decoder, f, lambda, omega);
+  if (algorithm == RsAlgorithm::BerlekampMassey) {
+    lambda = berlekampMassey(t, erasureCount, decoder, f);
+    omega = evaluatorOf(t, lambda, decoder, f);
+  } else {
+    euclid(t, erasureCount, decoder, f, lambda, omega);
+  }
   return correctErrata(lambda, omega, erasures, erasureCount, word, codeword, decoder, f);
 }
 
-#ifdef RUKOT_SSSE3_KERNELS
-RUKOT_TARGET_END()
-#endif
+// ---- The steps one by one ---------------------------------------------------
 
-#endif
+// The steps above behind the interface the tests check every family's
+// steps through, for fields of at most 16 elements, words of at most 15
+// symbols and polynomials of degree at most 15: bytes in and out, each
+// polynomial one vector of its first 16 coefficients. Each takes the steps
+// it calls inlined, so that the decoders remain their one other caller and
+// keep them inlined as well.
+namespace {
+
+// A decoder's view of a code whose parity count alone matters, first root
+// alpha^0.
+RSDecoder stepDecoder(const GFContext_8u* field, int32_t n, int32_t parityCount) {
+  static constexpr uint8_t kOne = 1;
+  return {field, n, n - parityCount, &kOne};
+}
+
+void storeLanes(Vector v, uint8_t* bytes, int32_t count) {
+  alignas(16) uint8_t all[kRsSmallFieldOrder];
+  isa::storeVector(all, v);
+  std::memcpy(bytes, all, static_cast<std::size_t>(count));
+}
+
+void noProductRows(const GFContext_8u*, RsProductRows&) {}
+
+[[gnu::flatten]] void syndromesStep(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t count,
+                                    const GFContext_8u* field, const RsProductRows&, uint8_t* out) {
+  const RSDecoder decoder = {field, n, n - count, roots};
+  Vector s;
+  wordIsClean(loadWord(word, n), decoder, smallFieldOf(decoder), s);
+  alignas(16) uint8_t all[kRsSmallFieldOrder];
+  isa::storeVector(all, s);
+  std::memcpy(out, all + 1, static_cast<std::size_t>(count));
+}
+
+[[gnu::flatten]] void erasureFactorsStep(uint8_t* poly, int32_t limit, const int32_t* erasures,
+                                         int32_t erasureCount, int32_t n, const GFContext_8u* field,
+                                         const RsProductRows&) {
+  const RSDecoder decoder = stepDecoder(field, n, limit);
+  storeLanes(withErasures(isa::loadVector(poly), erasures, erasureCount, decoder, smallFieldOf(decoder)),
+             poly, kRsSmallFieldOrder);
+}
+
+[[gnu::flatten]] void berlekampMasseyStep(const uint8_t* t, int32_t erasureCount, int32_t parityCount,
+                                          const GFContext_8u* field, const RsProductRows&, uint8_t* sigma,
+                                          uint8_t* omega) {
+  const RSDecoder decoder = stepDecoder(field, parityCount + 1, parityCount);
+  const SmallField f = smallFieldOf(decoder);
+  const Vector tVector = isa::loadVector(t);
+  const Vector lambda = berlekampMassey(tVector, erasureCount, decoder, f);
+  storeLanes(lambda, sigma, kRsSmallFieldOrder);
+  storeLanes(evaluatorOf(tVector, lambda, decoder, f), omega, kRsSmallFieldOrder);
+}
+
+// The threshold (erasureCount + parityCount) / 2 as the erasure count
+// that gives it.
+[[gnu::flatten]] void euclidStep(const uint8_t* t, int32_t parityCount, int32_t threshold,
+                                 const GFContext_8u* field, const RsProductRows&, uint8_t* lambda,
+                                 uint8_t* omega) {
+  const RSDecoder decoder = stepDecoder(field, parityCount + 1, parityCount);
+  Vector l;
+  Vector w;
+  euclid(isa::loadVector(t), 2 * threshold - parityCount, decoder, smallFieldOf(decoder), l, w);
+  storeLanes(l, lambda, kRsSmallFieldOrder);
+  storeLanes(w, omega, kRsSmallFieldOrder);
+}
+
+// The locator's roots X^-1 among the word's positions, as correctErrata
+// finds them: its zero lanes, highest exponent first.
+[[gnu::flatten]] int32_t rootSearchStep(const uint8_t* locator, int32_t degree, int32_t n,
+                                        const GFContext_8u* field, const RsProductRows&, uint8_t* positions) {
+  if (degree == 0) return 0;
+  const RSDecoder decoder = stepDecoder(field, n, 1);
+  const SmallField f = smallFieldOf(decoder);
+  const Vector negatedExponents = negatedLogs(exponentsOf(n), f);
+  const uint32_t roots = zeroBytes(
+      ~(isZero(valuesAtInverses(isa::loadVector(locator), degree, negatedExponents, f)) & lanesBelow(n)));
+  int32_t found = 0;
+  for (int32_t j = 0; j < n; ++j) {
+    if ((roots >> j & 1u) != 0) positions[found++] = static_cast<uint8_t>(n - 1 - j);
+  }
+  return found;
+}
+
+[[gnu::flatten]] int32_t degreeStep(const uint8_t* p, int32_t) { return degreeOf(isa::loadVector(p)); }
+
+// Horner's rule at 16 points a step, products lane by lane.
+[[gnu::flatten]] void valuesStep(const uint8_t* poly, int32_t degree, const uint8_t* points, int32_t count,
+                                 const GFContext_8u* field, uint8_t* values) {
+  const SmallField f = smallFieldOf(stepDecoder(field, 2, 1));
+  for (int32_t base = 0; base < count; base += kRsSmallFieldOrder) {
+    const int32_t here = std::min<int32_t>(kRsSmallFieldOrder, count - base);
+    alignas(16) uint8_t x[kRsSmallFieldOrder] = {};
+    std::memcpy(x, points + base, static_cast<std::size_t>(here));
+    const Vector at = isa::loadVector(x);
+    Vector v = splat(poly[degree]);
+    for (int32_t j = degree - 1; j >= 0; --j) v = productOf(v, at, f) ^ splat(poly[j]);
+    storeLanes(v, values + base, here);
+  }
+}
+
+}  // namespace
+
+const RsDecodeSteps kSmallFieldSteps = {&noProductRows,       &syndromesStep, &erasureFactorsStep,
+                                        &berlekampMasseyStep, &euclidStep,    &rootSearchStep,
+                                        &degreeStep,          &valuesStep};

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "rs/kernels/kernels.hpp"
-#include "rs/kernels/target.hpp"
+#include "rs/kernels/x86/target.hpp"
 
 #ifdef RUKOT_AVX2_KERNELS
 
@@ -86,7 +86,8 @@ Vector interleaveHigh(Vector a, Vector b) {
   if constexpr (kBits == 64) return _mm256_unpackhi_epi64(a, b);
 }
 
-#include "rs/kernels/vector_ops.hpp"
+#define RUKOT_VECTOR_PRIMITIVES 1
+#include "rs/kernels/vector/ops-inl.hpp"
 
 }  // namespace avx2
 

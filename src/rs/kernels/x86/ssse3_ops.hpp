@@ -3,7 +3,7 @@
 #pragma once
 
 #include "rs/kernels/kernels.hpp"
-#include "rs/kernels/target.hpp"
+#include "rs/kernels/x86/target.hpp"
 
 #ifdef RUKOT_SSSE3_KERNELS
 
@@ -73,7 +73,8 @@ Vector interleaveHigh(Vector a, Vector b) {
   if constexpr (kBits == 64) return _mm_unpackhi_epi64(a, b);
 }
 
-#include "rs/kernels/vector_ops.hpp"
+#define RUKOT_VECTOR_PRIMITIVES 1
+#include "rs/kernels/vector/ops-inl.hpp"
 
 }  // namespace ssse3
 

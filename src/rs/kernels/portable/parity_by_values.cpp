@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "gf/field.hpp"
-#include "rs/kernels/kernels.hpp"
-#include "rs/kernels/log_tables.hpp"
+#include "rs/kernels/portable/log_tables.hpp"
+#include "rs/kernels/portable/portable.hpp"
 
 bool rsGeneratorRoots(const uint8_t* generator, int32_t parityCount, const GFContext_8u* field,
                       uint8_t* roots) {

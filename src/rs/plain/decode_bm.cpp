@@ -10,7 +10,7 @@
 
 #include "gf/field.hpp"
 #include "poly/poly.hpp"
-#include "rs/dispatch.hpp"
+#include "rs/plain/plain.hpp"
 #include "rs/rs.hpp"
 
 namespace {
@@ -64,7 +64,7 @@ void rsEvaluator(const PolyView& s, const PolyView& lambda, int32_t parityCount,
 
 }  // namespace
 
-bool rsDecodeBMPlain(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+bool plain::decodeBM(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                      const RSDecoder& decoder, uint8_t* buffer) {
   const GFContext_8u* field = decoder.field;
   const int32_t n = decoder.codeLength;
@@ -137,25 +137,4 @@ void rsBerlekampMassey_8u(PolyView& lambda, PolyView& w, const PolyView& s, cons
     polyShiftLeft(b, 1, b);
   }
   rsEvaluator(s, lambda, parityCount, w);
-}
-
-extern "C" RUKOT_API int32_t ruksRSDecodeBM_8u(const int32_t* erasures, int32_t erasureCount,
-                                               uint8_t* codeword, const RSDecodeContext_8u* context,
-                                               uint8_t* buffer) {
-  const int32_t status = rsCheckDecodeArguments(erasures, erasureCount, codeword, context, buffer);
-  if (status != StatusOk) return status;
-  const int32_t inUse = rsErasuresInUse(erasures, erasureCount);
-#ifdef RUKOT_SMALL_STACK
-  // The plain routines alone, their working arrays in the buffer.
-  uint8_t* roots = rsSmallStackRoots(buffer, rsBMLayoutSize(context->codeLength, context->dataLength));
-  return rsDecodeBMPlain(erasures, inUse, codeword, rsDecoderWithRoots(context, roots), buffer)
-             ? StatusOk
-             : StatusDecodeFailure;
-#else
-  std::array<uint8_t, kRsMaxParity> roots;
-  const RSDecoder decoder = rsDecoderWithRoots(context, roots.data());
-  return rsDecodeBMOn(rsDecoderKernel(decoder), erasures, inUse, codeword, decoder, buffer)
-             ? StatusOk
-             : StatusDecodeFailure;
-#endif
 }

@@ -13,7 +13,7 @@
 
 #include "gf/field.hpp"
 #include "poly/poly.hpp"
-#include "rs/dispatch.hpp"
+#include "rs/plain/plain.hpp"
 #include "rs/rs.hpp"
 
 namespace {
@@ -42,7 +42,7 @@ void rsAppendErasures(uint8_t* positions, const int32_t* erasures, int32_t erasu
 
 }  // namespace
 
-bool rsDecodeEEPlain(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+bool plain::decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                      const RSDecoder& decoder, uint8_t* buffer) {
   const GFContext_8u* field = decoder.field;
   const int32_t n = decoder.codeLength;
@@ -131,25 +131,4 @@ void rsEuclidIn_8u(PolyView& lambda, PolyView& omega, PolyView& t, PolyView& m, 
   }
   polyCopyNormalised(*divisor, omega);
   polyCopyNormalised(tCurrent, lambda);
-}
-
-extern "C" RUKOT_API int32_t ruksRSDecodeEE_8u(const int32_t* erasures, int32_t erasureCount,
-                                               uint8_t* codeword, const RSDecodeContext_8u* context,
-                                               uint8_t* buffer) {
-  const int32_t status = rsCheckDecodeArguments(erasures, erasureCount, codeword, context, buffer);
-  if (status != StatusOk) return status;
-  const int32_t inUse = rsErasuresInUse(erasures, erasureCount);
-#ifdef RUKOT_SMALL_STACK
-  // The plain routines alone, their working arrays in the buffer.
-  uint8_t* roots = rsSmallStackRoots(buffer, rsEELayoutSize(context->codeLength, context->dataLength));
-  return rsDecodeEEPlain(erasures, inUse, codeword, rsDecoderWithRoots(context, roots), buffer)
-             ? StatusOk
-             : StatusDecodeFailure;
-#else
-  std::array<uint8_t, kRsMaxParity> roots;
-  const RSDecoder decoder = rsDecoderWithRoots(context, roots.data());
-  return rsDecodeEEOn(rsDecoderKernel(decoder), erasures, inUse, codeword, decoder, buffer)
-             ? StatusOk
-             : StatusDecodeFailure;
-#endif
 }

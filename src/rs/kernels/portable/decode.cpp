@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "gf/field.hpp"
-#include "rs/kernels/kernels.hpp"
+#include "rs/kernels/portable/portable.hpp"
 
 namespace {
 
@@ -133,7 +133,9 @@ uint8_t mulByLog(const LogField& f, uint8_t a, uint32_t logB) { return f.exp[f.l
 uint8_t mul(const LogField& f, uint8_t a, uint8_t b) { return f.exp[f.log[a] + f.log[b]]; }
 
 // The degree of p[0 .. top], 0 for the zero polynomial.
-int32_t degreeOf(const uint8_t* p, int32_t top) {
+// Inlined into the decoders, as when they were its one caller: the step
+// table the tests read calls it too.
+[[gnu::always_inline]] inline int32_t degreeOf(const uint8_t* p, int32_t top) {
   while (top > 0 && p[top] == 0) --top;
   return top;
 }
@@ -154,8 +156,12 @@ uint8_t valueAt(const LogField& f, const uint8_t* p, int32_t degree, uint32_t lo
 // chains of lookups overlap; a group's roots past count are taken too, and
 // their sums dropped. A step takes three lookups and no reduction, where a
 // sum of powers would reduce every exponent as well.
-void syndromesOf(const uint8_t* word, int32_t length, uint32_t b, int32_t count, const LogField& f,
-                 uint8_t* s) {
+// On a 64-byte boundary, as the parity entries are, so that the clean-word
+// test after it keeps its place against the cache lines: a shift of the
+// code linked before, the machine code unchanged, made the clean RS(255,191)
+// and RS(64,32) words 7 to 14 % slower.
+[[gnu::aligned(64)]] void syndromesOf(const uint8_t* word, int32_t length, uint32_t b, int32_t count,
+                                      const LogField& f, uint8_t* s) {
   constexpr int32_t kGroup = 4;
   const uint32_t groupOrder = f.groupOrder;
   const uint32_t one = groupOrder > 1 ? 1 : 0;
@@ -288,7 +294,7 @@ bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, LogField& f,
     uint8_t g[kRsMaxParity + 1];
     uint8_t remainder[kRsMaxParity];
     generatorOf(b, parityCount, f, g);
-    rsParityPortableCompact(codeword, k, g, parityCount, decoder.field, remainder);
+    portable::parityCompact(codeword, k, g, parityCount, decoder.field, remainder);
     for (int32_t u = 0; u < parityCount; ++u) remainder[u] ^= codeword[k + u];
     // The remainder, of degree below n - k, has the syndromes as its values
     // at the n - k distinct roots: it is 0 exactly when they all are, so a
@@ -323,8 +329,10 @@ int32_t mulErasureFactors(uint8_t* p, int32_t degree, int32_t limit, const int32
 // Berlekamp-Massey on T from the error locator 1, counting the erasures'
 // share of the length as the plain iteration does from Gamma; t holds
 // T_0 .. T_(n-k), lambda receives the error locator.
-void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount, const LogField& f,
-                     uint8_t* lambda) {
+// Inlined into the decoders, as when they were its one caller: the step
+// table the tests read calls it too.
+[[gnu::always_inline]] inline void berlekampMassey(const uint8_t* t, int32_t erasureCount,
+                                                   int32_t parityCount, const LogField& f, uint8_t* lambda) {
   // The correction polynomial is b x^shift; b is kept unshifted, so that no
   // step moves it. A lengthening step scales lambda into next before
   // changing it, and next becomes b: no copy is taken.
@@ -367,8 +375,11 @@ void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount
 // Sugiyama's algorithm on x^(n-k+1) and T (of degree tDegree), dividing
 // until the remainder's degree is at most threshold: lambda = t_i and omega
 // = r_i with t_i T = r_i mod x^(n-k+1), as the plain step finds them.
-void euclid(const uint8_t* t, int32_t tDegree, int32_t parityCount, int32_t threshold, const LogField& f,
-            uint8_t* lambda, uint8_t* omega) {
+// Inlined into the decoders, as when they were its one caller: the step
+// table the tests read calls it too.
+[[gnu::always_inline]] inline void euclid(const uint8_t* t, int32_t tDegree, int32_t parityCount,
+                                          int32_t threshold, const LogField& f, uint8_t* lambda,
+                                          uint8_t* omega) {
   const std::size_t used = usedSlots(parityCount);
   uint8_t first[kSlots];
   uint8_t second[kSlots];
@@ -599,8 +610,13 @@ bool correctErrata(uint8_t* errorLocator, const uint8_t* omega, const int32_t* e
 
 }  // namespace
 
-bool rsDecodeBMPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                        const RSDecoder& decoder) {
+namespace {
+
+// Each algorithm keeps a decoder of its own under the one decode: merged
+// into one routine, the errors-only cells of the benchmark ran up to a
+// tenth slower, the compiler inlining and laying out the larger routine
+// otherwise.
+bool decodeBM(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder) {
   const int32_t parityCount = rsParityCount(decoder);
   LogField f;
   uint8_t t[kSlots];
@@ -614,8 +630,7 @@ bool rsDecodeBMPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* 
   return correctErrata(lambda, omega, erasures, erasureCount, codeword, decoder, b, f);
 }
 
-bool rsDecodeEEPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                        const RSDecoder& decoder) {
+bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder) {
   const int32_t parityCount = rsParityCount(decoder);
   LogField f;
   uint8_t t[kSlots];
@@ -627,3 +642,68 @@ bool rsDecodeEEPortable(const int32_t* erasures, int32_t erasureCount, uint8_t* 
   euclid(t, degreeOf(t, parityCount), parityCount, (erasureCount + parityCount) / 2, f, lambda, omega);
   return correctErrata(lambda, omega, erasures, erasureCount, codeword, decoder, b, f);
 }
+
+}  // namespace
+
+bool portable::decode(RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                      const RSDecoder& decoder) {
+  return algorithm == RsAlgorithm::BerlekampMassey ? decodeBM(erasures, erasureCount, codeword, decoder)
+                                                   : decodeEE(erasures, erasureCount, codeword, decoder);
+}
+
+// ---- The steps one by one ---------------------------------------------------
+
+// The portable steps behind the interface the tests check every family's
+// steps through, each building its logarithm tables as a decoder does.
+namespace {
+
+LogField logFieldOf(const GFContext_8u* field) {
+  LogField f;
+  buildLogField(field, f);
+  return f;
+}
+
+// The portable steps take no product rows.
+void noProductRows(const GFContext_8u*, RsProductRows&) {}
+
+void syndromesStep(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t count,
+                   const GFContext_8u* field, const RsProductRows&, uint8_t* out) {
+  const LogField f = logFieldOf(field);
+  uint8_t s[kSlots] = {};
+  syndromesOf(word, n, f.log[roots[0]], count, f, s);
+  std::memcpy(out, s + 1, static_cast<std::size_t>(count));
+}
+
+void erasureFactorsStep(uint8_t* poly, int32_t limit, const int32_t* erasures, int32_t erasureCount,
+                        int32_t n, const GFContext_8u* field, const RsProductRows&) {
+  mulErasureFactors(poly, limit, limit, erasures, erasureCount, n, logFieldOf(field));
+}
+
+void berlekampMasseyStep(const uint8_t* t, int32_t erasureCount, int32_t parityCount,
+                         const GFContext_8u* field, const RsProductRows&, uint8_t* sigma, uint8_t* omega) {
+  const LogField f = logFieldOf(field);
+  berlekampMassey(t, erasureCount, parityCount, f, sigma);
+  evaluatorOf(t, sigma, degreeOf(sigma, parityCount + 1), parityCount, f, omega);
+}
+
+void euclidStep(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFContext_8u* field,
+                const RsProductRows&, uint8_t* lambda, uint8_t* omega) {
+  euclid(t, degreeOf(t, parityCount), parityCount, threshold, logFieldOf(field), lambda, omega);
+}
+
+int32_t rootSearchStep(const uint8_t* locator, int32_t degree, int32_t n, const GFContext_8u* field,
+                       const RsProductRows&, uint8_t* positions) {
+  return rootSearch(locator, degree, n, logFieldOf(field), positions);
+}
+
+void valuesStep(const uint8_t* poly, int32_t degree, const uint8_t* points, int32_t count,
+                const GFContext_8u* field, uint8_t* values) {
+  const LogField f = logFieldOf(field);
+  for (int32_t j = 0; j < count; ++j) values[j] = valueAt(f, poly, degree, f.log[points[j]]);
+}
+
+}  // namespace
+
+const RsDecodeSteps portable::kSteps = {
+    &noProductRows, &syndromesStep,  &erasureFactorsStep, &berlekampMasseyStep,
+    &euclidStep,    &rootSearchStep, &degreeOf,           &valuesStep};

@@ -10,6 +10,10 @@
 // and <cstring>. The file then defines buildParityTables, declared here, and
 // calls parityOnVectors from its entry point, so every function is compiled
 // for the file's instruction set.
+#ifndef RUKOT_VECTOR_PRIMITIVES
+#error \
+    "a vector body is included by an instruction set's kernel file, inside its namespace, after its *_ops.hpp"
+#endif
 #pragma once
 
 // ---- Parity ------------------------------------------------------------

@@ -2,17 +2,22 @@
 // function here is compiled for AVX2 and runs only when the processor
 // reports it; the headers come first so that none of their inline code
 // takes the wider instruction set.
-#include "rs/kernels/avx2.hpp"
+#include "rs/kernels/x86/avx2.hpp"
+#include "rs/kernels/x86/avx2_ops.hpp"
 
 #ifdef RUKOT_AVX2_KERNELS
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "gf/field.hpp"
 
 RUKOT_TARGET_BEGIN(RUKOT_AVX2_FEATURES)
 
 namespace avx2 {
 
-#include "rs/kernels/vector_decode.hpp"
+#include "rs/kernels/vector/decode-inl.hpp"
 
 }  // namespace avx2
 
