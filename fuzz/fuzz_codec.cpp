@@ -115,11 +115,28 @@ bool buildRecord(Bytes& block, int32_t n, int32_t k, int32_t root, const GFConte
   return status == StatusOk;
 }
 
+// The scratch sizes the buffer queries report. The small-stack build keeps
+// the decoders' larger working arrays in the scratch buffer, which it then
+// asks to be larger.
+#ifdef RUKOT_SMALL_STACK
+constexpr bool kSmallStack = true;
+#else
+constexpr bool kSmallStack = false;
+#endif
+
+int32_t encodeScratch(const Code& c) { return 2 * c.n - c.k; }
+int32_t decodeBMScratch(const Code& c) {
+  return 4 * c.n - 3 * c.k + 3 + (kSmallStack ? 2 * (c.n - c.k) + 1 : 0);
+}
+int32_t decodeEEScratch(const Code& c) {
+  return 6 * c.n - 5 * c.k + 5 + (kSmallStack ? 5 * (c.n - c.k) + 4 : 0);
+}
+
 void checkBufferSizes(const Code& c) {
   int32_t size = -1;
-  FUZZ_REQUIRE(ruksRSEncodeGetBufferSize_8u(c.encoder, &size) == StatusOk && size == 2 * c.n - c.k);
-  FUZZ_REQUIRE(ruksRSDecodeBMGetBufferSize_8u(c.decoder, &size) == StatusOk && size == 4 * c.n - 3 * c.k + 3);
-  FUZZ_REQUIRE(ruksRSDecodeEEGetBufferSize_8u(c.decoder, &size) == StatusOk && size == 6 * c.n - 5 * c.k + 5);
+  FUZZ_REQUIRE(ruksRSEncodeGetBufferSize_8u(c.encoder, &size) == StatusOk && size == encodeScratch(c));
+  FUZZ_REQUIRE(ruksRSDecodeBMGetBufferSize_8u(c.decoder, &size) == StatusOk && size == decodeBMScratch(c));
+  FUZZ_REQUIRE(ruksRSDecodeEEGetBufferSize_8u(c.decoder, &size) == StatusOk && size == decodeEEScratch(c));
 }
 
 // ------------------------------------------------------------ encoding
@@ -138,7 +155,7 @@ enum EncodeLayout {
 int32_t encode(const Code& c, const Bytes& message, EncodeLayout layout, Bytes& codeword) {
   const std::size_t n = static_cast<std::size_t>(c.n);
   const std::size_t k = static_cast<std::size_t>(c.k);
-  Bytes buffer(static_cast<std::size_t>(2 * c.n - c.k), kCanary);
+  Bytes buffer(static_cast<std::size_t>(encodeScratch(c)), kCanary);
   Bytes word(n, kCanary);
   Bytes messageArray = message;
   const uint8_t* messageArgument = messageArray.data();
@@ -250,7 +267,7 @@ int32_t decode(Decoder which, const int32_t* erasures, int32_t count, uint8_t* c
 // give the same verdict and the same word, in the same memory layout.
 void checkKernelsAgree(const Code& c, Decoder which, bool shared, const ErasureList& list,
                        const Bytes& received, int32_t status, const Bytes& result) {
-  const int32_t size = which == kBerlekampMassey ? 4 * c.n - 3 * c.k + 3 : 6 * c.n - 5 * c.k + 5;
+  const int32_t size = which == kBerlekampMassey ? decodeBMScratch(c) : decodeEEScratch(c);
   for (RsKernel kernel : kernels::available()) {
     const kernels::Forced forced(kernel);
     Bytes word = received;
@@ -268,7 +285,7 @@ void checkKernelsAgree(const Code& c, Decoder which, bool shared, const ErasureL
 void checkDecode(const Code& c, Decoder which, bool shared, const ErasureList& list, const Bytes& sent,
                  const Bytes& received) {
   const std::size_t n = static_cast<std::size_t>(c.n);
-  const int32_t size = which == kBerlekampMassey ? 4 * c.n - 3 * c.k + 3 : 6 * c.n - 5 * c.k + 5;
+  const int32_t size = which == kBerlekampMassey ? decodeBMScratch(c) : decodeEEScratch(c);
   Bytes buffer(static_cast<std::size_t>(size), kCanary);
   Bytes word = received;
   uint8_t* codeword = word.data();
@@ -423,9 +440,9 @@ void checkDamagedRecord(Input& in, Bytes& fieldBlock, Bytes& encoderBlock, Bytes
     const kernels::Forced forced(kernel);
     for (int32_t call = 0; call < 3; ++call) {
       Bytes word = symbols;
-      Bytes buffer = call == 0   ? scratch(ruksRSEncodeGetBufferSize_8u, c.encoder, 2 * c.n - c.k)
-                     : call == 1 ? scratch(ruksRSDecodeBMGetBufferSize_8u, c.decoder, 4 * c.n - 3 * c.k + 3)
-                                 : scratch(ruksRSDecodeEEGetBufferSize_8u, c.decoder, 6 * c.n - 5 * c.k + 5);
+      Bytes buffer = call == 0   ? scratch(ruksRSEncodeGetBufferSize_8u, c.encoder, encodeScratch(c))
+                     : call == 1 ? scratch(ruksRSDecodeBMGetBufferSize_8u, c.decoder, decodeBMScratch(c))
+                                 : scratch(ruksRSDecodeEEGetBufferSize_8u, c.decoder, decodeEEScratch(c));
       const Bytes bufferBefore = buffer;
       const int32_t status =
           call == 0   ? ruksRSEncode_8u(symbols.data(), word.data(), c.encoder, buffer.data())
