@@ -1,0 +1,339 @@
+// The GFNI kernels, written once over a set of 64-byte operations: the
+// file that includes this defines, inside its own namespace, Ops (the
+// operations: the instructions, or the model of them), the fallbacks
+// parityElsewhere, decodeBMElsewhere, decodeEEElsewhere, finishBM and
+// finishEE, and includes <algorithm> and
+// <cstring>. No include guard: each instantiating file takes its own copy.
+//
+// Multiplying by a constant is a linear map of the bits, so one affine
+// instruction multiplies every byte of an 8-byte word by that word's
+// constant, in any field of 2^m elements. Products of two variables take
+// the byte-product instruction, whose field every field of 256 elements is
+// isomorphic to: values are mapped into it once, worked on, and mapped back.
+
+namespace {
+
+using Vector = Ops::Vector;
+
+constexpr int32_t kLanes = 64;
+
+// Lane index tables, each read as one vector.
+struct LaneTable {
+  alignas(64) uint8_t bytes[kLanes];
+};
+
+template <typename Index>
+constexpr LaneTable laneTable(Index index) {
+  LaneTable table{};
+  for (int32_t l = 0; l < kLanes; ++l) table.bytes[l] = static_cast<uint8_t>(index(l) & 63);
+  return table;
+}
+
+// Byte l: l mod 8, the byte within its word.
+constexpr LaneTable kByteInWord = laneTable([](int32_t l) { return l % 8; });
+// Word a, byte b: word 7 - b's byte a, which transposes 8 x 8 bytes and
+// reverses the order of the words.
+constexpr LaneTable kTranspose = laneTable([](int32_t l) { return 8 * (7 - l % 8) + l / 8; });
+// Byte q: the last byte of word q.
+constexpr LaneTable kLastOfWord = laneTable([](int32_t l) { return 8 * l + 7; });
+// The lane above.
+constexpr LaneTable kNextLane = laneTable([](int32_t l) { return l + 1; });
+constexpr LaneTable kHalfAbove = laneTable([](int32_t l) { return l + 32; });
+constexpr LaneTable kQuarterAbove = laneTable([](int32_t l) { return l + 16; });
+// Lane l: G - 1 - l once G is added, which reverses G coefficients.
+constexpr LaneTable kReversedFrom = laneTable([](int32_t l) { return -1 - l; });
+// Which of the parts of a vector of 16, 32 or 64 lanes lane l is in.
+constexpr LaneTable kPartOf16 = laneTable([](int32_t l) { return l / 16; });
+constexpr LaneTable kPartOf32 = laneTable([](int32_t l) { return l / 32; });
+constexpr LaneTable kPartOf64 = laneTable([](int32_t) { return 0; });
+
+Vector loadLanes(const LaneTable& table) { return Ops::load(table.bytes); }
+
+// ---- Matrices of constants --------------------------------------------------
+
+// What every matrix of a field is built from: word j of basis is the matrix
+// of multiplication by x^j, zero from m on, and square that of squaring.
+struct FieldMatrices {
+  Vector basis;
+  Vector square;
+};
+
+FieldMatrices fieldMatricesOf(const GFContext_8u* field) {
+  const int32_t m = field->degree;
+  // x^s for s <= 2m - 2 by the tables, through x's logarithm; GF(2) has
+  // only x^0. Every index is reduced into the tables.
+  uint8_t powers[15] = {1};
+  if (m >= 2) {
+    const uint32_t groupOrder = field->order - 1;
+    const uint32_t logX = gfLogTable(field)[2] % groupOrder;
+    uint32_t e = 0;
+    for (int32_t s = 0; s <= 2 * m - 2; ++s) {
+      powers[s] = gfExpTable(field)[e];
+      e += logX;
+      if (e >= groupOrder) e -= groupOrder;
+    }
+  }
+  // Word a, byte b: x^a x^(7-b), the image of 1 << (7 - b) under
+  // multiplication by x^a.
+  alignas(64) uint8_t products[kLanes] = {};
+  for (int32_t a = 0; a < m; ++a) {
+    for (int32_t b = 8 - m; b < 8; ++b) products[8 * a + b] = powers[a + 7 - b];
+  }
+  uint8_t squares[8] = {};
+  for (int32_t j = 0; j < m; ++j) squares[j] = powers[2 * j];
+  return {Ops::affine(Ops::splatQword(gfni::kReversedOneHot), Ops::load(products)),
+          Ops::splatQword(gfni::matrixOfColumns(squares))};
+}
+
+// Word a: the matrix of multiplication by constants' byte first + a.
+Vector matricesOf(Vector constants, int32_t first, const FieldMatrices& fm) {
+  const Vector picked = Ops::permute(
+      constants, Ops::addBytes(loadLanes(kByteInWord), Ops::splatByte(static_cast<uint32_t>(first))));
+  // Word j, byte a: constant a times x^j.
+  const Vector products = Ops::affine(picked, fm.basis);
+  return Ops::affine(Ops::splatQword(gfni::kReversedOneHot), Ops::permute(products, loadLanes(kTranspose)));
+}
+
+// ---- Syndromes --------------------------------------------------------------
+
+// The word in chunks of 8 symbols, the first padded with leading zeros.
+struct Chunks {
+  uint8_t head[8];
+  const uint8_t* rest;
+  int32_t count;
+};
+
+// Horner over chunks: byte t of word q accumulates the symbols at offset t
+// of every chunk, times r^8 per chunk, for the root r of word q. Chunks go
+// in pairs, the first of each times r^8 apart from the sums, so that the
+// chain from pair to pair is one product by r^16. Their sum weighted by
+// r^(7-t) is the syndrome: three steps fold neighbours by r, r^2 and r^4
+// into the word's last byte. Syndromes first .. first + here - 1 from
+// roots' lanes; returns whether they are all 0.
+template <int32_t kRegisters>
+bool syndromeGroup(const Chunks& word, Vector roots, int32_t here, const FieldMatrices& fm, uint8_t* out) {
+  const Vector r2 = Ops::affine(roots, fm.square);
+  const Vector r4 = Ops::affine(r2, fm.square);
+  const Vector r8 = Ops::affine(r4, fm.square);
+  const Vector r16 = Ops::affine(r8, fm.square);
+  Vector by8[kRegisters];
+  Vector by16[kRegisters];
+  Vector sums[kRegisters];
+  const Vector head = Ops::splatEightBytes(word.head);
+  for (int32_t k = 0; k < kRegisters; ++k) {
+    by8[k] = matricesOf(r8, 8 * k, fm);
+    by16[k] = matricesOf(r16, 8 * k, fm);
+    sums[k] = head;
+  }
+  const int32_t rest = word.count - 1;
+  const uint8_t* at = word.rest;
+  if (rest % 2 != 0) {
+    const Vector symbols = Ops::splatEightBytes(at);
+    for (int32_t k = 0; k < kRegisters; ++k) sums[k] = Ops::xorOf(Ops::affine(sums[k], by8[k]), symbols);
+    at += 8;
+  }
+  for (int32_t c = rest % 2; c < rest; c += 2, at += 16) {
+    const Vector earlier = Ops::splatEightBytes(at);
+    const Vector later = Ops::splatEightBytes(at + 8);
+    for (int32_t k = 0; k < kRegisters; ++k) {
+      const Vector pair = Ops::xorOf(Ops::affine(earlier, by8[k]), later);
+      sums[k] = Ops::xorOf(Ops::affine(sums[k], by16[k]), pair);
+    }
+  }
+  bool clean = true;
+  for (int32_t k = 0; k < kRegisters; ++k) {
+    Vector u = sums[k];
+    u = Ops::xorOf(Ops::template shiftUpInWords<1>(Ops::affine(u, matricesOf(roots, 8 * k, fm))), u);
+    u = Ops::xorOf(Ops::template shiftUpInWords<2>(Ops::affine(u, matricesOf(r2, 8 * k, fm))), u);
+    u = Ops::xorOf(Ops::template shiftUpInWords<4>(Ops::affine(u, matricesOf(r4, 8 * k, fm))), u);
+    const int32_t count = std::min(8, here - 8 * k);
+    const Vector s = Ops::keepFirst(Ops::permute(u, loadLanes(kLastOfWord)), count);
+    Ops::storeFirst(out + 8 * k, count, s);
+    clean = clean && Ops::isZero(s);
+  }
+  return clean;
+}
+
+using SyndromeGroup = bool (*)(const Chunks&, Vector, int32_t, const FieldMatrices&, uint8_t*);
+constexpr SyndromeGroup kSyndromeGroups[8] = {syndromeGroup<1>, syndromeGroup<2>, syndromeGroup<3>,
+                                              syndromeGroup<4>, syndromeGroup<5>, syndromeGroup<6>,
+                                              syndromeGroup<7>, syndromeGroup<8>};
+
+// out[i] = R(roots[i]) for i < count, R(x) = word[0] x^(n-1) + ... +
+// word[n-1]; whether all are 0.
+bool syndromesOf(const uint8_t* symbols, int32_t n, const uint8_t* roots, int32_t count,
+                 const GFContext_8u* field, uint8_t* out) {
+  const FieldMatrices fm = fieldMatricesOf(field);
+  Chunks word{{}, nullptr, (n + 7) / 8};
+  const int32_t first = n - 8 * (word.count - 1);
+  std::memcpy(word.head + 8 - first, symbols, static_cast<std::size_t>(first));
+  word.rest = symbols + first;
+  bool clean = true;
+  for (int32_t base = 0; base < count; base += kLanes) {
+    const int32_t here = std::min(kLanes, count - base);
+    const Vector points = Ops::loadFirst(roots + base, here);
+    clean = kSyndromeGroups[(here - 1) / 8](word, points, here, fm, out + base) && clean;
+  }
+  return clean;
+}
+
+// ---- Parity -----------------------------------------------------------------
+
+// The parity by blocks of G = parityCount symbols. The remainder R (lane u
+// the coefficient of x^(G-1-u)) takes a block B to (R + B) x^G mod g, a
+// linear map whose column j is x^(2G-1-j) mod g. Each column times its
+// symbol, the symbol spread over the column's lanes, is one byte product:
+// the products of a block are independent, only the blocks chain. Codes of
+// up to 16 or 32 parity symbols hold 4 or 2 columns per vector. Everything
+// is worked in the byte-product field.
+struct BlockMatrix {
+  alignas(64) uint8_t columns[kLanes * kLanes];
+  int32_t parityCount;
+  int32_t perVector;
+  int32_t vectors;
+  Vector parts;
+};
+
+// Column j = x^(2G-1-j) mod g from x^G mod g on, each x times the last.
+void buildBlockMatrix(const uint8_t* generator, int32_t parityCount, Vector toAes, BlockMatrix& matrix) {
+  const int32_t lanes = parityCount <= 16 ? 16 : parityCount <= 32 ? 32 : kLanes;
+  matrix.parityCount = parityCount;
+  matrix.perVector = kLanes / lanes;
+  matrix.vectors = (parityCount + matrix.perVector - 1) / matrix.perVector;
+  matrix.parts = loadLanes(lanes == 16 ? kPartOf16 : lanes == 32 ? kPartOf32 : kPartOf64);
+  std::memset(matrix.columns, 0, static_cast<std::size_t>(kLanes * matrix.vectors));
+  // Lane u: g's coefficient of x^(G-1-u), which is x^G mod g.
+  const Vector reversing =
+      Ops::addBytes(loadLanes(kReversedFrom), Ops::splatByte(static_cast<uint32_t>(parityCount)));
+  const Vector low = Ops::affine(
+      Ops::keepFirst(Ops::permute(Ops::loadFirst(generator, parityCount), reversing), parityCount), toAes);
+  Vector column = low;
+  for (int32_t s = 0;; ++s) {
+    const int32_t j = parityCount - 1 - s;
+    Ops::storeFirst(matrix.columns + kLanes * (j / matrix.perVector) + lanes * (j % matrix.perVector), lanes,
+                    column);
+    if (j == 0) break;
+    const Vector top = Ops::permute(column, Ops::zero());
+    column = Ops::xorOf(Ops::keepFirst(Ops::permute(column, loadLanes(kNextLane)), parityCount - 1),
+                        Ops::aesProducts(top, low));
+  }
+}
+
+Vector afterBlock(Vector remainder, Vector block, const BlockMatrix& matrix) {
+  const Vector w = Ops::xorOf(remainder, block);
+  const Vector advance = Ops::splatByte(static_cast<uint32_t>(matrix.perVector));
+  Vector picks = matrix.parts;
+  Vector even = Ops::zero();
+  Vector odd = Ops::zero();
+  int32_t t = 0;
+  for (; t + 1 < matrix.vectors; t += 2) {
+    even = Ops::xorOf(even, Ops::aesProducts(Ops::load(matrix.columns + kLanes * t), Ops::permute(w, picks)));
+    picks = Ops::addBytes(picks, advance);
+    odd = Ops::xorOf(odd,
+                     Ops::aesProducts(Ops::load(matrix.columns + kLanes * (t + 1)), Ops::permute(w, picks)));
+    picks = Ops::addBytes(picks, advance);
+  }
+  if (t < matrix.vectors) {
+    even = Ops::xorOf(even, Ops::aesProducts(Ops::load(matrix.columns + kLanes * t), Ops::permute(w, picks)));
+  }
+  Vector sum = Ops::xorOf(even, odd);
+  if (matrix.perVector >= 2) sum = Ops::xorOf(sum, Ops::permute(sum, loadLanes(kHalfAbove)));
+  if (matrix.perVector == 4) sum = Ops::xorOf(sum, Ops::permute(sum, loadLanes(kQuarterAbove)));
+  return Ops::keepFirst(sum, matrix.parityCount);
+}
+
+void parityByBlocks(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
+                    const gfni::AesMaps& maps, uint8_t* parity) {
+  const Vector toAes = Ops::splatQword(maps.toAes);
+  BlockMatrix matrix;
+  buildBlockMatrix(generator, parityCount, toAes, matrix);
+  Vector remainder = Ops::zero();
+  // Leading zeros make the first block whole.
+  const int32_t first = length % parityCount;
+  if (first > 0) {
+    alignas(64) uint8_t padded[kLanes] = {};
+    std::memcpy(padded + parityCount - first, symbols, static_cast<std::size_t>(first));
+    remainder = afterBlock(remainder, Ops::affine(Ops::load(padded), toAes), matrix);
+  }
+  for (int32_t at = first; at < length; at += parityCount) {
+    remainder = afterBlock(remainder, Ops::affine(Ops::loadFirst(symbols + at, parityCount), toAes), matrix);
+  }
+  Ops::storeFirst(parity, parityCount, Ops::affine(remainder, Ops::splatQword(maps.fromAes)));
+}
+
+// The maps of field into the byte-product field, or nullptr where it has
+// none: fewer than 256 elements, or a reducible polynomial.
+const gfni::AesMaps* aesMapsOf(const GFContext_8u* field) {
+  if (field->order != 256) return nullptr;
+  const gfni::AesMaps& maps = gfni::kAesMaps[field->polyBits & 0xFFu];
+  return maps.toAes == 0 ? nullptr : &maps;
+}
+
+}  // namespace
+
+// ---- Entry points -----------------------------------------------------------
+
+void parity(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
+            const GFContext_8u* field, uint8_t* parity) {
+  // One vector holds the remainder of up to 64 parity symbols. A message of
+  // one block would not repay the matrix.
+  const gfni::AesMaps* maps = aesMapsOf(field);
+  if (maps == nullptr || parityCount > kLanes || length < 2 * parityCount) {
+    return parityElsewhere(symbols, length, generator, parityCount, field, parity);
+  }
+  parityByBlocks(symbols, length, generator, parityCount, *maps, parity);
+}
+
+// The syndromes, zero above them in the polynomial's bytes, are what the
+// later steps start from; a clean word is accepted as it stands. Up to
+// kRsFewParity syndromes, one register of the other kernels is quicker
+// than the matrices' set-up.
+bool decodeBM(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder) {
+  if (rsParityCount(decoder) <= kRsFewParity)
+    return decodeBMElsewhere(erasures, erasureCount, codeword, decoder);
+  alignas(64) uint8_t s[kRsPolyBytes] = {1};
+  if (syndromesOf(codeword, decoder.codeLength, decoder.roots, rsParityCount(decoder), decoder.field,
+                  s + 1)) {
+    return true;
+  }
+  return finishBM(s, erasures, erasureCount, codeword, decoder);
+}
+
+bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder) {
+  if (rsParityCount(decoder) <= kRsFewParity)
+    return decodeEEElsewhere(erasures, erasureCount, codeword, decoder);
+  alignas(64) uint8_t s[kRsPolyBytes] = {1};
+  if (syndromesOf(codeword, decoder.codeLength, decoder.roots, rsParityCount(decoder), decoder.field,
+                  s + 1)) {
+    return true;
+  }
+  return finishEE(s, erasures, erasureCount, codeword, decoder);
+}
+
+#ifdef RUKOT_TESTING
+void primitiveResults(const uint8_t* a, const uint8_t* b, int32_t count, uint8_t* out) {
+  const Vector x = Ops::load(a);
+  const Vector y = Ops::load(b);
+  const Vector results[] = {Ops::affine(x, y),
+                            Ops::aesProducts(x, y),
+                            Ops::permute(x, y),
+                            Ops::addBytes(x, y),
+                            Ops::xorOf(x, y),
+                            Ops::keepFirst(x, count),
+                            Ops::loadFirst(a, count),
+                            Ops::splatEightBytes(a + count % 57),
+                            Ops::splatQword(0x0123456789ABCDEFu ^ b[0]),
+                            Ops::splatByte(a[1]),
+                            Ops::template shiftUpInWords<1>(x),
+                            Ops::template shiftUpInWords<2>(x),
+                            Ops::template shiftUpInWords<4>(x)};
+  uint8_t* at = out;
+  for (const Vector& v : results) {
+    Ops::storeFirst(at, kLanes, v);
+    at += kLanes;
+  }
+  // A short store leaves the bytes past it as they were.
+  Ops::storeFirst(at, count, y);
+  at[kLanes] = Ops::isZero(Ops::keepFirst(x, count)) ? 1 : 0;
+}
+#endif

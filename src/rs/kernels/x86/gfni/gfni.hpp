@@ -1,0 +1,21 @@
+// The GFNI kernel families' entry points, which kernels.hpp declares for
+// the dispatcher: gfni512 on AVX-512 with GFNI, and in the test build
+// gfnimodel, the same code on the software model of those instructions,
+// which every machine runs. No include guard: kernels.hpp takes one copy
+// per family, inside its namespace.
+
+// The parity rsParityOf computes.
+void parity(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
+            const GFContext_8u* field, uint8_t* parity);
+// The decoders, for decoders whose roots are as built; each returns
+// whether the word was accepted, as the plain decoders do.
+bool decodeBM(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder);
+bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder);
+
+#ifdef RUKOT_TESTING
+// The test of the model against the instructions: every operation the
+// kernels use, on the 64 bytes of a and b, into out (kPrimitiveResultBytes,
+// where the bytes a short store of count bytes leaves are set beforehand).
+inline constexpr int32_t kPrimitiveResultBytes = 14 * 64 + 1;
+void primitiveResults(const uint8_t* a, const uint8_t* b, int32_t count, uint8_t* out);
+#endif

@@ -1,0 +1,78 @@
+// The GFNI kernels on 64-byte AVX-512 vectors. Every function here is
+// compiled for AVX-512 with GFNI and runs only when the processor reports
+// them; the headers come first so that none of their inline code takes the
+// wider instruction set. A decoder's steps after the syndromes are the
+// AVX2 kernels'.
+#include "rs/kernels/x86/gfni/avx512.hpp"
+
+#ifdef RUKOT_GFNI_KERNELS
+
+#include <algorithm>
+#include <cstring>
+
+#include "gf/field.hpp"
+#include "rs/kernels/x86/gfni/field_maps.hpp"
+
+RUKOT_TARGET_BEGIN(RUKOT_GFNI512_FEATURES)
+
+namespace gfni512 {
+
+namespace {
+
+using Ops = gfni::Avx512Ops;
+
+// Fields without the byte-product map, remainders wider than a vector and
+// messages shorter than two blocks; decoders of few parity symbols.
+void parityElsewhere(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
+                     const GFContext_8u* field, uint8_t* parity) {
+  rsParityAvx2(symbols, length, generator, parityCount, field, parity);
+}
+
+bool decodeBMElsewhere(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                       const RSDecoder& decoder) {
+  return avx2::decodeBM(erasures, erasureCount, codeword, decoder);
+}
+
+bool decodeEEElsewhere(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                       const RSDecoder& decoder) {
+  return avx2::decodeEE(erasures, erasureCount, codeword, decoder);
+}
+
+bool finishBM(uint8_t* t, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+              const RSDecoder& decoder) {
+  const int32_t parityCount = rsParityCount(decoder);
+  RsProductRows built;
+  const RsProductRows& rows = avx2::productRowsOf(decoder.field, built);
+  if (erasureCount > 0) {
+    avx2::mulErasureFactors(t, parityCount, erasures, erasureCount, decoder.codeLength, decoder.field, rows);
+  }
+  alignas(32) uint8_t sigma[kRsPolyBytes];
+  alignas(32) uint8_t omega[kRsPolyBytes];
+  avx2::berlekampMassey(t, erasureCount, parityCount, decoder.field, rows, sigma, omega);
+  return avx2::correctErrataOf(sigma, omega, erasures, erasureCount, codeword, decoder, rows);
+}
+
+bool finishEE(uint8_t* t, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+              const RSDecoder& decoder) {
+  const int32_t parityCount = rsParityCount(decoder);
+  RsProductRows built;
+  const RsProductRows& rows = avx2::productRowsOf(decoder.field, built);
+  if (erasureCount > 0) {
+    avx2::mulErasureFactors(t, parityCount, erasures, erasureCount, decoder.codeLength, decoder.field, rows);
+  }
+  alignas(32) uint8_t sigma[kRsPolyBytes];
+  alignas(32) uint8_t omega[kRsPolyBytes];
+  const int32_t threshold = (erasureCount + parityCount) / 2;
+  avx2::euclid(t, parityCount, threshold, decoder.field, rows, sigma, omega);
+  return avx2::correctErrataOf(sigma, omega, erasures, erasureCount, codeword, decoder, rows);
+}
+
+}  // namespace
+
+#include "rs/kernels/x86/gfni/codec-inl.hpp"
+
+}  // namespace gfni512
+
+RUKOT_TARGET_END()
+
+#endif

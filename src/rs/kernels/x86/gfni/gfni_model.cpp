@@ -1,0 +1,53 @@
+// The GFNI kernels on the software model of their instructions, in the
+// test build only: the tests run them as one more kernel on every machine,
+// so that the kernels' logic meets the plain routines everywhere. What the
+// real family leaves to the AVX2 kernels, the model leaves to the portable
+// ones, which every machine has.
+#ifdef RUKOT_TESTING
+
+#include <algorithm>
+#include <cstring>
+
+#include "gf/field.hpp"
+#include "rs/kernels/kernels.hpp"
+#include "rs/kernels/x86/gfni/model.hpp"
+
+namespace gfnimodel {
+
+namespace {
+
+using Ops = gfni::ModelOps;
+
+void parityElsewhere(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
+                     const GFContext_8u* field, uint8_t* parity) {
+  rsParityPortable(symbols, length, generator, parityCount, field, parity);
+}
+
+bool decodeBMElsewhere(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                       const RSDecoder& decoder) {
+  return rsDecodeBMPortable(erasures, erasureCount, codeword, decoder);
+}
+
+bool decodeEEElsewhere(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                       const RSDecoder& decoder) {
+  return rsDecodeEEPortable(erasures, erasureCount, codeword, decoder);
+}
+
+// The syndromes are not handed on: the portable decoders start afresh.
+bool finishBM(const uint8_t*, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+              const RSDecoder& decoder) {
+  return decodeBMElsewhere(erasures, erasureCount, codeword, decoder);
+}
+
+bool finishEE(const uint8_t*, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+              const RSDecoder& decoder) {
+  return decodeEEElsewhere(erasures, erasureCount, codeword, decoder);
+}
+
+}  // namespace
+
+#include "rs/kernels/x86/gfni/codec-inl.hpp"
+
+}  // namespace gfnimodel
+
+#endif
