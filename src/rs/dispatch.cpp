@@ -90,7 +90,8 @@ bool rsIsSmallField(const RSDecoder& decoder) { return decoder.field->order <= k
 
 #ifdef RUKOT_SMALL_FIELD_KERNELS
 bool rsHasSmallFieldDecoders(RsKernel kernel) {
-  return kernel == RsKernel::Ssse3 || kernel == RsKernel::Avx2 || kernel == RsKernel::Neon;
+  return kernel == RsKernel::Ssse3 || kernel == RsKernel::Avx2 || kernel == RsKernel::Neon ||
+         kernel == RsKernel::Gfni512;
 }
 #endif
 
@@ -128,6 +129,17 @@ bool rsKernelAvailable(RsKernel kernel) {
 #ifdef RUKOT_SSSE3_KERNELS
   if (kernel == RsKernel::Ssse3) return __builtin_cpu_supports("ssse3");
 #endif
+#ifdef RUKOT_GFNI_KERNELS
+  // The decoders' later steps are the AVX2 kernels'.
+  if (kernel == RsKernel::Gfni512) {
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+           __builtin_cpu_supports("gfni") && rsKernelAvailable(RsKernel::Avx2);
+  }
+#endif
+#ifdef RUKOT_TESTING
+  if (kernel == RsKernel::GfniModel) return true;
+#endif
 #ifdef RUKOT_NEON_KERNELS
   // Every aarch64 processor has NEON.
   if (kernel == RsKernel::Neon) return true;
@@ -137,6 +149,7 @@ bool rsKernelAvailable(RsKernel kernel) {
 
 RsKernel rsWidestKernel() {
   if (rsKernelAvailable(RsKernel::Neon)) return RsKernel::Neon;
+  if (rsKernelAvailable(RsKernel::Gfni512)) return RsKernel::Gfni512;
   if (rsKernelAvailable(RsKernel::Avx2)) return RsKernel::Avx2;
   if (rsKernelAvailable(RsKernel::Ssse3)) return RsKernel::Ssse3;
   return RsKernel::Portable;
@@ -150,7 +163,7 @@ bool rsMessageValues([[maybe_unused]] const uint8_t* symbols, [[maybe_unused]] i
                      [[maybe_unused]] RsKernel kernel) {
   [[maybe_unused]] RsProductRows built;
 #ifdef RUKOT_AVX2_KERNELS
-  if (kernel == RsKernel::Avx2) {
+  if (kernel == RsKernel::Avx2 || kernel == RsKernel::Gfni512) {
     avx2::syndromes(symbols, length, roots, count, field, avx2::productRowsOf(field, built), values);
     return true;
   }
@@ -183,6 +196,14 @@ void rsParityOf(const uint8_t* symbols, int32_t length, const uint8_t* generator
       return rsParityFromValues(values, roots, generator, parityCount, field, parity);
     }
   }
+#ifdef RUKOT_GFNI_KERNELS
+  if (kernel == RsKernel::Gfni512)
+    return gfni512::parity(symbols, length, generator, parityCount, field, parity);
+#endif
+#ifdef RUKOT_TESTING
+  if (kernel == RsKernel::GfniModel)
+    return gfnimodel::parity(symbols, length, generator, parityCount, field, parity);
+#endif
 #ifdef RUKOT_AVX2_KERNELS
   if (kernel == RsKernel::Avx2) return rsParityAvx2(symbols, length, generator, parityCount, field, parity);
 #endif
@@ -222,6 +243,12 @@ bool rsDecodeBMOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount
       return rsDecodeBMSmallField(erasures, erasureCount, codeword, decoder);
     }
 #endif
+#ifdef RUKOT_GFNI_KERNELS
+    if (kernel == RsKernel::Gfni512) return gfni512::decodeBM(erasures, erasureCount, codeword, decoder);
+#endif
+#ifdef RUKOT_TESTING
+    if (kernel == RsKernel::GfniModel) return gfnimodel::decodeBM(erasures, erasureCount, codeword, decoder);
+#endif
 #ifdef RUKOT_AVX2_KERNELS
     if (kernel == RsKernel::Avx2) return avx2::decodeBM(erasures, erasureCount, codeword, decoder);
 #endif
@@ -243,6 +270,12 @@ bool rsDecodeEEOn(RsKernel kernel, const int32_t* erasures, int32_t erasureCount
     if (rsIsSmallField(decoder) && rsHasSmallFieldDecoders(kernel)) {
       return rsDecodeEESmallField(erasures, erasureCount, codeword, decoder);
     }
+#endif
+#ifdef RUKOT_GFNI_KERNELS
+    if (kernel == RsKernel::Gfni512) return gfni512::decodeEE(erasures, erasureCount, codeword, decoder);
+#endif
+#ifdef RUKOT_TESTING
+    if (kernel == RsKernel::GfniModel) return gfnimodel::decodeEE(erasures, erasureCount, codeword, decoder);
 #endif
 #ifdef RUKOT_AVX2_KERNELS
     if (kernel == RsKernel::Avx2) return avx2::decodeEE(erasures, erasureCount, codeword, decoder);

@@ -10,9 +10,12 @@
 #include "frame/record.hpp"
 #include "rs/rs.hpp"
 
-enum class RsKernel { Plain, Portable, Ssse3, Avx2, Neon };
-inline constexpr RsKernel kRsKernels[] = {RsKernel::Plain, RsKernel::Portable, RsKernel::Ssse3,
-                                          RsKernel::Avx2, RsKernel::Neon};
+// GfniModel: the GFNI kernels on a software model of their instructions,
+// available in the test build alone.
+enum class RsKernel { Plain, Portable, Ssse3, Avx2, Neon, Gfni512, GfniModel };
+inline constexpr RsKernel kRsKernels[] = {RsKernel::Plain,    RsKernel::Portable, RsKernel::Ssse3,
+                                          RsKernel::Avx2,     RsKernel::Neon,     RsKernel::Gfni512,
+                                          RsKernel::GfniModel};
 
 constexpr const char* rsKernelName(RsKernel kernel) {
   switch (kernel) {
@@ -26,6 +29,10 @@ constexpr const char* rsKernelName(RsKernel kernel) {
       return "AVX2";
     case RsKernel::Neon:
       return "NEON";
+    case RsKernel::Gfni512:
+      return "GFNI512";
+    case RsKernel::GfniModel:
+      return "GFNI512model";
   }
   return "unknown";
 }

@@ -74,7 +74,9 @@ VectorKernels kernelsOf(RsKernel kernel) {
 // The vector kernels this build has and this processor runs.
 std::vector<RsKernel> vectorKernels() {
   std::vector<RsKernel> found = kernels::fast();
-  std::erase(found, RsKernel::Portable);
+  // Those whose steps are not these entries: portable code, and the GFNI
+  // families, whose own steps the codec tests reach.
+  std::erase_if(found, [](RsKernel kernel) { return kernelsOf(kernel).productRows == nullptr; });
   return found;
 }
 

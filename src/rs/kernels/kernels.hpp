@@ -16,6 +16,7 @@
 #if defined(__x86_64__)
 #define RUKOT_SSSE3_KERNELS 1
 #define RUKOT_AVX2_KERNELS 1
+#define RUKOT_GFNI_KERNELS 1
 #elif defined(__aarch64__)
 #define RUKOT_NEON_KERNELS 1
 #endif
@@ -159,4 +160,14 @@ namespace ssse3 {
 namespace neon {
 #include "rs/kernels/vector_entries.hpp"
 }  // namespace neon
+#endif
+#ifdef RUKOT_GFNI_KERNELS
+namespace gfni512 {
+#include "rs/kernels/x86/gfni/gfni.hpp"
+}  // namespace gfni512
+#endif
+#ifdef RUKOT_TESTING
+namespace gfnimodel {
+#include "rs/kernels/x86/gfni/gfni.hpp"
+}  // namespace gfnimodel
 #endif

@@ -1566,6 +1566,11 @@ void valuesAt(const uint8_t* poly, int32_t degree, const uint8_t* points, int32_
   }
 }
 
+bool correctErrataOf(uint8_t* sigma, const uint8_t* omega, const int32_t* erasures, int32_t erasureCount,
+                     uint8_t* codeword, const RSDecoder& decoder, const RsProductRows& rows) {
+  return correctErrata(sigma, omega, erasures, erasureCount, codeword, decoder, rows);
+}
+
 bool decodeBM(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder) {
   const GFContext_8u* field = decoder.field;
   const int32_t parityCount = rsParityCount(decoder);
