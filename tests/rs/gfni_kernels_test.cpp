@@ -1,0 +1,191 @@
+// The GFNI kernels: the maps into the byte-product field against
+// bit-serial arithmetic, the software model against the instructions
+// where this processor has them, and both families against the plain
+// routines on every field of 256 elements through the exported functions.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "rs/codec_support.hpp"
+#include "rs/kernels/kernels.hpp"
+#include "rs/kernels/x86/gfni/field_maps.hpp"
+#include "support/gf2_reference.hpp"
+#include "support/kernels.hpp"
+
+namespace {
+
+using codec::Bytes;
+
+// The instruction's layout, written out: bit i of the image is the parity
+// of the source byte masked by byte 7 - i of the matrix.
+uint8_t throughMatrix(uint64_t matrix, uint8_t x) {
+  uint32_t image = 0;
+  for (int32_t i = 0; i < 8; ++i) {
+    uint32_t masked = static_cast<uint32_t>(matrix >> (8 * (7 - i))) & x;
+    uint32_t parity = 0;
+    for (; masked != 0; masked >>= 1) parity ^= masked & 1u;
+    image |= parity << i;
+  }
+  return static_cast<uint8_t>(image);
+}
+
+// x^8 + lowTerms has no factor of degree 1 to 4, by trial division.
+bool isIrreducible(uint32_t lowTerms) {
+  const uint64_t p = 0x100u | lowTerms;
+  for (uint64_t divisor = 2; divisor < 32; ++divisor) {
+    if (gf2ref::polyMod(p, divisor) == 0) return false;
+  }
+  return true;
+}
+
+// The maps exist exactly for the irreducible polynomials and carry every
+// product of the field onto the byte-product field's and back: all 256 x
+// 256 of them, for each of the 30 fields.
+TEST(GfniMaps, EveryFieldOf256ElementsMultipliesThroughTheByteProductField) {
+  for (uint32_t lowTerms = 0; lowTerms < 256; ++lowTerms) {
+    const gfni::AesMaps& maps = gfni::kAesMaps[lowTerms];
+    ASSERT_EQ(maps.toAes != 0, isIrreducible(lowTerms)) << "polynomial " << (0x100u | lowTerms);
+    if (maps.toAes == 0) continue;
+    const uint32_t polyBits = 0x100u | lowTerms;
+    for (uint32_t a = 0; a < 256; ++a) {
+      const uint8_t mappedA = throughMatrix(maps.toAes, static_cast<uint8_t>(a));
+      ASSERT_EQ(throughMatrix(maps.fromAes, mappedA), a) << "polynomial " << polyBits;
+      for (uint32_t b = 0; b < 256; ++b) {
+        const uint8_t mappedB = throughMatrix(maps.toAes, static_cast<uint8_t>(b));
+        const auto aesProduct = static_cast<uint8_t>(gf2ref::elementMul(mappedA, mappedB, 0x11B, 8));
+        ASSERT_EQ(throughMatrix(maps.fromAes, aesProduct), gf2ref::elementMul(a, b, polyBits, 8))
+            << "polynomial " << polyBits << ", " << a << " * " << b;
+      }
+    }
+  }
+  // The field of 0x11D meets the byte-product field with x at 0x03.
+  EXPECT_EQ(throughMatrix(gfni::kAesMaps[0x1D].toAes, 2), 3);
+}
+
+TEST(GfniMaps, MatricesAreTheInstructionsLayout) {
+  // Multiplication by x in 0x11B's field: the images of 1 << j.
+  const uint8_t columns[8] = {2, 4, 8, 16, 32, 64, 128, 0x1B};
+  const uint64_t matrix = gfni::matrixOfColumns(columns);
+  for (uint32_t v = 0; v < 256; ++v) {
+    EXPECT_EQ(throughMatrix(matrix, static_cast<uint8_t>(v)), gf2ref::elementMul(v, 2, 0x11B, 8));
+    EXPECT_EQ(gfni::affineByte(matrix, static_cast<uint8_t>(v)),
+              throughMatrix(matrix, static_cast<uint8_t>(v)));
+  }
+}
+
+#ifdef RUKOT_GFNI_KERNELS
+// Every operation of the kernels on random vectors, the index and matrix
+// operands included, and short loads and stores of every length: the model
+// gives the instructions' bytes exactly.
+TEST(GfniModel, MatchesTheInstructionsByteForByte) {
+  if (!rsKernelAvailable(RsKernel::Gfni512)) {
+    GTEST_SKIP() << "no AVX-512 with GFNI here: the GFNI kernels ran on the model only";
+  }
+  std::printf("GFNI512 ran natively here, and its model beside it\n");
+  std::mt19937 rng(0x6F21);
+  for (int32_t trial = 0; trial < 3000; ++trial) {
+    uint8_t a[64];
+    uint8_t b[64];
+    for (auto& byte : a) byte = static_cast<uint8_t>(rng());
+    for (auto& byte : b) byte = static_cast<uint8_t>(rng());
+    const int32_t count = trial % 65;
+    if (trial % 7 == 0) std::fill(a, a + count, 0);
+    Bytes native(gfni512::kPrimitiveResultBytes, 0x5A);
+    Bytes model(gfni512::kPrimitiveResultBytes, 0x5A);
+    gfni512::primitiveResults(a, b, count, native.data());
+    gfnimodel::primitiveResults(a, b, count, model.data());
+    ASSERT_EQ(model, native) << "trial " << trial << ", count " << count;
+  }
+}
+#else
+TEST(GfniModel, MatchesTheInstructionsByteForByte) {
+  GTEST_SKIP() << "this build has no GFNI kernels: they ran on the model only";
+}
+#endif
+
+// The GFNI families this build and processor run: the model always.
+std::vector<RsKernel> gfniKernels() {
+  std::vector<RsKernel> found = {RsKernel::GfniModel};
+  if (rsKernelAvailable(RsKernel::Gfni512)) found.push_back(RsKernel::Gfni512);
+  return found;
+}
+
+struct Outcome {
+  int32_t status;
+  Bytes word;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome decodeOn(RsKernel kernel, bool euclid, const std::vector<int32_t>& erasures, const Bytes& received,
+                 const RSDecodeContext_8u* decoder) {
+  const kernels::Forced forced(kernel);
+  Bytes word = received;
+  Bytes buffer(
+      static_cast<std::size_t>(euclid ? codec::eeBufferSize(decoder) : codec::bmBufferSize(decoder)));
+  const auto count = static_cast<int32_t>(erasures.size());
+  const int32_t* list = erasures.empty() ? nullptr : erasures.data();
+  const int32_t status = euclid ? ruksRSDecodeEE_8u(list, count, word.data(), decoder, buffer.data())
+                                : ruksRSDecodeBM_8u(list, count, word.data(), decoder, buffer.data());
+  return {status, word};
+}
+
+Bytes encodeOn(RsKernel kernel, const RSEncodeContext_8u* encoder, const Bytes& message, int32_t n) {
+  const kernels::Forced forced(kernel);
+  return codec::encode(encoder, message, n);
+}
+
+// Each of the 30 fields of 256 elements: codes whose parity fills a quarter,
+// half or whole vector or more than one, encoded and decoded on each GFNI
+// family as on the plain routines, with clean words, errors and erasures
+// within the capability and past it.
+TEST(GfniKernels, EveryFieldOf256ElementsCodesAsThePlainRoutines) {
+  struct Shape {
+    int32_t n;
+    int32_t k;
+  };
+  const Shape shapes[] = {{255, 223}, {64, 32}, {40, 28}, {255, 191}, {200, 60}, {120, 100}, {90, 75}};
+  std::mt19937 rng(0x30F1E1D5);
+  for (uint32_t lowTerms = 1; lowTerms < 256; lowTerms += 2) {
+    if (!isIrreducible(lowTerms)) continue;
+    const codec::FieldCase fieldCase{8, 0x100u | lowTerms};
+    const auto field = makeField(fieldCase.polyBits, 8);
+    ASSERT_NE(field, nullptr);
+    for (const Shape& shape : shapes) {
+      const auto root = static_cast<int32_t>(1 + rng() % 255);
+      const auto encoder = codec::makeEncoder(field.get(), shape.n, shape.k, root);
+      const auto decoder = codec::makeDecoder(field.get(), shape.n, shape.k, root);
+      ASSERT_NE(decoder, nullptr);
+      const Bytes message = codec::randomSymbols(rng, static_cast<std::size_t>(shape.k), 256);
+      const Bytes sent = encodeOn(RsKernel::Plain, encoder.get(), message, shape.n);
+      const int32_t parityCount = shape.n - shape.k;
+      for (RsKernel kernel : gfniKernels()) {
+        SCOPED_TRACE(kernels::nameOf(kernel) + ", polynomial " + std::to_string(fieldCase.polyBits) +
+                     ", RS(" + std::to_string(shape.n) + "," + std::to_string(shape.k) + ")");
+        EXPECT_EQ(encodeOn(kernel, encoder.get(), message, shape.n), sent);
+        for (int32_t round = 0; round < 6; ++round) {
+          const int32_t erasureCount = round == 0 ? 0 : static_cast<int32_t>(rng() % (parityCount + 1));
+          const int32_t reach = round < 4 ? (parityCount - erasureCount) / 2 : parityCount;
+          const int32_t errorCount =
+              round == 0 ? 0 : std::min(shape.n - erasureCount, static_cast<int32_t>(rng() % (reach + 1)));
+          const std::vector<int32_t> positions =
+              codec::randomPositions(rng, shape.n, errorCount + erasureCount);
+          Bytes received = sent;
+          codec::addErrors(rng, received, {positions.begin(), positions.begin() + errorCount}, 256);
+          const std::vector<int32_t> erasures(positions.begin() + errorCount, positions.end());
+          codec::eraseSymbols(rng, received, erasures, 256);
+          for (bool euclid : {false, true}) {
+            EXPECT_EQ(decodeOn(kernel, euclid, erasures, received, decoder.get()),
+                      decodeOn(RsKernel::Plain, euclid, erasures, received, decoder.get()))
+                << errorCount << " errors, " << erasures.size() << " erasures, "
+                << (euclid ? "Euclid" : "Berlekamp-Massey");
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
