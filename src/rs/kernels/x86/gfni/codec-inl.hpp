@@ -154,10 +154,30 @@ bool syndromeGroup(const Chunks& word, Vector roots, int32_t here, const FieldMa
   return clean;
 }
 
-using SyndromeGroup = bool (*)(const Chunks&, Vector, int32_t, const FieldMatrices&, uint8_t*);
-constexpr SyndromeGroup kSyndromeGroups[8] = {syndromeGroup<1>, syndromeGroup<2>, syndromeGroup<3>,
-                                              syndromeGroup<4>, syndromeGroup<5>, syndromeGroup<6>,
-                                              syndromeGroup<7>, syndromeGroup<8>};
+// The registers of here syndromes, 8 each; a switch rather than a table of
+// functions, whose calls the sanitizer build would check through a runtime
+// that C programs do not link.
+bool syndromesInRegisters(const Chunks& word, Vector roots, int32_t here, const FieldMatrices& fm,
+                          uint8_t* out) {
+  switch ((here + 7) / 8) {
+    case 1:
+      return syndromeGroup<1>(word, roots, here, fm, out);
+    case 2:
+      return syndromeGroup<2>(word, roots, here, fm, out);
+    case 3:
+      return syndromeGroup<3>(word, roots, here, fm, out);
+    case 4:
+      return syndromeGroup<4>(word, roots, here, fm, out);
+    case 5:
+      return syndromeGroup<5>(word, roots, here, fm, out);
+    case 6:
+      return syndromeGroup<6>(word, roots, here, fm, out);
+    case 7:
+      return syndromeGroup<7>(word, roots, here, fm, out);
+    default:
+      return syndromeGroup<8>(word, roots, here, fm, out);
+  }
+}
 
 // out[i] = R(roots[i]) for i < count, R(x) = word[0] x^(n-1) + ... +
 // word[n-1]; whether all are 0.
@@ -172,7 +192,7 @@ bool syndromesOf(const uint8_t* symbols, int32_t n, const uint8_t* roots, int32_
   for (int32_t base = 0; base < count; base += kLanes) {
     const int32_t here = std::min(kLanes, count - base);
     const Vector points = Ops::loadFirst(roots + base, here);
-    clean = kSyndromeGroups[(here - 1) / 8](word, points, here, fm, out + base) && clean;
+    clean = syndromesInRegisters(word, points, here, fm, out + base) && clean;
   }
   return clean;
 }
@@ -194,7 +214,27 @@ struct BlockMatrix {
   Vector parts;
 };
 
-// Column j = x^(2G-1-j) mod g from x^G mod g on, each x times the last.
+// x^(G+power) mod g, into column G - 1 - power of the block matrix.
+void storeColumn(BlockMatrix& matrix, int32_t lanes, int32_t power, Vector column) {
+  const int32_t j = matrix.parityCount - 1 - power;
+  Ops::storeFirst(matrix.columns + kLanes * (j / matrix.perVector) + lanes * (j % matrix.perVector), lanes,
+                  column);
+}
+
+// P x^k mod g from column c = P and x^G .. x^(G+k-1) mod g in first: the
+// lanes moved up k places, and the k top coefficients times those powers.
+Vector timesPower(Vector c, const Vector* tops, const Vector* first, int32_t k, int32_t parityCount) {
+  const Vector moved = Ops::addBytes(loadLanes(kNextLane), Ops::splatByte(static_cast<uint32_t>(k - 1)));
+  Vector result = Ops::keepFirst(Ops::permute(c, moved), parityCount - k);
+  for (int32_t u = 0; u < k; ++u) result = Ops::xorOf(result, Ops::aesProducts(tops[u], first[k - 1 - u]));
+  return result;
+}
+
+// The columns of x^G .. x^(2G-1) mod g. The first kAhead one after the
+// other, then each kAhead from the last by products with those: the chain
+// between rounds is one product, not kAhead.
+constexpr int32_t kAhead = 4;
+
 void buildBlockMatrix(const uint8_t* generator, int32_t parityCount, Vector toAes, BlockMatrix& matrix) {
   const int32_t lanes = parityCount <= 16 ? 16 : parityCount <= 32 ? 32 : kLanes;
   matrix.parityCount = parityCount;
@@ -205,17 +245,28 @@ void buildBlockMatrix(const uint8_t* generator, int32_t parityCount, Vector toAe
   // Lane u: g's coefficient of x^(G-1-u), which is x^G mod g.
   const Vector reversing =
       Ops::addBytes(loadLanes(kReversedFrom), Ops::splatByte(static_cast<uint32_t>(parityCount)));
-  const Vector low = Ops::affine(
+  Vector first[kAhead];
+  first[0] = Ops::affine(
       Ops::keepFirst(Ops::permute(Ops::loadFirst(generator, parityCount), reversing), parityCount), toAes);
-  Vector column = low;
-  for (int32_t s = 0;; ++s) {
-    const int32_t j = parityCount - 1 - s;
-    Ops::storeFirst(matrix.columns + kLanes * (j / matrix.perVector) + lanes * (j % matrix.perVector), lanes,
-                    column);
-    if (j == 0) break;
-    const Vector top = Ops::permute(column, Ops::zero());
-    column = Ops::xorOf(Ops::keepFirst(Ops::permute(column, loadLanes(kNextLane)), parityCount - 1),
-                        Ops::aesProducts(top, low));
+  storeColumn(matrix, lanes, 0, first[0]);
+  const int32_t firstCount = std::min(kAhead, parityCount);
+  for (int32_t k = 1; k < firstCount; ++k) {
+    const Vector top = Ops::permute(first[k - 1], Ops::zero());
+    first[k] = timesPower(first[k - 1], &top, first, 1, parityCount);
+    storeColumn(matrix, lanes, k, first[k]);
+  }
+  Vector last = first[firstCount - 1];
+  for (int32_t power = firstCount - 1; power + 1 < parityCount; power += kAhead) {
+    Vector tops[kAhead];
+    for (int32_t u = 0; u < kAhead; ++u)
+      tops[u] = Ops::permute(last, Ops::splatByte(static_cast<uint32_t>(u)));
+    const int32_t here = std::min(kAhead, parityCount - 1 - power);
+    Vector next = last;
+    for (int32_t k = 1; k <= here; ++k) {
+      next = timesPower(last, tops, first, k, parityCount);
+      storeColumn(matrix, lanes, power + k, next);
+    }
+    last = next;
   }
 }
 
