@@ -1,8 +1,8 @@
 // The GFNI kernels, written once over a set of 64-byte operations: the
 // file that includes this defines, inside its own namespace, Ops (the
 // operations: the instructions, or the model of them), the fallbacks
-// parityElsewhere, decodeBMElsewhere, decodeEEElsewhere, finishBM and
-// finishEE, and includes <algorithm> and
+// parityElsewhere, decodeElsewhere and finishDecoding (each decoder by
+// Euclid's algorithm or Berlekamp-Massey's), and includes <algorithm> and
 // <cstring>. No include guard: each instantiating file takes its own copy.
 //
 // Multiplying by a constant is a linear map of the bits, so one affine
@@ -335,30 +335,33 @@ void parity(const uint8_t* symbols, int32_t length, const uint8_t* generator, in
   parityByBlocks(symbols, length, generator, parityCount, *maps, parity);
 }
 
+namespace {
+
 // The syndromes, zero above them in the polynomial's bytes, are what the
 // later steps start from; a clean word is accepted as it stands. Up to
 // kRsFewParity syndromes, one register of the other kernels is quicker
 // than the matrices' set-up.
-bool decodeBM(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder) {
-  if (rsParityCount(decoder) <= kRsFewParity)
-    return decodeBMElsewhere(erasures, erasureCount, codeword, decoder);
+bool decodeBy(bool euclid, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+              const RSDecoder& decoder) {
+  if (rsParityCount(decoder) <= kRsFewParity) {
+    return decodeElsewhere(euclid, erasures, erasureCount, codeword, decoder);
+  }
   alignas(64) uint8_t s[kRsPolyBytes] = {1};
   if (syndromesOf(codeword, decoder.codeLength, decoder.roots, rsParityCount(decoder), decoder.field,
                   s + 1)) {
     return true;
   }
-  return finishBM(s, erasures, erasureCount, codeword, decoder);
+  return finishDecoding(euclid, s, erasures, erasureCount, codeword, decoder);
+}
+
+}  // namespace
+
+bool decodeBM(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder) {
+  return decodeBy(false, erasures, erasureCount, codeword, decoder);
 }
 
 bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder) {
-  if (rsParityCount(decoder) <= kRsFewParity)
-    return decodeEEElsewhere(erasures, erasureCount, codeword, decoder);
-  alignas(64) uint8_t s[kRsPolyBytes] = {1};
-  if (syndromesOf(codeword, decoder.codeLength, decoder.roots, rsParityCount(decoder), decoder.field,
-                  s + 1)) {
-    return true;
-  }
-  return finishEE(s, erasures, erasureCount, codeword, decoder);
+  return decodeBy(true, erasures, erasureCount, codeword, decoder);
 }
 
 #ifdef RUKOT_TESTING

@@ -28,18 +28,15 @@ void parityElsewhere(const uint8_t* symbols, int32_t length, const uint8_t* gene
   rsParityAvx2(symbols, length, generator, parityCount, field, parity);
 }
 
-bool decodeBMElsewhere(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                       const RSDecoder& decoder) {
-  return avx2::decodeBM(erasures, erasureCount, codeword, decoder);
+bool decodeElsewhere(bool euclid, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                     const RSDecoder& decoder) {
+  return euclid ? avx2::decodeEE(erasures, erasureCount, codeword, decoder)
+                : avx2::decodeBM(erasures, erasureCount, codeword, decoder);
 }
 
-bool decodeEEElsewhere(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                       const RSDecoder& decoder) {
-  return avx2::decodeEE(erasures, erasureCount, codeword, decoder);
-}
-
-bool finishBM(uint8_t* t, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-              const RSDecoder& decoder) {
+// From the syndromes t = S on, as the AVX2 decoders go on from theirs.
+bool finishDecoding(bool euclid, uint8_t* t, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                    const RSDecoder& decoder) {
   const int32_t parityCount = rsParityCount(decoder);
   RsProductRows built;
   const RsProductRows& rows = avx2::productRowsOf(decoder.field, built);
@@ -48,22 +45,12 @@ bool finishBM(uint8_t* t, const int32_t* erasures, int32_t erasureCount, uint8_t
   }
   alignas(32) uint8_t sigma[kRsPolyBytes];
   alignas(32) uint8_t omega[kRsPolyBytes];
-  avx2::berlekampMassey(t, erasureCount, parityCount, decoder.field, rows, sigma, omega);
-  return avx2::correctErrataOf(sigma, omega, erasures, erasureCount, codeword, decoder, rows);
-}
-
-bool finishEE(uint8_t* t, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-              const RSDecoder& decoder) {
-  const int32_t parityCount = rsParityCount(decoder);
-  RsProductRows built;
-  const RsProductRows& rows = avx2::productRowsOf(decoder.field, built);
-  if (erasureCount > 0) {
-    avx2::mulErasureFactors(t, parityCount, erasures, erasureCount, decoder.codeLength, decoder.field, rows);
+  if (euclid) {
+    const int32_t threshold = (erasureCount + parityCount) / 2;
+    avx2::euclid(t, parityCount, threshold, decoder.field, rows, sigma, omega);
+  } else {
+    avx2::berlekampMassey(t, erasureCount, parityCount, decoder.field, rows, sigma, omega);
   }
-  alignas(32) uint8_t sigma[kRsPolyBytes];
-  alignas(32) uint8_t omega[kRsPolyBytes];
-  const int32_t threshold = (erasureCount + parityCount) / 2;
-  avx2::euclid(t, parityCount, threshold, decoder.field, rows, sigma, omega);
   return avx2::correctErrataOf(sigma, omega, erasures, erasureCount, codeword, decoder, rows);
 }
 

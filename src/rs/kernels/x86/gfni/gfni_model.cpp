@@ -23,25 +23,16 @@ void parityElsewhere(const uint8_t* symbols, int32_t length, const uint8_t* gene
   rsParityPortable(symbols, length, generator, parityCount, field, parity);
 }
 
-bool decodeBMElsewhere(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                       const RSDecoder& decoder) {
-  return rsDecodeBMPortable(erasures, erasureCount, codeword, decoder);
-}
-
-bool decodeEEElsewhere(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                       const RSDecoder& decoder) {
-  return rsDecodeEEPortable(erasures, erasureCount, codeword, decoder);
+bool decodeElsewhere(bool euclid, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                     const RSDecoder& decoder) {
+  return euclid ? rsDecodeEEPortable(erasures, erasureCount, codeword, decoder)
+                : rsDecodeBMPortable(erasures, erasureCount, codeword, decoder);
 }
 
 // The syndromes are not handed on: the portable decoders start afresh.
-bool finishBM(const uint8_t*, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-              const RSDecoder& decoder) {
-  return decodeBMElsewhere(erasures, erasureCount, codeword, decoder);
-}
-
-bool finishEE(const uint8_t*, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-              const RSDecoder& decoder) {
-  return decodeEEElsewhere(erasures, erasureCount, codeword, decoder);
+bool finishDecoding(bool euclid, const uint8_t*, const int32_t* erasures, int32_t erasureCount,
+                    uint8_t* codeword, const RSDecoder& decoder) {
+  return decodeElsewhere(euclid, erasures, erasureCount, codeword, decoder);
 }
 
 }  // namespace
