@@ -45,6 +45,7 @@ struct Avx512Ops {
   static Vector xorOf(Vector a, Vector b) { return _mm512_xor_si512(a, b); }
   static Vector addBytes(Vector a, Vector b) { return _mm512_add_epi8(a, b); }
   static Vector keepFirst(Vector a, int32_t count) { return _mm512_maskz_mov_epi8(firstBytes(count), a); }
+  static Vector keepMasked(Vector a, uint64_t keep) { return _mm512_maskz_mov_epi8(keep, a); }
   static Vector affine(Vector x, Vector matrices) { return _mm512_gf2p8affine_epi64_epi8(x, matrices, 0); }
   static Vector aesProducts(Vector a, Vector b) { return _mm512_gf2p8mul_epi8(a, b); }
   // The zero-masking forms with every lane kept: g++ 12's unmasked ones

@@ -46,6 +46,10 @@ constexpr LaneTable kReversedFrom = laneTable([](int32_t l) { return -1 - l; });
 constexpr LaneTable kPartOf16 = laneTable([](int32_t l) { return l / 16; });
 constexpr LaneTable kPartOf32 = laneTable([](int32_t l) { return l / 32; });
 constexpr LaneTable kPartOf64 = laneTable([](int32_t) { return 0; });
+// Word a, byte b: a + 7 - b, and 14 - 2b, which pick x^a x^(7-b) and
+// (x^(7-b))^2 from the powers of x.
+constexpr LaneTable kPowerPicks = laneTable([](int32_t l) { return l / 8 + 7 - l % 8; });
+constexpr LaneTable kSquarePicks = laneTable([](int32_t l) { return 14 - 2 * (l % 8); });
 
 Vector loadLanes(const LaneTable& table) { return Ops::load(table.bytes); }
 
@@ -74,15 +78,17 @@ FieldMatrices fieldMatricesOf(const GFContext_8u* field) {
     }
   }
   // Word a, byte b: x^a x^(7-b), the image of 1 << (7 - b) under
-  // multiplication by x^a.
-  alignas(64) uint8_t products[kLanes] = {};
-  for (int32_t a = 0; a < m; ++a) {
-    for (int32_t b = 8 - m; b < 8; ++b) products[8 * a + b] = powers[a + 7 - b];
-  }
-  uint8_t squares[8] = {};
-  for (int32_t j = 0; j < m; ++j) squares[j] = powers[2 * j];
-  return {Ops::affine(Ops::splatQword(gfni::kReversedOneHot), Ops::load(products)),
-          Ops::splatQword(gfni::matrixOfColumns(squares))};
+  // multiplication by x^a; and in every word x^(7-b) squared. Only the
+  // bits below m are the field's: bytes b from 8 - m on, words a below m.
+  const uint64_t rowBytes = (uint64_t{0xFF} << (8 - m)) & 0xFFu;
+  uint64_t basisBytes = 0;
+  for (int32_t a = 0; a < m; ++a) basisBytes |= rowBytes << (8 * a);
+  const Vector powerVector = Ops::loadFirst(powers, 15);
+  const Vector products = Ops::keepMasked(Ops::permute(powerVector, loadLanes(kPowerPicks)), basisBytes);
+  const Vector squares =
+      Ops::keepMasked(Ops::permute(powerVector, loadLanes(kSquarePicks)), rowBytes * 0x0101010101010101u);
+  const Vector oneHot = Ops::splatQword(gfni::kReversedOneHot);
+  return {Ops::affine(oneHot, products), Ops::affine(oneHot, squares)};
 }
 
 // Word a: the matrix of multiplication by constants' byte first + a.
@@ -260,37 +266,64 @@ void buildBlockMatrix(const uint8_t* generator, int32_t parityCount, Vector toAe
     Vector tops[kAhead];
     for (int32_t u = 0; u < kAhead; ++u)
       tops[u] = Ops::permute(last, Ops::splatByte(static_cast<uint32_t>(u)));
-    const int32_t here = std::min(kAhead, parityCount - 1 - power);
-    Vector next = last;
-    for (int32_t k = 1; k <= here; ++k) {
-      next = timesPower(last, tops, first, k, parityCount);
-      storeColumn(matrix, lanes, power + k, next);
-    }
-    last = next;
+    Vector next[kAhead];
+    for (int32_t k = 1; k <= kAhead; ++k) next[k - 1] = timesPower(last, tops, first, k, parityCount);
+    // Past the last power the columns are worked out but not kept.
+    for (int32_t k = 1; k <= kAhead && power + k < parityCount; ++k)
+      storeColumn(matrix, lanes, power + k, next[k - 1]);
+    last = next[kAhead - 1];
   }
 }
 
+// Vector t of the matrix times the symbols of w that picks spreads over
+// its columns' lanes.
+Vector columnsTimes(const BlockMatrix& matrix, int32_t t, Vector w, Vector picks) {
+  return Ops::aesProducts(Ops::load(matrix.columns + kLanes * t), Ops::permute(w, picks));
+}
+
+// The remainder after one more block: w = R + B times the matrix, each
+// column by its symbol of w spread over its lanes; four sums apart keep the
+// chain of additions short, and the parts of a vector of several columns
+// are added last.
+template <int32_t kPerVector>
 Vector afterBlock(Vector remainder, Vector block, const BlockMatrix& matrix) {
   const Vector w = Ops::xorOf(remainder, block);
-  const Vector advance = Ops::splatByte(static_cast<uint32_t>(matrix.perVector));
+  const Vector advance = Ops::splatByte(static_cast<uint32_t>(kPerVector));
   Vector picks = matrix.parts;
-  Vector even = Ops::zero();
-  Vector odd = Ops::zero();
+  Vector sums[4] = {Ops::zero(), Ops::zero(), Ops::zero(), Ops::zero()};
   int32_t t = 0;
-  for (; t + 1 < matrix.vectors; t += 2) {
-    even = Ops::xorOf(even, Ops::aesProducts(Ops::load(matrix.columns + kLanes * t), Ops::permute(w, picks)));
-    picks = Ops::addBytes(picks, advance);
-    odd = Ops::xorOf(odd,
-                     Ops::aesProducts(Ops::load(matrix.columns + kLanes * (t + 1)), Ops::permute(w, picks)));
+  for (; t + 4 <= matrix.vectors; t += 4) {
+    for (int32_t i = 0; i < 4; ++i) {
+      sums[i] = Ops::xorOf(sums[i], columnsTimes(matrix, t + i, w, picks));
+      picks = Ops::addBytes(picks, advance);
+    }
+  }
+  for (int32_t i = 0; t < matrix.vectors; ++t, ++i) {
+    sums[i] = Ops::xorOf(sums[i], columnsTimes(matrix, t, w, picks));
     picks = Ops::addBytes(picks, advance);
   }
-  if (t < matrix.vectors) {
-    even = Ops::xorOf(even, Ops::aesProducts(Ops::load(matrix.columns + kLanes * t), Ops::permute(w, picks)));
-  }
-  Vector sum = Ops::xorOf(even, odd);
-  if (matrix.perVector >= 2) sum = Ops::xorOf(sum, Ops::permute(sum, loadLanes(kHalfAbove)));
-  if (matrix.perVector == 4) sum = Ops::xorOf(sum, Ops::permute(sum, loadLanes(kQuarterAbove)));
+  Vector sum = Ops::xorOf(Ops::xorOf(sums[0], sums[1]), Ops::xorOf(sums[2], sums[3]));
+  if constexpr (kPerVector >= 2) sum = Ops::xorOf(sum, Ops::permute(sum, loadLanes(kHalfAbove)));
+  if constexpr (kPerVector == 4) sum = Ops::xorOf(sum, Ops::permute(sum, loadLanes(kQuarterAbove)));
   return Ops::keepFirst(sum, matrix.parityCount);
+}
+
+template <int32_t kPerVector>
+Vector remainderOf(const uint8_t* symbols, int32_t length, Vector toAes, const BlockMatrix& matrix) {
+  const int32_t parityCount = matrix.parityCount;
+  Vector remainder = Ops::zero();
+  // Leading zeros make the first block whole.
+  const int32_t first = length % parityCount;
+  if (first > 0) {
+    alignas(64) uint8_t padded[kLanes] = {};
+    std::memcpy(padded + parityCount - first, symbols, static_cast<std::size_t>(first));
+    remainder = afterBlock<kPerVector>(remainder, Ops::affine(Ops::load(padded), toAes), matrix);
+  }
+  for (int32_t at = first; at < length; at += parityCount) {
+    remainder = afterBlock<kPerVector>(remainder,
+                                       Ops::affine(Ops::loadFirst(symbols + at, parityCount), toAes), matrix);
+  }
+  return remainder;
 }
 
 void parityByBlocks(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
@@ -298,17 +331,9 @@ void parityByBlocks(const uint8_t* symbols, int32_t length, const uint8_t* gener
   const Vector toAes = Ops::splatQword(maps.toAes);
   BlockMatrix matrix;
   buildBlockMatrix(generator, parityCount, toAes, matrix);
-  Vector remainder = Ops::zero();
-  // Leading zeros make the first block whole.
-  const int32_t first = length % parityCount;
-  if (first > 0) {
-    alignas(64) uint8_t padded[kLanes] = {};
-    std::memcpy(padded + parityCount - first, symbols, static_cast<std::size_t>(first));
-    remainder = afterBlock(remainder, Ops::affine(Ops::load(padded), toAes), matrix);
-  }
-  for (int32_t at = first; at < length; at += parityCount) {
-    remainder = afterBlock(remainder, Ops::affine(Ops::loadFirst(symbols + at, parityCount), toAes), matrix);
-  }
+  const Vector remainder = matrix.perVector == 4   ? remainderOf<4>(symbols, length, toAes, matrix)
+                           : matrix.perVector == 2 ? remainderOf<2>(symbols, length, toAes, matrix)
+                                                   : remainderOf<1>(symbols, length, toAes, matrix);
   Ops::storeFirst(parity, parityCount, Ops::affine(remainder, Ops::splatQword(maps.fromAes)));
 }
 
@@ -374,6 +399,7 @@ void primitiveResults(const uint8_t* a, const uint8_t* b, int32_t count, uint8_t
                             Ops::addBytes(x, y),
                             Ops::xorOf(x, y),
                             Ops::keepFirst(x, count),
+                            Ops::keepMasked(x, 0x0123456789ABCDEFu * b[1]),
                             Ops::loadFirst(a, count),
                             Ops::splatEightBytes(a + count % 57),
                             Ops::splatQword(0x0123456789ABCDEFu ^ b[0]),

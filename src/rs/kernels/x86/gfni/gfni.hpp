@@ -16,6 +16,6 @@ bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, 
 // The test of the model against the instructions: every operation the
 // kernels use, on the 64 bytes of a and b, into out (kPrimitiveResultBytes,
 // where the bytes a short store of count bytes leaves are set beforehand).
-inline constexpr int32_t kPrimitiveResultBytes = 14 * 64 + 1;
+inline constexpr int32_t kPrimitiveResultBytes = 15 * 64 + 1;
 void primitiveResults(const uint8_t* a, const uint8_t* b, int32_t count, uint8_t* out);
 #endif

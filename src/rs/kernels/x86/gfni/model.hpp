@@ -65,6 +65,14 @@ struct ModelOps {
     std::memcpy(v.bytes, a.bytes, static_cast<std::size_t>(count));
     return v;
   }
+  // Byte i kept where bit i of keep is set, else cleared.
+  static Vector keepMasked(const Vector& a, uint64_t keep) {
+    Vector v{};
+    for (int32_t i = 0; i < 64; ++i) {
+      if (((keep >> i) & 1u) != 0) v.bytes[i] = a.bytes[i];
+    }
+    return v;
+  }
   // Each byte of x through the matrix of its 8-byte word in matrices.
   static Vector affine(const Vector& x, const Vector& matrices) {
     Vector v;
