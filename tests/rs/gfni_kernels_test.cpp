@@ -106,6 +106,63 @@ TEST(GfniModel, MatchesTheInstructionsByteForByte) {
 }
 #endif
 
+// The root search on locators with chosen roots, some outside the word or
+// repeated, and on random ones, for every field of 256 elements: the
+// exponents e < n with L(alpha^-e) = 0, highest first, at most deg L of
+// them, by bit-serial evaluation at every point. On the model everywhere,
+// and on the instructions where the processor has them.
+TEST(GfniKernels, RootSearchListsTheLocatorsRootsHighestFirst) {
+  std::mt19937 rng(0x2007);
+  using RootSearch = int32_t (*)(const uint8_t*, int32_t, int32_t, const GFContext_8u*, uint8_t*);
+  std::vector<RootSearch> searches = {gfnimodel::rootSearch};
+#ifdef RUKOT_GFNI_KERNELS
+  if (rsKernelAvailable(RsKernel::Gfni512)) searches.push_back(gfni512::rootSearch);
+#endif
+  for (uint32_t lowTerms = 1; lowTerms < 256; lowTerms += 2) {
+    if (!isIrreducible(lowTerms)) continue;
+    const uint32_t polyBits = 0x100u | lowTerms;
+    const auto field = makeField(polyBits, 8);
+    const uint32_t alpha = field->alpha;
+    for (int32_t trial = 0; trial < 12; ++trial) {
+      const int32_t n = trial % 4 == 0 ? 255 : static_cast<int32_t>(2 + rng() % 254);
+      const int32_t degree = trial == 0 ? 0 : static_cast<int32_t>(rng() % 130);
+      // Lowest coefficient first: a product of (1 + X x) for random X, or
+      // random coefficients for the last trials.
+      Bytes locator = {1};
+      if (trial < 9) {
+        for (int32_t d = 0; d < degree; ++d) {
+          const auto x = static_cast<uint8_t>(gf2ref::elementPow(alpha, rng() % 255, polyBits, 8));
+          Bytes next(locator.size() + 1, 0);
+          for (std::size_t i = 0; i < locator.size(); ++i) {
+            next[i] ^= locator[i];
+            next[i + 1] ^= static_cast<uint8_t>(gf2ref::elementMul(locator[i], x, polyBits, 8));
+          }
+          locator = next;
+        }
+      } else {
+        locator = codec::randomSymbols(rng, static_cast<std::size_t>(degree) + 1, 256);
+        locator.back() = static_cast<uint8_t>(1 + rng() % 255);
+      }
+      Bytes expected;
+      for (int32_t e = n - 1; e >= 0 && static_cast<int32_t>(expected.size()) < degree; --e) {
+        const uint32_t point = gf2ref::elementPow(alpha, static_cast<uint64_t>(255 - e) % 255, polyBits, 8);
+        uint32_t value = 0;
+        for (std::size_t i = locator.size(); i-- > 0;)
+          value = gf2ref::elementMul(value, point, polyBits, 8) ^ locator[i];
+        if (value == 0) expected.push_back(static_cast<uint8_t>(e));
+      }
+      for (RootSearch search : searches) {
+        Bytes padded = locator;
+        padded.resize(256, 0);
+        Bytes positions(256, 0xEE);
+        const int32_t found = search(padded.data(), degree, n, field.get(), positions.data());
+        ASSERT_EQ(found, static_cast<int32_t>(expected.size())) << "polynomial " << polyBits << ", n " << n;
+        EXPECT_EQ(Bytes(positions.begin(), positions.begin() + found), expected);
+      }
+    }
+  }
+}
+
 // The GFNI families this build and processor run: the model always.
 std::vector<RsKernel> gfniKernels() {
   std::vector<RsKernel> found = {RsKernel::GfniModel};

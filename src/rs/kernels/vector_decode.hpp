@@ -1056,7 +1056,9 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
 
   // In characteristic 2 the derivative keeps the odd terms only: L'(x) =
   // D(x^2) with D_i = L_(2i+1), half as long a chain at the squared points.
-  alignas(kWidth) uint8_t oddTerms[kRsPolyBytes];
+  // Cleared, though only the terms taken are read: g++ -O3 cannot see that
+  // every path that reads them takes them first, and warns.
+  alignas(kWidth) uint8_t oddTerms[kRsPolyBytes] = {};
   const int32_t oddDegree = std::max((locatorDegree - 1) / 2, 0);
   const auto takeOddTerms = [&] {
     oddTerms[0] = 0;
@@ -1122,10 +1124,7 @@ bool correctErrata(uint8_t* sigma, const uint8_t* omega, const int32_t* erasures
   const int32_t degree = degreeIn(sigma, decoder);
   const int32_t found = rootSearch(sigma, degree, n, decoder.field, rows, positions);
   if (found != degree) return false;
-  for (int32_t l = 0; l < erasureCount; ++l) positions[found + l] = static_cast<uint8_t>(n - 1 - erasures[l]);
-  if (erasureCount > 0)
-    mulErasureFactors(sigma, rsParityCount(decoder), erasures, erasureCount, n, decoder.field, rows);
-  return applyCorrection({positions, found + erasureCount, erasureCount, sigma, omega}, codeword, decoder);
+  return correctFromRoots(sigma, omega, positions, found, erasures, erasureCount, codeword, decoder, rows);
 }
 
 }  // namespace
@@ -1566,9 +1565,14 @@ void valuesAt(const uint8_t* poly, int32_t degree, const uint8_t* points, int32_
   }
 }
 
-bool correctErrataOf(uint8_t* sigma, const uint8_t* omega, const int32_t* erasures, int32_t erasureCount,
-                     uint8_t* codeword, const RSDecoder& decoder, const RsProductRows& rows) {
-  return correctErrata(sigma, omega, erasures, erasureCount, codeword, decoder, rows);
+bool correctFromRoots(uint8_t* sigma, const uint8_t* omega, uint8_t* positions, int32_t found,
+                      const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                      const RSDecoder& decoder, const RsProductRows& rows) {
+  const int32_t n = decoder.codeLength;
+  for (int32_t l = 0; l < erasureCount; ++l) positions[found + l] = static_cast<uint8_t>(n - 1 - erasures[l]);
+  if (erasureCount > 0)
+    mulErasureFactors(sigma, rsParityCount(decoder), erasures, erasureCount, n, decoder.field, rows);
+  return applyCorrection({positions, found + erasureCount, erasureCount, sigma, omega}, codeword, decoder);
 }
 
 bool decodeBM(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder) {

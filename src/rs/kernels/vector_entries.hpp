@@ -40,10 +40,13 @@ int32_t degreeOf(const uint8_t* p, int32_t limit);
 // values[j] = poly(points[j]) for j < count.
 void valuesAt(const uint8_t* poly, int32_t degree, const uint8_t* points, int32_t count,
               const GFContext_8u* field, uint8_t* values);
-// The correction both decoders end with, from the errors' locator sigma and
-// the evaluator omega that berlekampMassey or euclid gave; sigma is used up.
-bool correctErrataOf(uint8_t* sigma, const uint8_t* omega, const int32_t* erasures, int32_t erasureCount,
-                     uint8_t* codeword, const RSDecoder& decoder, const RsProductRows& rows);
+// The decoders' last step once the errors' locator sigma has shown its
+// found roots at these exponents: the erasures' exponents after them, sigma
+// times their factors (used up), then the plain path's checks and the
+// values from that errata locator and the evaluator omega added in.
+bool correctFromRoots(uint8_t* sigma, const uint8_t* omega, uint8_t* positions, int32_t found,
+                      const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                      const RSDecoder& decoder, const RsProductRows& rows);
 // The decoders on these kernels, for decoders whose roots are as built;
 // each returns whether the word was accepted, as the plain decoders do.
 bool decodeBM(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder);

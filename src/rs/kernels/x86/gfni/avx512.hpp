@@ -57,6 +57,7 @@ struct Avx512Ops {
   static Vector shiftUpInWords(Vector a) {
     return _mm512_maskz_slli_epi64(0xFF, a, 8 * kBytes);
   }
+  static uint64_t zeroLanes(Vector a) { return _mm512_testn_epi8_mask(a, a); }
   static bool isZero(Vector a) { return _mm512_test_epi8_mask(a, a) == 0; }
 };
 

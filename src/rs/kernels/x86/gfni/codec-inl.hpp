@@ -337,6 +337,49 @@ void parityByBlocks(const uint8_t* symbols, int32_t length, const uint8_t* gener
   Ops::storeFirst(parity, parityCount, Ops::affine(remainder, Ops::splatQword(maps.fromAes)));
 }
 
+// ---- Root search -----------------------------------------------------------
+
+// Coefficient i of the vectors' bytes in every lane.
+Vector spreadCoefficient(const Vector* coefficients, int32_t i) {
+  return Ops::permute(coefficients[i / kLanes], Ops::splatByte(static_cast<uint32_t>(i % kLanes)));
+}
+
+// The exponents e < n, highest first, with locator(alpha^-e) = 0, at most
+// degree of them; returns their number. The points alpha^-e are the
+// exponent table's last n entries, 64 to a vector; Horner runs on every
+// vector at once in the byte-product field, one product per coefficient.
+int32_t rootsInAes(const uint8_t* locator, int32_t degree, int32_t n, const GFContext_8u* field,
+                   const gfni::AesMaps& maps, uint8_t* positions) {
+  constexpr int32_t kMaxVectors = (kRsPolyBytes + kLanes - 1) / kLanes;
+  const Vector toAes = Ops::splatQword(maps.toAes);
+  Vector coefficients[kMaxVectors];
+  for (int32_t v = 0; v <= degree / kLanes; ++v) {
+    coefficients[v] =
+        Ops::affine(Ops::loadFirst(locator + kLanes * v, std::min(kLanes, degree + 1 - kLanes * v)), toAes);
+  }
+  const int32_t groups = (n + kLanes - 1) / kLanes;
+  const uint8_t* run = gfExpTable(field) + (field->order - static_cast<uint32_t>(n));
+  Vector points[kMaxVectors];
+  Vector values[kMaxVectors];
+  for (int32_t g = 0; g < groups; ++g) {
+    points[g] = Ops::affine(Ops::loadFirst(run + kLanes * g, std::min(kLanes, n - kLanes * g)), toAes);
+    values[g] = spreadCoefficient(coefficients, degree);
+  }
+  for (int32_t i = degree - 1; i >= 0; --i) {
+    const Vector c = spreadCoefficient(coefficients, i);
+    for (int32_t g = 0; g < groups; ++g) values[g] = Ops::xorOf(Ops::aesProducts(values[g], points[g]), c);
+  }
+  int32_t found = 0;
+  for (int32_t g = 0; g < groups; ++g) {
+    const int32_t here = std::min(kLanes, n - kLanes * g);
+    uint64_t roots = Ops::zeroLanes(values[g]) & (here == kLanes ? ~uint64_t{0} : (uint64_t{1} << here) - 1);
+    for (; roots != 0 && found < degree; roots &= roots - 1) {
+      positions[found++] = static_cast<uint8_t>(n - 1 - (kLanes * g + std::countr_zero(roots)));
+    }
+  }
+  return found;
+}
+
 // The maps of field into the byte-product field, or nullptr where it has
 // none: fewer than 256 elements, or a reducible polynomial.
 const gfni::AesMaps* aesMapsOf(const GFContext_8u* field) {
@@ -390,6 +433,12 @@ bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, 
 }
 
 #ifdef RUKOT_TESTING
+int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFContext_8u* field,
+                   uint8_t* positions) {
+  const gfni::AesMaps* maps = aesMapsOf(field);
+  return maps == nullptr ? -1 : rootsInAes(locator, degree, n, field, *maps, positions);
+}
+
 void primitiveResults(const uint8_t* a, const uint8_t* b, int32_t count, uint8_t* out) {
   const Vector x = Ops::load(a);
   const Vector y = Ops::load(b);
@@ -400,6 +449,7 @@ void primitiveResults(const uint8_t* a, const uint8_t* b, int32_t count, uint8_t
                             Ops::xorOf(x, y),
                             Ops::keepFirst(x, count),
                             Ops::keepMasked(x, 0x0123456789ABCDEFu * b[1]),
+                            Ops::splatQword(Ops::zeroLanes(Ops::keepMasked(x, 0x0123456789ABCDEFu * b[2]))),
                             Ops::loadFirst(a, count),
                             Ops::splatEightBytes(a + count % 57),
                             Ops::splatQword(0x0123456789ABCDEFu ^ b[0]),

@@ -8,6 +8,7 @@
 #ifdef RUKOT_GFNI_KERNELS
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "gf/field.hpp"
@@ -34,29 +35,46 @@ bool decodeElsewhere(bool euclid, const int32_t* erasures, int32_t erasureCount,
                 : avx2::decodeBM(erasures, erasureCount, codeword, decoder);
 }
 
-// From the syndromes t = S on, as the AVX2 decoders go on from theirs.
 bool finishDecoding(bool euclid, uint8_t* t, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                    const RSDecoder& decoder) {
-  const int32_t parityCount = rsParityCount(decoder);
-  RsProductRows built;
-  const RsProductRows& rows = avx2::productRowsOf(decoder.field, built);
-  if (erasureCount > 0) {
-    avx2::mulErasureFactors(t, parityCount, erasures, erasureCount, decoder.codeLength, decoder.field, rows);
-  }
-  alignas(32) uint8_t sigma[kRsPolyBytes];
-  alignas(32) uint8_t omega[kRsPolyBytes];
-  if (euclid) {
-    const int32_t threshold = (erasureCount + parityCount) / 2;
-    avx2::euclid(t, parityCount, threshold, decoder.field, rows, sigma, omega);
-  } else {
-    avx2::berlekampMassey(t, erasureCount, parityCount, decoder.field, rows, sigma, omega);
-  }
-  return avx2::correctErrataOf(sigma, omega, erasures, erasureCount, codeword, decoder, rows);
-}
+                    const RSDecoder& decoder);
 
 }  // namespace
 
 #include "rs/kernels/x86/gfni/codec-inl.hpp"
+
+namespace {
+
+// From the syndromes t = S on, as the AVX2 decoders go on from theirs, but
+// for the root search of fields of 256 elements.
+bool finishDecoding(bool euclid, uint8_t* t, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                    const RSDecoder& decoder) {
+  const GFContext_8u* field = decoder.field;
+  const int32_t n = decoder.codeLength;
+  const int32_t parityCount = rsParityCount(decoder);
+  RsProductRows built;
+  const RsProductRows& rows = avx2::productRowsOf(field, built);
+  if (erasureCount > 0) avx2::mulErasureFactors(t, parityCount, erasures, erasureCount, n, field, rows);
+  alignas(32) uint8_t sigma[kRsPolyBytes];
+  alignas(32) uint8_t omega[kRsPolyBytes];
+  if (euclid) {
+    const int32_t threshold = (erasureCount + parityCount) / 2;
+    avx2::euclid(t, parityCount, threshold, field, rows, sigma, omega);
+  } else {
+    avx2::berlekampMassey(t, erasureCount, parityCount, field, rows, sigma, omega);
+  }
+  // The errors' locator's roots; the erasures, which it leaves room for,
+  // come after them.
+  uint8_t positions[kRsPolyBytes];
+  const int32_t degree = avx2::degreeOf(sigma, parityCount + 1);
+  const gfni::AesMaps* maps = aesMapsOf(field);
+  const int32_t found = maps != nullptr ? rootsInAes(sigma, degree, n, field, *maps, positions)
+                                        : avx2::rootSearch(sigma, degree, n, field, rows, positions);
+  if (found != degree) return false;
+  return avx2::correctFromRoots(sigma, omega, positions, found, erasures, erasureCount, codeword, decoder,
+                                rows);
+}
+
+}  // namespace
 
 }  // namespace gfni512
 

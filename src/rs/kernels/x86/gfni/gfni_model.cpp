@@ -6,6 +6,7 @@
 #ifdef RUKOT_TESTING
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "gf/field.hpp"

@@ -103,6 +103,12 @@ struct ModelOps {
     }
     return v;
   }
+  // Bit i set where byte i is 0.
+  static uint64_t zeroLanes(const Vector& a) {
+    uint64_t zeros = 0;
+    for (int32_t i = 0; i < 64; ++i) zeros |= uint64_t{a.bytes[i] == 0} << i;
+    return zeros;
+  }
   static bool isZero(const Vector& a) {
     uint32_t seen = 0;
     for (uint8_t byte : a.bytes) seen |= byte;
