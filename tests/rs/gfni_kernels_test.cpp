@@ -12,6 +12,7 @@
 #include "rs/codec_support.hpp"
 #include "rs/kernels/kernels.hpp"
 #include "rs/kernels/x86/gfni/field_maps.hpp"
+#include "rs/rs.hpp"
 #include "support/gf2_reference.hpp"
 #include "support/kernels.hpp"
 
@@ -158,6 +159,83 @@ TEST(GfniKernels, RootSearchListsTheLocatorsRootsHighestFirst) {
         const int32_t found = search(padded.data(), degree, n, field.get(), positions.data());
         ASSERT_EQ(found, static_cast<int32_t>(expected.size())) << "polynomial " << polyBits << ", n " << n;
         EXPECT_EQ(Bytes(positions.begin(), positions.begin() + found), expected);
+      }
+    }
+  }
+}
+
+// The last step from the errata's exponents, locator and evaluator, the
+// locator built bit-serially as the product of (1 + X x) over the errata
+// and the evaluator as S L mod x^(n-k+1): a codeword with errors at those
+// places comes back whole. Exponents past the word, one listed twice, and
+// more errata than the code takes are refused with the word untouched. On
+// the model everywhere and on the instructions where the processor has them.
+TEST(GfniKernels, CorrectionRestoresTheCodewordOrRefusesAsThePlainStep) {
+  std::mt19937 rng(0xC0DE);
+  using Correct =
+      bool (*)(const uint8_t*, int32_t, int32_t, const uint8_t*, const uint8_t*, uint8_t*, const RSDecoder&);
+  std::vector<Correct> corrections = {gfnimodel::correct};
+#ifdef RUKOT_GFNI_KERNELS
+  if (rsKernelAvailable(RsKernel::Gfni512)) corrections.push_back(gfni512::correct);
+#endif
+  for (uint32_t polyBits : {0x11Du, 0x11Bu, 0x187u, 0x1F5u}) {
+    const auto field = makeField(polyBits, 8);
+    const uint32_t alpha = field->alpha;
+    for (int32_t trial = 0; trial < 24; ++trial) {
+      const int32_t n = trial % 3 == 0 ? 255 : static_cast<int32_t>(80 + rng() % 176);
+      const int32_t k = static_cast<int32_t>(1 + rng() % 70);
+      const int32_t parityCount = n - k;
+      const auto root = static_cast<int32_t>(1 + rng() % 255);
+      const auto encoder = codec::makeEncoder(field.get(), n, k, root);
+      const auto decoder = codec::makeDecoder(field.get(), n, k, root);
+      const Bytes sent =
+          codec::encode(encoder.get(), codec::randomSymbols(rng, static_cast<std::size_t>(k), 256), n);
+      const auto count = static_cast<int32_t>(1 + rng() % std::min(parityCount, 100));
+      const int32_t erasureCount = std::min(count, static_cast<int32_t>(rng() % (count + 1)));
+      std::vector<int32_t> places = codec::randomPositions(rng, n, count);
+      Bytes positions;
+      for (int32_t p : places) positions.push_back(static_cast<uint8_t>(n - 1 - p));
+      // The refusals: an exponent past the word, one listed twice.
+      if (trial % 6 == 4) positions.back() = static_cast<uint8_t>(n + rng() % (256 - n));
+      if (trial % 6 == 5 && count > 1) positions.back() = positions.front();
+      Bytes received = sent;
+      codec::addErrors(rng, received, places, 256);
+      // L = prod (1 + X x), W = S L mod x^(n-k+1), S_i = R(root alpha^(i-1)).
+      Bytes locator(256, 0);
+      locator[0] = 1;
+      for (uint8_t e : positions) {
+        const auto x = static_cast<uint8_t>(gf2ref::elementPow(alpha, e, polyBits, 8));
+        for (int32_t i = 255; i > 0; --i) {
+          locator[i] ^= static_cast<uint8_t>(gf2ref::elementMul(locator[i - 1], x, polyBits, 8));
+        }
+      }
+      Bytes syndromes(static_cast<std::size_t>(parityCount) + 1, 0);
+      syndromes[0] = 1;
+      for (int32_t i = 1; i <= parityCount; ++i) {
+        const uint32_t point = gf2ref::elementMul(
+            root, gf2ref::elementPow(alpha, static_cast<uint64_t>(i - 1), polyBits, 8), polyBits, 8);
+        uint32_t value = 0;
+        for (uint8_t symbol : received) value = gf2ref::elementMul(value, point, polyBits, 8) ^ symbol;
+        syndromes[static_cast<std::size_t>(i)] = static_cast<uint8_t>(value);
+      }
+      Bytes evaluator(256, 0);
+      for (int32_t i = 0; i <= parityCount; ++i) {
+        for (int32_t j = 0; i + j <= parityCount; ++j) {
+          evaluator[static_cast<std::size_t>(i + j)] ^= static_cast<uint8_t>(
+              gf2ref::elementMul(syndromes[static_cast<std::size_t>(i)], locator[j], polyBits, 8));
+        }
+      }
+      for (int32_t i = parityCount + 2; i < 256; ++i) locator[static_cast<std::size_t>(i)] = 0;
+      const bool fits = 2 * count - erasureCount <= parityCount && trial % 6 < 4;
+      const RSDecoder view = rsDecoderOf(decoder.get());
+      for (Correct correct : corrections) {
+        Bytes word = received;
+        const bool accepted = correct(positions.data(), count, erasureCount, locator.data(), evaluator.data(),
+                                      word.data(), view);
+        SCOPED_TRACE("polynomial " + std::to_string(polyBits) + ", RS(" + std::to_string(n) + "," +
+                     std::to_string(k) + "), " + std::to_string(count) + " errata");
+        EXPECT_EQ(accepted, fits);
+        EXPECT_EQ(word, accepted ? sent : received);
       }
     }
   }

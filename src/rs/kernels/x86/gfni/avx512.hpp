@@ -47,6 +47,9 @@ struct Avx512Ops {
   static Vector keepFirst(Vector a, int32_t count) { return _mm512_maskz_mov_epi8(firstBytes(count), a); }
   static Vector keepMasked(Vector a, uint64_t keep) { return _mm512_maskz_mov_epi8(keep, a); }
   static Vector affine(Vector x, Vector matrices) { return _mm512_gf2p8affine_epi64_epi8(x, matrices, 0); }
+  static Vector affineOfInverse(Vector x, Vector matrices) {
+    return _mm512_gf2p8affineinv_epi64_epi8(x, matrices, 0);
+  }
   static Vector aesProducts(Vector a, Vector b) { return _mm512_gf2p8mul_epi8(a, b); }
   // The zero-masking forms with every lane kept: g++ 12's unmasked ones
   // pass an undefined vector that its warnings then report.

@@ -380,6 +380,91 @@ int32_t rootsInAes(const uint8_t* locator, int32_t degree, int32_t n, const GFCo
   return found;
 }
 
+// ---- Error values ------------------------------------------------------------
+
+// The degree of a polynomial whose coefficients above limit are 0.
+int32_t degreeBelow(const uint8_t* p, int32_t limit) {
+  int32_t degree = limit;
+  while (degree > 0 && p[degree] == 0) --degree;
+  return degree;
+}
+
+// x^t in every lane, by squares.
+Vector powerOf(Vector x, uint32_t t) {
+  Vector result = Ops::splatByte(1);
+  for (; t != 0; t >>= 1) {
+    if ((t & 1u) != 0) result = Ops::aesProducts(result, x);
+    x = Ops::aesProducts(x, x);
+  }
+  return result;
+}
+
+// p(points) in every lane, p's coefficients spread from its vectors.
+Vector valuesOf(const Vector* coefficients, int32_t degree, Vector points) {
+  Vector value = spreadCoefficient(coefficients, degree);
+  for (int32_t i = degree - 1; i >= 0; --i) {
+    value = Ops::xorOf(Ops::aesProducts(value, points), spreadCoefficient(coefficients, i));
+  }
+  return value;
+}
+
+// The decoders' last step for count errata at these exponents (the last
+// erasureCount the erasures'), the errata locator L and the evaluator W, in
+// a field of 256 elements: the plain path's checks, then Forney's values
+// Y = X^(2-b) W(X^-1) / L'(X^-1) added in, with alpha^b the first root. In
+// characteristic 2, L'(y) = D(y^2) with D_i = L_(2i+1). The values of 64
+// errata a vector, each product one instruction and the quotient through
+// the inverse instruction; nothing is added unless every erratum passes.
+bool correctInAes(const uint8_t* positions, int32_t count, int32_t erasureCount, const uint8_t* locator,
+                  const uint8_t* evaluator, uint8_t* codeword, const RSDecoder& decoder,
+                  const gfni::AesMaps& maps) {
+  constexpr int32_t kMaxVectors = (kRsPolyBytes + kLanes - 1) / kLanes;
+  const GFContext_8u* field = decoder.field;
+  const int32_t n = decoder.codeLength;
+  const int32_t limit = rsParityCount(decoder) + 1;
+  if (!rsErrataFitCode(positions, count, erasureCount, decoder)) return false;
+  const int32_t locatorDegree = degreeBelow(locator, limit);
+  const int32_t evaluatorDegree = degreeBelow(evaluator, limit);
+  if (evaluatorDegree > locatorDegree) return false;
+  const Vector toAes = Ops::splatQword(maps.toAes);
+  alignas(64) uint8_t oddTerms[kRsPolyBytes] = {};
+  const int32_t oddDegree = std::max((locatorDegree - 1) / 2, 0);
+  for (int32_t i = 0; 2 * i + 1 <= locatorDegree; ++i) oddTerms[i] = locator[2 * i + 1];
+  Vector odd[kMaxVectors];
+  Vector omega[kMaxVectors];
+  for (int32_t v = 0; v <= oddDegree / kLanes; ++v) {
+    odd[v] = Ops::affine(Ops::loadFirst(oddTerms + kLanes * v, std::min(kLanes, oddDegree + 1 - kLanes * v)),
+                         toAes);
+  }
+  for (int32_t v = 0; v <= evaluatorDegree / kLanes; ++v) {
+    omega[v] = Ops::affine(
+        Ops::loadFirst(evaluator + kLanes * v, std::min(kLanes, evaluatorDegree + 1 - kLanes * v)), toAes);
+  }
+  // t = 2 - b modulo 2^m - 1; every index below is reduced into the tables.
+  const uint32_t groupOrder = field->order - 1;
+  const uint32_t logRoot = gfLogTable(field)[decoder.roots[0]] % groupOrder;
+  const uint32_t t = (groupOrder + 2 - logRoot) % groupOrder;
+  const Vector identity = Ops::splatQword(gfni::kReversedOneHot);
+  const Vector fromAes = Ops::splatQword(maps.fromAes);
+  alignas(64) uint8_t values[kRsPolyBytes];
+  for (int32_t base = 0; base < count; base += kLanes) {
+    const int32_t here = std::min(kLanes, count - base);
+    alignas(64) uint8_t locators[kLanes] = {};
+    for (int32_t j = 0; j < here; ++j) locators[j] = gfExpTable(field)[positions[base + j]];
+    const Vector x = Ops::affine(Ops::load(locators), toAes);
+    const Vector y = Ops::affineOfInverse(x, identity);
+    const Vector delta = valuesOf(odd, oddDegree, Ops::aesProducts(y, y));
+    if ((Ops::zeroLanes(delta) & (here == kLanes ? ~uint64_t{0} : (uint64_t{1} << here) - 1)) != 0)
+      return false;
+    const Vector w = valuesOf(omega, evaluatorDegree, y);
+    const Vector value =
+        Ops::aesProducts(Ops::aesProducts(powerOf(x, t), w), Ops::affineOfInverse(delta, identity));
+    Ops::storeFirst(values + base, here, Ops::affine(value, fromAes));
+  }
+  for (int32_t j = 0; j < count; ++j) codeword[n - 1 - positions[j]] ^= values[j];
+  return true;
+}
+
 // The maps of field into the byte-product field, or nullptr where it has
 // none: fewer than 256 elements, or a reducible polynomial.
 const gfni::AesMaps* aesMapsOf(const GFContext_8u* field) {
@@ -439,6 +524,13 @@ int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFCo
   return maps == nullptr ? -1 : rootsInAes(locator, degree, n, field, *maps, positions);
 }
 
+bool correct(const uint8_t* positions, int32_t count, int32_t erasureCount, const uint8_t* locator,
+             const uint8_t* evaluator, uint8_t* codeword, const RSDecoder& decoder) {
+  const gfni::AesMaps* maps = aesMapsOf(decoder.field);
+  return maps != nullptr &&
+         correctInAes(positions, count, erasureCount, locator, evaluator, codeword, decoder, *maps);
+}
+
 void primitiveResults(const uint8_t* a, const uint8_t* b, int32_t count, uint8_t* out) {
   const Vector x = Ops::load(a);
   const Vector y = Ops::load(b);
@@ -449,6 +541,7 @@ void primitiveResults(const uint8_t* a, const uint8_t* b, int32_t count, uint8_t
                             Ops::xorOf(x, y),
                             Ops::keepFirst(x, count),
                             Ops::keepMasked(x, 0x0123456789ABCDEFu * b[1]),
+                            Ops::affineOfInverse(x, y),
                             Ops::splatQword(Ops::zeroLanes(Ops::keepMasked(x, 0x0123456789ABCDEFu * b[2]))),
                             Ops::loadFirst(a, count),
                             Ops::splatEightBytes(a + count % 57),

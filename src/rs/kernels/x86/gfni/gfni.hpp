@@ -16,11 +16,17 @@ bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, 
 // The test of the model against the instructions: every operation the
 // kernels use, on the 64 bytes of a and b, into out (kPrimitiveResultBytes,
 // where the bytes a short store of count bytes leaves are set beforehand).
-inline constexpr int32_t kPrimitiveResultBytes = 16 * 64 + 1;
+inline constexpr int32_t kPrimitiveResultBytes = 17 * 64 + 1;
 void primitiveResults(const uint8_t* a, const uint8_t* b, int32_t count, uint8_t* out);
 // The root search of the decoders in fields of 256 elements: what
 // rsChienSearch_8u writes and returns; -1 for the other fields, which it
 // leaves to the AVX2 kernels.
 int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFContext_8u* field,
                    uint8_t* positions);
+// The decoders' last step in fields of 256 elements, as rsCorrectWord
+// decides and corrects from the errata's exponents, the errata locator and
+// the evaluator, on the codeword in the caller's order; false for the
+// other fields too.
+bool correct(const uint8_t* positions, int32_t count, int32_t erasureCount, const uint8_t* locator,
+             const uint8_t* evaluator, uint8_t* codeword, const RSDecoder& decoder);
 #endif

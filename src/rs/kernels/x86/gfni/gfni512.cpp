@@ -70,8 +70,14 @@ bool finishDecoding(bool euclid, uint8_t* t, const int32_t* erasures, int32_t er
   const int32_t found = maps != nullptr ? rootsInAes(sigma, degree, n, field, *maps, positions)
                                         : avx2::rootSearch(sigma, degree, n, field, rows, positions);
   if (found != degree) return false;
-  return avx2::correctFromRoots(sigma, omega, positions, found, erasures, erasureCount, codeword, decoder,
-                                rows);
+  if (maps == nullptr) {
+    return avx2::correctFromRoots(sigma, omega, positions, found, erasures, erasureCount, codeword, decoder,
+                                  rows);
+  }
+  for (int32_t l = 0; l < erasureCount; ++l) positions[found + l] = static_cast<uint8_t>(n - 1 - erasures[l]);
+  // The errata locator: the errors' times the erasures' factors.
+  if (erasureCount > 0) avx2::mulErasureFactors(sigma, parityCount, erasures, erasureCount, n, field, rows);
+  return correctInAes(positions, found + erasureCount, erasureCount, sigma, omega, codeword, decoder, *maps);
 }
 
 }  // namespace

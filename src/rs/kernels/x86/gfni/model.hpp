@@ -88,6 +88,22 @@ struct ModelOps {
     for (int32_t i = 0; i < 64; ++i) v.bytes[i] = aesProduct(a.bytes[i], b.bytes[i]);
     return v;
   }
+  // Each byte's inverse in the byte-product field (0 for 0) through the
+  // matrix of its word.
+  static Vector affineOfInverse(const Vector& x, const Vector& matrices) {
+    Vector inverses;
+    for (int32_t i = 0; i < 64; ++i) {
+      // x^254 = x^-1, and 0 for 0.
+      uint8_t power = x.bytes[i];
+      uint8_t inverse = 1;
+      for (int32_t bit = 0; bit < 8; ++bit) {
+        if (((254u >> bit) & 1u) != 0) inverse = aesProduct(inverse, power);
+        power = aesProduct(power, power);
+      }
+      inverses.bytes[i] = inverse;
+    }
+    return affine(inverses, matrices);
+  }
   // Byte i is table's byte indices[i] mod 64.
   static Vector permute(const Vector& table, const Vector& indices) {
     Vector v;
