@@ -164,6 +164,49 @@ TEST(GfniKernels, RootSearchListsTheLocatorsRootsHighestFirst) {
   }
 }
 
+// A polynomial times the erasures' factors (1 + X_p x), X_p = alpha^(n-1-p),
+// against the bit-serial product: coefficients up to the limit, zeros after
+// them to the end of the vector, the bytes past it untouched; lists of every
+// length up to the limit, repeats among them.
+TEST(GfniKernels, ErasureFactorsMultiplyAsTheBitSerialProduct) {
+  std::mt19937 rng(0xE7A5);
+  using Factors = bool (*)(uint8_t*, int32_t, const int32_t*, int32_t, int32_t, const GFContext_8u*);
+  std::vector<Factors> kernelsToTest = {gfnimodel::mulErasureFactors};
+#ifdef RUKOT_GFNI_KERNELS
+  if (rsKernelAvailable(RsKernel::Gfni512)) kernelsToTest.push_back(gfni512::mulErasureFactors);
+#endif
+  for (uint32_t polyBits : {0x11Du, 0x12Bu, 0x1C3u}) {
+    const auto field = makeField(polyBits, 8);
+    for (int32_t trial = 0; trial < 60; ++trial) {
+      const auto limit = static_cast<int32_t>(1 + rng() % 63);
+      const auto n = static_cast<int32_t>(limit + 1 + rng() % (255 - limit));
+      const auto count = static_cast<int32_t>(rng() % (limit + 1));
+      std::vector<int32_t> erasures(static_cast<std::size_t>(count));
+      for (int32_t& e : erasures) e = static_cast<int32_t>(rng() % n);
+      const auto degree = static_cast<int32_t>(rng() % (limit + 1));
+      Bytes poly = codec::randomSymbols(rng, 256, 256);
+      for (int32_t i = degree + 1; i < 256; ++i) poly[static_cast<std::size_t>(i)] = 0;
+      poly[80] = 0xA7;
+      Bytes expected(poly.begin(), poly.begin() + limit + 1);
+      for (int32_t e : erasures) {
+        const uint32_t x = gf2ref::elementPow(field->alpha, static_cast<uint64_t>(n - 1 - e), polyBits, 8);
+        for (int32_t i = limit; i > 0; --i) {
+          expected[static_cast<std::size_t>(i)] ^= static_cast<uint8_t>(
+              gf2ref::elementMul(expected[static_cast<std::size_t>(i - 1)], x, polyBits, 8));
+        }
+      }
+      expected.resize(64, 0);
+      for (Factors factors : kernelsToTest) {
+        Bytes result = poly;
+        ASSERT_TRUE(factors(result.data(), limit, erasures.data(), count, n, field.get()));
+        EXPECT_EQ(Bytes(result.begin(), result.begin() + 64), expected)
+            << "polynomial " << polyBits << ", limit " << limit << ", " << count << " erasures";
+        EXPECT_EQ(Bytes(result.begin() + 64, result.end()), Bytes(poly.begin() + 64, poly.end()));
+      }
+    }
+  }
+}
+
 // The last step from the errata's exponents, locator and evaluator, the
 // locator built bit-serially as the product of (1 + X x) over the errata
 // and the evaluator as S L mod x^(n-k+1): a codeword with errors at those

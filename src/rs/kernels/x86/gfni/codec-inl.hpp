@@ -380,6 +380,62 @@ int32_t rootsInAes(const uint8_t* locator, int32_t degree, int32_t n, const GFCo
   return found;
 }
 
+// ---- Erasure factors ----------------------------------------------------------
+
+// Lane l: l - 1, the lane below; added to -i + 1 it moves a polynomial up i
+// places.
+constexpr LaneTable kLaneBelow = laneTable([](int32_t l) { return l - 1; });
+
+// p x^i, lanes past the vector dropped.
+Vector shiftedUp(Vector p, int32_t i) {
+  const Vector from = Ops::addBytes(loadLanes(kLaneBelow), Ops::splatByte(static_cast<uint32_t>(1 - i)));
+  return Ops::keepMasked(Ops::permute(p, from), ~uint64_t{0} << i);
+}
+
+// a b, coefficients past the vector dropped; deg a = degree.
+Vector productOf(Vector a, int32_t degree, Vector b) {
+  Vector sum = Ops::aesProducts(spreadCoefficient(&a, 0), b);
+  for (int32_t i = 1; i <= degree; ++i) {
+    sum = Ops::xorOf(sum, Ops::aesProducts(spreadCoefficient(&a, i), shiftedUp(b, i)));
+  }
+  return sum;
+}
+
+// The erasures' locator, the product of (1 + X x) for X = alpha^(n-1-p)
+// over the listed positions p, in the byte-product field, for at most 63
+// erasures: four products of a quarter each side by side, then multiplied
+// together, so that no chain is longer than a quarter of the list.
+constexpr int32_t kErasureChains = 4;
+
+Vector erasureLocatorInAes(const int32_t* erasures, int32_t erasureCount, int32_t n,
+                           const GFContext_8u* field, Vector toAes) {
+  alignas(64) uint8_t locators[kLanes] = {};
+  for (int32_t l = 0; l < erasureCount; ++l) locators[l] = gfExpTable(field)[n - 1 - erasures[l]];
+  const Vector xs = Ops::affine(Ops::load(locators), toAes);
+  Vector chains[kErasureChains];
+  for (Vector& chain : chains) chain = Ops::keepFirst(Ops::splatByte(1), 1);
+  for (int32_t l = 0; l < erasureCount; ++l) {
+    Vector& chain = chains[l % kErasureChains];
+    chain = Ops::xorOf(chain, Ops::aesProducts(shiftedUp(chain, 1), spreadCoefficient(&xs, l)));
+  }
+  // Chain k holds ceil((erasureCount - k) / 4) factors.
+  const int32_t quarter = (erasureCount + kErasureChains - 1) / kErasureChains;
+  const Vector low = productOf(chains[0], quarter, chains[1]);
+  const Vector high = productOf(chains[2], quarter, chains[3]);
+  return productOf(low, 2 * quarter, high);
+}
+
+// poly times the erasures' locator, coefficients 0 to limit kept and the
+// rest of the vector cleared, for limit < 64; the other kernels' bytes.
+void withErasureFactors(uint8_t* poly, int32_t degree, int32_t limit, Vector erasureLocator,
+                        int32_t erasureCount, const gfni::AesMaps& maps) {
+  const Vector p = Ops::affine(Ops::loadFirst(poly, limit + 1), Ops::splatQword(maps.toAes));
+  const Vector product = degree <= erasureCount ? productOf(p, degree, erasureLocator)
+                                                : productOf(erasureLocator, erasureCount, p);
+  Ops::storeFirst(poly, kLanes,
+                  Ops::affine(Ops::keepFirst(product, limit + 1), Ops::splatQword(maps.fromAes)));
+}
+
 // ---- Error values ------------------------------------------------------------
 
 // The degree of a polynomial whose coefficients above limit are 0.
@@ -529,6 +585,15 @@ bool correct(const uint8_t* positions, int32_t count, int32_t erasureCount, cons
   const gfni::AesMaps* maps = aesMapsOf(decoder.field);
   return maps != nullptr &&
          correctInAes(positions, count, erasureCount, locator, evaluator, codeword, decoder, *maps);
+}
+
+bool mulErasureFactors(uint8_t* poly, int32_t limit, const int32_t* erasures, int32_t erasureCount, int32_t n,
+                       const GFContext_8u* field) {
+  const gfni::AesMaps* maps = aesMapsOf(field);
+  if (maps == nullptr || limit >= kLanes) return false;
+  const Vector locator = erasureLocatorInAes(erasures, erasureCount, n, field, Ops::splatQword(maps->toAes));
+  withErasureFactors(poly, degreeBelow(poly, limit), limit, locator, erasureCount, *maps);
+  return true;
 }
 
 void primitiveResults(const uint8_t* a, const uint8_t* b, int32_t count, uint8_t* out) {

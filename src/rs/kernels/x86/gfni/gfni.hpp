@@ -23,6 +23,11 @@ void primitiveResults(const uint8_t* a, const uint8_t* b, int32_t count, uint8_t
 // leaves to the AVX2 kernels.
 int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFContext_8u* field,
                    uint8_t* positions);
+// poly times the erasures' factors (1 + X_p x), coefficients up to limit
+// kept and the rest of its first 64 bytes cleared, in fields of 256
+// elements and for limit < 64; false, with poly untouched, otherwise.
+bool mulErasureFactors(uint8_t* poly, int32_t limit, const int32_t* erasures, int32_t erasureCount, int32_t n,
+                       const GFContext_8u* field);
 // The decoders' last step in fields of 256 elements, as rsCorrectWord
 // decides and corrects from the errata's exponents, the errata locator and
 // the evaluator, on the codeword in the caller's order; false for the

@@ -53,7 +53,17 @@ bool finishDecoding(bool euclid, uint8_t* t, const int32_t* erasures, int32_t er
   const int32_t parityCount = rsParityCount(decoder);
   RsProductRows built;
   const RsProductRows& rows = avx2::productRowsOf(field, built);
-  if (erasureCount > 0) avx2::mulErasureFactors(t, parityCount, erasures, erasureCount, n, field, rows);
+  const gfni::AesMaps* maps = aesMapsOf(field);
+  // The erasures' locator once for both products, where one vector holds it.
+  const bool factorsInAes = maps != nullptr && erasureCount > 0 && parityCount < kLanes;
+  const Vector erasureLocator =
+      factorsInAes ? erasureLocatorInAes(erasures, erasureCount, n, field, Ops::splatQword(maps->toAes))
+                   : Ops::zero();
+  if (factorsInAes) {
+    withErasureFactors(t, degreeBelow(t, parityCount), parityCount, erasureLocator, erasureCount, *maps);
+  } else if (erasureCount > 0) {
+    avx2::mulErasureFactors(t, parityCount, erasures, erasureCount, n, field, rows);
+  }
   alignas(32) uint8_t sigma[kRsPolyBytes];
   alignas(32) uint8_t omega[kRsPolyBytes];
   if (euclid) {
@@ -66,7 +76,6 @@ bool finishDecoding(bool euclid, uint8_t* t, const int32_t* erasures, int32_t er
   // come after them.
   uint8_t positions[kRsPolyBytes];
   const int32_t degree = avx2::degreeOf(sigma, parityCount + 1);
-  const gfni::AesMaps* maps = aesMapsOf(field);
   const int32_t found = maps != nullptr ? rootsInAes(sigma, degree, n, field, *maps, positions)
                                         : avx2::rootSearch(sigma, degree, n, field, rows, positions);
   if (found != degree) return false;
@@ -76,7 +85,12 @@ bool finishDecoding(bool euclid, uint8_t* t, const int32_t* erasures, int32_t er
   }
   for (int32_t l = 0; l < erasureCount; ++l) positions[found + l] = static_cast<uint8_t>(n - 1 - erasures[l]);
   // The errata locator: the errors' times the erasures' factors.
-  if (erasureCount > 0) avx2::mulErasureFactors(sigma, parityCount, erasures, erasureCount, n, field, rows);
+  if (factorsInAes) {
+    withErasureFactors(sigma, degreeBelow(sigma, parityCount), parityCount, erasureLocator, erasureCount,
+                       *maps);
+  } else if (erasureCount > 0) {
+    avx2::mulErasureFactors(sigma, parityCount, erasures, erasureCount, n, field, rows);
+  }
   return correctInAes(positions, found + erasureCount, erasureCount, sigma, omega, codeword, decoder, *maps);
 }
 
