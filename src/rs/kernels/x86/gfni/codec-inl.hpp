@@ -521,6 +521,103 @@ bool correctInAes(const uint8_t* positions, int32_t count, int32_t erasureCount,
   return true;
 }
 
+// ---- Berlekamp-Massey in registers --------------------------------------------
+
+// Where take, a; else b: without a branch, as whether a round of the
+// iteration lengthens follows the word.
+Vector chosen(bool take, Vector a, Vector b) {
+  return Ops::xorOf(b, Ops::keepMasked(Ops::xorOf(a, b), take ? ~uint64_t{0} : uint64_t{0}));
+}
+
+// The largest i with p_i != 0, or 0.
+int32_t degreeInVector(Vector p) {
+  const uint64_t nonzero = ~Ops::zeroLanes(p);
+  return nonzero == 0 ? 0 : 63 - std::countl_zero(nonzero);
+}
+
+// The largest code whose iteration fits one vector: t has parityCount + 1
+// coefficients, and b, x times an earlier lambda, one more.
+constexpr int32_t kMaxParityInRegisters = kLanes - 2;
+
+// The iteration without inversions on t = S Gamma (t_0 = 1), from round
+// erasureCount on, as the AVX2 kernels run it: lambda and b, and the
+// discrepancies d and e of the coming rounds, one register each in the
+// byte-product field. Lane j of d is the discrepancy of the round j ahead;
+// each round takes lane 0's, then moves d down a lane. Lanes carried in at
+// the top are never read: a lane reaches 0 only after 63 rounds. lambda
+// comes out a nonzero multiple of the dividing rounds' locator, which its
+// constant term divides out. Then sigma = lambda / lambda_0 and omega =
+// sigma t mod x^(parityCount+1), both mapped back and zero above
+// parityCount through their first 64 bytes; parityCount at most
+// kMaxParityInRegisters.
+void berlekampMasseyInAes(const uint8_t* t, int32_t erasureCount, int32_t parityCount,
+                          const gfni::AesMaps& maps, uint8_t* sigma, uint8_t* omega) {
+  const Vector toAes = Ops::splatQword(maps.toAes);
+  Vector d = Ops::affine(Ops::loadFirst(t + erasureCount + 1, parityCount - erasureCount), toAes);
+  Vector e = Ops::affine(Ops::loadFirst(t + erasureCount, parityCount - erasureCount + 1), toAes);
+  Vector lambda = Ops::keepFirst(Ops::splatByte(1), 1);
+  Vector b = shiftedUp(lambda, 1);
+  Vector gamma = Ops::splatByte(1);
+  Vector delta = Ops::permute(d, Ops::zero());
+  const Vector down = loadLanes(kNextLane);
+  const Vector second = Ops::splatByte(1);
+  int32_t length = erasureCount;
+  int32_t p = -1;
+  for (int32_t r = erasureCount; r < parityCount; ++r) {
+    const bool lengthens = (Ops::zeroLanes(delta) & 1u) == 0 && length < r - p;
+    const Vector nextD = Ops::xorOf(Ops::aesProducts(d, gamma), Ops::aesProducts(e, delta));
+    const Vector nextLambda = Ops::xorOf(Ops::aesProducts(lambda, gamma), Ops::aesProducts(b, delta));
+    e = chosen(lengthens, d, e);
+    b = shiftedUp(chosen(lengthens, lambda, b), 1);
+    gamma = chosen(lengthens, delta, gamma);
+    // The next round's discrepancy is lane 1 before the move.
+    delta = Ops::permute(nextD, second);
+    d = Ops::permute(nextD, down);
+    lambda = nextLambda;
+    const int32_t newLength = r - p;
+    p = lengthens ? r - length : p;
+    length = lengthens ? newLength : length;
+  }
+  const Vector byInverse =
+      Ops::affineOfInverse(Ops::permute(lambda, Ops::zero()), Ops::splatQword(gfni::kReversedOneHot));
+  const Vector locator = Ops::keepFirst(Ops::aesProducts(lambda, byInverse), parityCount + 1);
+  const Vector syndromes = Ops::affine(Ops::loadFirst(t, parityCount + 1), toAes);
+  const Vector evaluator =
+      Ops::keepFirst(productOf(locator, degreeInVector(locator), syndromes), parityCount + 1);
+  const Vector fromAes = Ops::splatQword(maps.fromAes);
+  Ops::storeFirst(sigma, kLanes, Ops::affine(locator, fromAes));
+  Ops::storeFirst(omega, kLanes, Ops::affine(evaluator, fromAes));
+}
+
+// The decoder by Berlekamp-Massey from the syndromes t = S on (t_0 = 1,
+// zero above parityCount through 64 bytes), for codes of at most
+// kMaxParityInRegisters parity symbols over fields of 256 elements: the
+// erasures' locator once, for both products; the iteration; the errors'
+// locator's roots, which must be as many as its degree, as the plain
+// decoders require; then the errata's values.
+bool decodeBMInAes(uint8_t* t, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                   const RSDecoder& decoder, const gfni::AesMaps& maps) {
+  const int32_t n = decoder.codeLength;
+  const int32_t parityCount = rsParityCount(decoder);
+  const Vector erasureLocator =
+      erasureCount > 0
+          ? erasureLocatorInAes(erasures, erasureCount, n, decoder.field, Ops::splatQword(maps.toAes))
+          : Ops::zero();
+  if (erasureCount > 0)
+    withErasureFactors(t, degreeBelow(t, parityCount), parityCount, erasureLocator, erasureCount, maps);
+  alignas(64) uint8_t sigma[kRsPolyBytes];
+  alignas(64) uint8_t omega[kRsPolyBytes];
+  berlekampMasseyInAes(t, erasureCount, parityCount, maps, sigma, omega);
+  uint8_t positions[kRsPolyBytes];
+  const int32_t degree = degreeBelow(sigma, parityCount);
+  const int32_t found = rootsInAes(sigma, degree, n, decoder.field, maps, positions);
+  if (found != degree) return false;
+  for (int32_t l = 0; l < erasureCount; ++l) positions[found + l] = static_cast<uint8_t>(n - 1 - erasures[l]);
+  // The errata locator: the errors' times the erasures' factors.
+  if (erasureCount > 0) withErasureFactors(sigma, degree, parityCount, erasureLocator, erasureCount, maps);
+  return correctInAes(positions, found + erasureCount, erasureCount, sigma, omega, codeword, decoder, maps);
+}
+
 // The maps of field into the byte-product field, or nullptr where it has
 // none: fewer than 256 elements, or a reducible polynomial.
 const gfni::AesMaps* aesMapsOf(const GFContext_8u* field) {

@@ -44,8 +44,9 @@ bool finishDecoding(bool euclid, uint8_t* t, const int32_t* erasures, int32_t er
 
 namespace {
 
-// From the syndromes t = S on, as the AVX2 decoders go on from theirs, but
-// for the root search of fields of 256 elements.
+// From the syndromes t = S on: Berlekamp-Massey in one register where the
+// code allows; otherwise as the AVX2 decoders go on from theirs, but for
+// the steps of fields of 256 elements after the iteration.
 bool finishDecoding(bool euclid, uint8_t* t, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                     const RSDecoder& decoder) {
   const GFContext_8u* field = decoder.field;
@@ -54,6 +55,8 @@ bool finishDecoding(bool euclid, uint8_t* t, const int32_t* erasures, int32_t er
   RsProductRows built;
   const RsProductRows& rows = avx2::productRowsOf(field, built);
   const gfni::AesMaps* maps = aesMapsOf(field);
+  if (!euclid && maps != nullptr && parityCount <= kMaxParityInRegisters)
+    return decodeBMInAes(t, erasures, erasureCount, codeword, decoder, *maps);
   // The erasures' locator once for both products, where one vector holds it.
   const bool factorsInAes = maps != nullptr && erasureCount > 0 && parityCount < kLanes;
   const Vector erasureLocator =

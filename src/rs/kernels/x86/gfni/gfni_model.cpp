@@ -30,15 +30,27 @@ bool decodeElsewhere(bool euclid, const int32_t* erasures, int32_t erasureCount,
                 : rsDecodeBMPortable(erasures, erasureCount, codeword, decoder);
 }
 
-// The syndromes are not handed on: the portable decoders start afresh.
-bool finishDecoding(bool euclid, const uint8_t*, const int32_t* erasures, int32_t erasureCount,
-                    uint8_t* codeword, const RSDecoder& decoder) {
-  return decodeElsewhere(euclid, erasures, erasureCount, codeword, decoder);
-}
+bool finishDecoding(bool euclid, uint8_t* t, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                    const RSDecoder& decoder);
 
 }  // namespace
 
 #include "rs/kernels/x86/gfni/codec-inl.hpp"
+
+namespace {
+
+// The steps the real family takes after the syndromes; where it leaves
+// them to the AVX2 kernels, the syndromes are not handed on and the
+// portable decoders start afresh.
+bool finishDecoding(bool euclid, uint8_t* t, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                    const RSDecoder& decoder) {
+  const gfni::AesMaps* maps = aesMapsOf(decoder.field);
+  if (!euclid && maps != nullptr && rsParityCount(decoder) <= kMaxParityInRegisters)
+    return decodeBMInAes(t, erasures, erasureCount, codeword, decoder, *maps);
+  return decodeElsewhere(euclid, erasures, erasureCount, codeword, decoder);
+}
+
+}  // namespace
 
 }  // namespace gfnimodel
 
