@@ -589,14 +589,60 @@ void berlekampMasseyInAes(const uint8_t* t, int32_t erasureCount, int32_t parity
   Ops::storeFirst(omega, kLanes, Ops::affine(evaluator, fromAes));
 }
 
-// The decoder by Berlekamp-Massey from the syndromes t = S on (t_0 = 1,
-// zero above parityCount through 64 bytes), for codes of at most
+// ---- Euclid's algorithm in registers -------------------------------------------
+
+// Euclid's algorithm on x^(parityCount+1) and t = S Gamma, as the AVX2
+// kernels run it, divisions while the divisor's degree exceeds threshold,
+// but without inversions: each digit scales the dividend and its Bezout
+// factor by the divisor's leading coefficient before it takes the top
+// coefficient away, so that no inverse lies on the chain from one division
+// to the next. Every remainder and Bezout factor is then a nonzero multiple
+// of the dividing one, both of a pair by the same multiple: their degrees,
+// the locator's roots and the quotients of Forney's values are theirs. The
+// four polynomials are one register each in the byte-product field. omega
+// is the last divisor and sigma its Bezout factor, both mapped back through
+// their first 64 bytes; parityCount at most kMaxParityInRegisters, so that
+// x^(parityCount+1) fits.
+void euclidInAes(const uint8_t* t, int32_t parityCount, int32_t threshold, const gfni::AesMaps& maps,
+                 uint8_t* sigma, uint8_t* omega) {
+  Vector dividend = shiftedUp(Ops::keepFirst(Ops::splatByte(1), 1), parityCount + 1);
+  Vector divisor = Ops::affine(Ops::loadFirst(t, parityCount + 1), Ops::splatQword(maps.toAes));
+  Vector bezoutPrevious = Ops::zero();
+  Vector bezoutCurrent = Ops::keepFirst(Ops::splatByte(1), 1);
+  int32_t dividendDegree = parityCount + 1;
+  int32_t divisorDegree = degreeInVector(divisor);
+  while (divisorDegree > threshold) {
+    const Vector lead = spreadCoefficient(&divisor, divisorDegree);
+    // A zero digit only scales: no branch on the word's values.
+    for (int32_t i = dividendDegree; i >= divisorDegree; --i) {
+      const Vector digit = spreadCoefficient(&dividend, i);
+      const int32_t shift = i - divisorDegree;
+      dividend =
+          Ops::xorOf(Ops::aesProducts(dividend, lead), Ops::aesProducts(shiftedUp(divisor, shift), digit));
+      bezoutPrevious = Ops::xorOf(Ops::aesProducts(bezoutPrevious, lead),
+                                  Ops::aesProducts(shiftedUp(bezoutCurrent, shift), digit));
+    }
+    // The remainder, cut below the divisor's degree as the other kernels
+    // cut it, becomes the divisor.
+    dividend = Ops::keepFirst(dividend, divisorDegree);
+    std::swap(dividend, divisor);
+    std::swap(bezoutPrevious, bezoutCurrent);
+    dividendDegree = divisorDegree;
+    divisorDegree = degreeInVector(divisor);
+  }
+  const Vector fromAes = Ops::splatQword(maps.fromAes);
+  Ops::storeFirst(sigma, kLanes, Ops::affine(bezoutCurrent, fromAes));
+  Ops::storeFirst(omega, kLanes, Ops::affine(divisor, fromAes));
+}
+
+// The decoders from the syndromes t = S on (t_0 = 1, zero above
+// parityCount through 64 bytes), for codes of at most
 // kMaxParityInRegisters parity symbols over fields of 256 elements: the
 // erasures' locator once, for both products; the iteration; the errors'
 // locator's roots, which must be as many as its degree, as the plain
 // decoders require; then the errata's values.
-bool decodeBMInAes(uint8_t* t, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                   const RSDecoder& decoder, const gfni::AesMaps& maps) {
+bool decodeInAes(bool euclid, uint8_t* t, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                 const RSDecoder& decoder, const gfni::AesMaps& maps) {
   const int32_t n = decoder.codeLength;
   const int32_t parityCount = rsParityCount(decoder);
   const Vector erasureLocator =
@@ -607,7 +653,11 @@ bool decodeBMInAes(uint8_t* t, const int32_t* erasures, int32_t erasureCount, ui
     withErasureFactors(t, degreeBelow(t, parityCount), parityCount, erasureLocator, erasureCount, maps);
   alignas(64) uint8_t sigma[kRsPolyBytes];
   alignas(64) uint8_t omega[kRsPolyBytes];
-  berlekampMasseyInAes(t, erasureCount, parityCount, maps, sigma, omega);
+  if (euclid) {
+    euclidInAes(t, parityCount, (erasureCount + parityCount) / 2, maps, sigma, omega);
+  } else {
+    berlekampMasseyInAes(t, erasureCount, parityCount, maps, sigma, omega);
+  }
   uint8_t positions[kRsPolyBytes];
   const int32_t degree = degreeBelow(sigma, parityCount);
   const int32_t found = rootsInAes(sigma, degree, n, decoder.field, maps, positions);

@@ -55,8 +55,8 @@ bool finishDecoding(bool euclid, uint8_t* t, const int32_t* erasures, int32_t er
   RsProductRows built;
   const RsProductRows& rows = avx2::productRowsOf(field, built);
   const gfni::AesMaps* maps = aesMapsOf(field);
-  if (!euclid && maps != nullptr && parityCount <= kMaxParityInRegisters)
-    return decodeBMInAes(t, erasures, erasureCount, codeword, decoder, *maps);
+  if (maps != nullptr && parityCount <= kMaxParityInRegisters)
+    return decodeInAes(euclid, t, erasures, erasureCount, codeword, decoder, *maps);
   // The erasures' locator once for both products, where one vector holds it.
   const bool factorsInAes = maps != nullptr && erasureCount > 0 && parityCount < kLanes;
   const Vector erasureLocator =

@@ -45,8 +45,8 @@ namespace {
 bool finishDecoding(bool euclid, uint8_t* t, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
                     const RSDecoder& decoder) {
   const gfni::AesMaps* maps = aesMapsOf(decoder.field);
-  if (!euclid && maps != nullptr && rsParityCount(decoder) <= kMaxParityInRegisters)
-    return decodeBMInAes(t, erasures, erasureCount, codeword, decoder, *maps);
+  if (maps != nullptr && rsParityCount(decoder) <= kMaxParityInRegisters)
+    return decodeInAes(euclid, t, erasures, erasureCount, codeword, decoder, *maps);
   return decodeElsewhere(euclid, erasures, erasureCount, codeword, decoder);
 }
 
