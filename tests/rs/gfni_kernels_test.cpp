@@ -366,4 +366,56 @@ TEST(GfniKernels, EveryFieldOf256ElementsCodesAsThePlainRoutines) {
   }
 }
 
+// Damage at the edge of the capability, where a decoder's iteration and
+// its checks decide between correcting and refusing: 2 errors + erasures
+// from n - k - 2 to n - k + 2, on codes whose iteration fits one register,
+// the largest that does and the smallest that does not. Within the
+// capability the word sent comes back; past it, each family decides as
+// the plain routines.
+TEST(GfniKernels, DecodersAtTheEdgeOfTheCapabilityDecideAsThePlainRoutines) {
+  struct Shape {
+    int32_t n;
+    int32_t k;
+  };
+  const Shape shapes[] = {{255, 223}, {64, 32}, {255, 193}, {100, 37}, {30, 20}};
+  std::mt19937 rng(0x5EED0B37);
+  for (uint32_t polyBits : {0x11Du, 0x11Bu, 0x1F5u}) {
+    const auto field = makeField(polyBits, 8);
+    ASSERT_NE(field, nullptr);
+    for (const Shape& shape : shapes) {
+      const auto root = static_cast<int32_t>(rng() % 255);
+      const auto encoder = codec::makeEncoder(field.get(), shape.n, shape.k, root);
+      const auto decoder = codec::makeDecoder(field.get(), shape.n, shape.k, root);
+      ASSERT_NE(decoder, nullptr);
+      const int32_t parityCount = shape.n - shape.k;
+      for (int32_t trial = 0; trial < 40; ++trial) {
+        const Bytes message = codec::randomSymbols(rng, static_cast<std::size_t>(shape.k), 256);
+        const Bytes sent = encodeOn(RsKernel::Plain, encoder.get(), message, shape.n);
+        const int32_t weight = parityCount - 2 + static_cast<int32_t>(rng() % 5);
+        const auto erasureCount = static_cast<int32_t>(rng() % (std::min(weight, parityCount) + 1));
+        const int32_t errorCount = std::max(0, (weight - erasureCount + 1) / 2);
+        const std::vector<int32_t> positions =
+            codec::randomPositions(rng, shape.n, errorCount + erasureCount);
+        Bytes received = sent;
+        codec::addErrors(rng, received, {positions.begin(), positions.begin() + errorCount}, 256);
+        const std::vector<int32_t> erasures(positions.begin() + errorCount, positions.end());
+        codec::eraseSymbols(rng, received, erasures, 256);
+        const bool within = 2 * errorCount + erasureCount <= parityCount;
+        for (bool euclid : {false, true}) {
+          const Outcome plain = decodeOn(RsKernel::Plain, euclid, erasures, received, decoder.get());
+          if (within) {
+            EXPECT_EQ(plain.word, sent);
+          }
+          for (RsKernel kernel : gfniKernels()) {
+            EXPECT_EQ(decodeOn(kernel, euclid, erasures, received, decoder.get()), plain)
+                << kernels::nameOf(kernel) << ", polynomial " << polyBits << ", RS(" << shape.n << ","
+                << shape.k << "), " << errorCount << " errors, " << erasureCount << " erasures, "
+                << (euclid ? "Euclid" : "Berlekamp-Massey");
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

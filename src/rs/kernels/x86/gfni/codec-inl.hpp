@@ -522,6 +522,153 @@ bool correctInAes(const uint8_t* positions, int32_t count, int32_t erasureCount,
   return true;
 }
 
+// ---- Berlekamp-Massey in registers --------------------------------------------
+
+// Where take, a; else b: without a branch, as whether a round of the
+// iteration lengthens follows the word.
+Vector chosen(bool take, Vector a, Vector b) {
+  return Ops::xorOf(b, Ops::keepMasked(Ops::xorOf(a, b), take ? ~uint64_t{0} : uint64_t{0}));
+}
+
+// The largest i with p_i != 0, or 0.
+int32_t degreeInVector(Vector p) {
+  const uint64_t nonzero = ~Ops::zeroLanes(p);
+  return nonzero == 0 ? 0 : 63 - std::countl_zero(nonzero);
+}
+
+// The largest code whose iteration fits one vector: t has parityCount + 1
+// coefficients, and b, x times an earlier lambda, one more.
+constexpr int32_t kMaxParityInRegisters = kLanes - 2;
+
+// The iteration without inversions on t = S Gamma (t_0 = 1), from round
+// erasureCount on, as the AVX2 kernels run it: lambda and b, and the
+// discrepancies d and e of the coming rounds, one register each in the
+// byte-product field. Lane j of d is the discrepancy of the round j ahead;
+// each round takes lane 0's, then moves d down a lane. Lanes carried in at
+// the top are never read: a lane reaches 0 only after 63 rounds. lambda
+// comes out a nonzero multiple of the dividing rounds' locator, which its
+// constant term divides out. Then sigma = lambda / lambda_0 and omega =
+// sigma t mod x^(parityCount+1), both mapped back and zero above
+// parityCount through their first 64 bytes; parityCount at most
+// kMaxParityInRegisters.
+void berlekampMasseyInAes(const uint8_t* t, int32_t erasureCount, int32_t parityCount,
+                          const gfni::AesMaps& maps, uint8_t* sigma, uint8_t* omega) {
+  const Vector toAes = Ops::splatQword(maps.toAes);
+  Vector d = Ops::affine(Ops::loadFirst(t + erasureCount + 1, parityCount - erasureCount), toAes);
+  Vector e = Ops::affine(Ops::loadFirst(t + erasureCount, parityCount - erasureCount + 1), toAes);
+  Vector lambda = Ops::keepFirst(Ops::splatByte(1), 1);
+  Vector b = shiftedUp(lambda, 1);
+  Vector gamma = Ops::splatByte(1);
+  Vector delta = Ops::permute(d, Ops::zero());
+  const Vector down = loadLanes(kNextLane);
+  const Vector second = Ops::splatByte(1);
+  int32_t length = erasureCount;
+  int32_t p = -1;
+  for (int32_t r = erasureCount; r < parityCount; ++r) {
+    const bool lengthens = (Ops::zeroLanes(delta) & 1u) == 0 && length < r - p;
+    const Vector nextD = Ops::xorOf(Ops::aesProducts(d, gamma), Ops::aesProducts(e, delta));
+    const Vector nextLambda = Ops::xorOf(Ops::aesProducts(lambda, gamma), Ops::aesProducts(b, delta));
+    e = chosen(lengthens, d, e);
+    b = shiftedUp(chosen(lengthens, lambda, b), 1);
+    gamma = chosen(lengthens, delta, gamma);
+    // The next round's discrepancy is lane 1 before the move.
+    delta = Ops::permute(nextD, second);
+    d = Ops::permute(nextD, down);
+    lambda = nextLambda;
+    const int32_t newLength = r - p;
+    p = lengthens ? r - length : p;
+    length = lengthens ? newLength : length;
+  }
+  const Vector byInverse =
+      Ops::affineOfInverse(Ops::permute(lambda, Ops::zero()), Ops::splatQword(gfni::kReversedOneHot));
+  const Vector locator = Ops::keepFirst(Ops::aesProducts(lambda, byInverse), parityCount + 1);
+  const Vector syndromes = Ops::affine(Ops::loadFirst(t, parityCount + 1), toAes);
+  const Vector evaluator =
+      Ops::keepFirst(productOf(locator, degreeInVector(locator), syndromes), parityCount + 1);
+  const Vector fromAes = Ops::splatQword(maps.fromAes);
+  Ops::storeFirst(sigma, kLanes, Ops::affine(locator, fromAes));
+  Ops::storeFirst(omega, kLanes, Ops::affine(evaluator, fromAes));
+}
+
+// ---- Euclid's algorithm in registers -------------------------------------------
+
+// Euclid's algorithm on x^(parityCount+1) and t = S Gamma, as the AVX2
+// kernels run it, divisions while the divisor's degree exceeds threshold,
+// but without inversions: each digit scales the dividend and its Bezout
+// factor by the divisor's leading coefficient before it takes the top
+// coefficient away, so that no inverse lies on the chain from one division
+// to the next. Every remainder and Bezout factor is then a nonzero multiple
+// of the dividing one, both of a pair by the same multiple: their degrees,
+// the locator's roots and the quotients of Forney's values are theirs. The
+// four polynomials are one register each in the byte-product field. omega
+// is the last divisor and sigma its Bezout factor, both mapped back through
+// their first 64 bytes; parityCount at most kMaxParityInRegisters, so that
+// x^(parityCount+1) fits.
+void euclidInAes(const uint8_t* t, int32_t parityCount, int32_t threshold, const gfni::AesMaps& maps,
+                 uint8_t* sigma, uint8_t* omega) {
+  Vector dividend = shiftedUp(Ops::keepFirst(Ops::splatByte(1), 1), parityCount + 1);
+  Vector divisor = Ops::affine(Ops::loadFirst(t, parityCount + 1), Ops::splatQword(maps.toAes));
+  Vector bezoutPrevious = Ops::zero();
+  Vector bezoutCurrent = Ops::keepFirst(Ops::splatByte(1), 1);
+  int32_t dividendDegree = parityCount + 1;
+  int32_t divisorDegree = degreeInVector(divisor);
+  while (divisorDegree > threshold) {
+    const Vector lead = spreadCoefficient(&divisor, divisorDegree);
+    // A zero digit only scales: no branch on the word's values.
+    for (int32_t i = dividendDegree; i >= divisorDegree; --i) {
+      const Vector digit = spreadCoefficient(&dividend, i);
+      const int32_t shift = i - divisorDegree;
+      dividend =
+          Ops::xorOf(Ops::aesProducts(dividend, lead), Ops::aesProducts(shiftedUp(divisor, shift), digit));
+      bezoutPrevious = Ops::xorOf(Ops::aesProducts(bezoutPrevious, lead),
+                                  Ops::aesProducts(shiftedUp(bezoutCurrent, shift), digit));
+    }
+    // The remainder, cut below the divisor's degree as the other kernels
+    // cut it, becomes the divisor.
+    dividend = Ops::keepFirst(dividend, divisorDegree);
+    std::swap(dividend, divisor);
+    std::swap(bezoutPrevious, bezoutCurrent);
+    dividendDegree = divisorDegree;
+    divisorDegree = degreeInVector(divisor);
+  }
+  const Vector fromAes = Ops::splatQword(maps.fromAes);
+  Ops::storeFirst(sigma, kLanes, Ops::affine(bezoutCurrent, fromAes));
+  Ops::storeFirst(omega, kLanes, Ops::affine(divisor, fromAes));
+}
+
+// The decoders from the syndromes t = S on (t_0 = 1, zero above
+// parityCount through 64 bytes), for codes of at most
+// kMaxParityInRegisters parity symbols over fields of 256 elements: the
+// erasures' locator once, for both products; the iteration; the errors'
+// locator's roots, which must be as many as its degree, as the plain
+// decoders require; then the errata's values.
+bool decodeInAes(RsAlgorithm algorithm, uint8_t* t, const int32_t* erasures, int32_t erasureCount,
+                 uint8_t* codeword, const RSDecoder& decoder, const gfni::AesMaps& maps) {
+  const int32_t n = decoder.codeLength;
+  const int32_t parityCount = rsParityCount(decoder);
+  const Vector erasureLocator =
+      erasureCount > 0
+          ? erasureLocatorInAes(erasures, erasureCount, n, decoder.field, Ops::splatQword(maps.toAes))
+          : Ops::zero();
+  if (erasureCount > 0)
+    withErasureFactors(t, degreeBelow(t, parityCount), parityCount, erasureLocator, erasureCount, maps);
+  alignas(64) uint8_t sigma[kRsPolyBytes];
+  alignas(64) uint8_t omega[kRsPolyBytes];
+  if (algorithm == RsAlgorithm::Euclid) {
+    euclidInAes(t, parityCount, (erasureCount + parityCount) / 2, maps, sigma, omega);
+  } else {
+    berlekampMasseyInAes(t, erasureCount, parityCount, maps, sigma, omega);
+  }
+  uint8_t positions[kRsPolyBytes];
+  const int32_t degree = degreeBelow(sigma, parityCount);
+  const int32_t found = rootsInAes(sigma, degree, n, decoder.field, maps, positions);
+  if (found != degree) return false;
+  for (int32_t l = 0; l < erasureCount; ++l) positions[found + l] = static_cast<uint8_t>(n - 1 - erasures[l]);
+  // The errata locator: the errors' times the erasures' factors.
+  if (erasureCount > 0) withErasureFactors(sigma, degree, parityCount, erasureLocator, erasureCount, maps);
+  return correctInAes(positions, found + erasureCount, erasureCount, sigma, omega, codeword, decoder, maps);
+}
+
 }  // namespace
 
 // ---- Entry points -----------------------------------------------------------

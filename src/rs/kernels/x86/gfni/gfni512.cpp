@@ -32,8 +32,9 @@ bool finishDecoding(RsAlgorithm algorithm, uint8_t* t, const int32_t* erasures, 
 
 namespace {
 
-// From the syndromes t = S on, as the AVX2 decoders go on from theirs, but
-// for the root search of fields of 256 elements.
+// From the syndromes t = S on: Berlekamp-Massey in one register where the
+// code allows; otherwise as the AVX2 decoders go on from theirs, but for
+// the steps of fields of 256 elements after the iteration.
 bool finishDecoding(RsAlgorithm algorithm, uint8_t* t, const int32_t* erasures, int32_t erasureCount,
                     uint8_t* codeword, const RSDecoder& decoder) {
   const GFContext_8u* field = decoder.field;
@@ -42,6 +43,8 @@ bool finishDecoding(RsAlgorithm algorithm, uint8_t* t, const int32_t* erasures, 
   RsProductRows built;
   const RsProductRows& rows = avx2::productRowsOf(field, built);
   const gfni::AesMaps* maps = gfni::aesMapsOf(field);
+  if (maps != nullptr && parityCount <= kMaxParityInRegisters)
+    return decodeInAes(algorithm, t, erasures, erasureCount, codeword, decoder, *maps);
   // The erasures' locator once for both products, where one vector holds it.
   const bool factorsInAes = maps != nullptr && erasureCount > 0 && parityCount < kLanes;
   const Vector erasureLocator =

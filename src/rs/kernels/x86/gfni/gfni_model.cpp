@@ -21,15 +21,27 @@ namespace {
 
 using Ops = gfni::ModelOps;
 
-// The syndromes are not handed on: the portable decoders start afresh.
-bool finishDecoding(RsAlgorithm algorithm, const uint8_t*, const int32_t* erasures, int32_t erasureCount,
-                    uint8_t* codeword, const RSDecoder& decoder) {
-  return portable::decode(algorithm, erasures, erasureCount, codeword, decoder);
-}
+bool finishDecoding(RsAlgorithm algorithm, uint8_t* t, const int32_t* erasures, int32_t erasureCount,
+                    uint8_t* codeword, const RSDecoder& decoder);
 
 }  // namespace
 
 #include "rs/kernels/x86/gfni/codec-inl.hpp"
+
+namespace {
+
+// The steps the real family takes after the syndromes; where it leaves
+// them to the AVX2 kernels, the syndromes are not handed on and the
+// portable decoders start afresh.
+bool finishDecoding(RsAlgorithm algorithm, uint8_t* t, const int32_t* erasures, int32_t erasureCount,
+                    uint8_t* codeword, const RSDecoder& decoder) {
+  const gfni::AesMaps* maps = gfni::aesMapsOf(decoder.field);
+  if (maps != nullptr && rsParityCount(decoder) <= kMaxParityInRegisters)
+    return decodeInAes(algorithm, t, erasures, erasureCount, codeword, decoder, *maps);
+  return portable::decode(algorithm, erasures, erasureCount, codeword, decoder);
+}
+
+}  // namespace
 
 }  // namespace gfnimodel
 
