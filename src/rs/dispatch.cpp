@@ -254,6 +254,23 @@ const RsDecodeSteps* rsDecodeStepsOf(RsKernel kernel) {
       return nullptr;
   }
 }
+
+const RsDecodeSteps* rsSmallFieldStepsOf(RsKernel kernel) {
+  switch (kernel) {
+#ifdef RUKOT_SSSE3_KERNELS
+    case RsKernel::Ssse3:
+    case RsKernel::Avx2:
+    case RsKernel::Gfni512:
+      return &ssse3::kSmallFieldSteps;
+#endif
+#ifdef RUKOT_NEON_KERNELS
+    case RsKernel::Neon:
+      return &neon::kSmallFieldSteps;
+#endif
+    default:
+      return nullptr;
+  }
+}
 #endif
 
 RsKernel rsEncoderKernel(const RSEncodeContext_8u* context) {

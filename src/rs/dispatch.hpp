@@ -58,6 +58,9 @@ void rsForgetForcedKernel();
 // for families this build does not compile.
 struct RsDecodeSteps;
 const RsDecodeSteps* rsDecodeStepsOf(RsKernel kernel);
+// The small fields' decoding steps a kernel runs; nullptr where it has
+// none.
+const RsDecodeSteps* rsSmallFieldStepsOf(RsKernel kernel);
 #endif
 
 // The parity of a systematic codeword, M(x) * x^G mod g(x), highest

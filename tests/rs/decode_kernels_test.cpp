@@ -630,4 +630,159 @@ TEST_P(DecodeKernels, FewParityBerlekampMasseyMatchesThePlainIteration) {
   });
 }
 
+// ---- The small fields' steps ----------------------------------------------
+
+// The kernels with the small fields' decoders, each set of steps once.
+std::vector<RsKernel> smallFieldKernels() {
+  std::vector<RsKernel> found;
+  std::vector<const RsDecodeSteps*> seen;
+  for (RsKernel kernel : kernels::fast()) {
+    const RsDecodeSteps* steps = rsSmallFieldStepsOf(kernel);
+    if (steps == nullptr || std::find(seen.begin(), seen.end(), steps) != seen.end()) continue;
+    seen.push_back(steps);
+    found.push_back(kernel);
+  }
+  return found;
+}
+
+class SmallFieldSteps : public ::testing::TestWithParam<RsKernel> {
+ protected:
+  const RsDecodeSteps& k = *rsSmallFieldStepsOf(GetParam());
+  const RsProductRows rows{};
+};
+
+INSTANTIATE_TEST_SUITE_P(Available, SmallFieldSteps, ::testing::ValuesIn(smallFieldKernels()),
+                         [](const auto& info) { return kernels::nameOf(info.param); });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(SmallFieldSteps);
+
+// Runs body(rng, code, n, parityCount) on every field of at most 16
+// elements, every word length and every parity count of it.
+template <typename Body>
+void forEverySmallShape(uint32_t seed, Body body) {
+  std::mt19937 rng(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  for (const FieldCase& fieldCase : kFields) {
+    if ((1u << fieldCase.m) > kRsSmallFieldOrder) continue;
+    const auto field = makeField(fieldCase.polyBits, fieldCase.m);
+    const codec::Code code{field.get(), fieldCase, 0, 0, 0};
+    for (int32_t n = 2; n < static_cast<int32_t>(code.order()); ++n) {
+      for (int32_t parityCount = 1; parityCount < n; ++parityCount) {
+        SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", n = " + std::to_string(n) +
+                     ", n - k = " + std::to_string(parityCount));
+        body(rng, code, n, parityCount);
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+}
+
+TEST_P(SmallFieldSteps, SyndromesAreTheWordsValuesAtConsecutiveRoots) {
+  forEverySmallShape(0xB1,
+                     [this](std::mt19937& rng, const codec::Code& code, int32_t n, int32_t parityCount) {
+                       for (int32_t trial = 0; trial < 4; ++trial)
+                         expectSyndromesAreValues(k, rows, rng, code, n, parityCount);
+                     });
+}
+
+// Every erasure count on polynomials of every degree up to the parity.
+TEST_P(SmallFieldSteps, ErasureFactorsMatchThePlainStep) {
+  forEverySmallShape(0xB2,
+                     [this](std::mt19937& rng, const codec::Code& code, int32_t n, int32_t parityCount) {
+                       for (int32_t count = 0; count <= parityCount; ++count) {
+                         const auto degree = std::uniform_int_distribution<int32_t>(0, parityCount)(rng);
+                         expectErasureFactorsAsPlain(k, rows, rng, code.field, n, parityCount, count, degree);
+                       }
+                     });
+}
+
+// Syndromes of no particular word, every erasure count, some erasures
+// repeated: the locator and evaluator of the plain iteration.
+TEST_P(SmallFieldSteps, BerlekampMasseyMatchesThePlainIteration) {
+  forEverySmallShape(0xB3,
+                     [this](std::mt19937& rng, const codec::Code& code, int32_t n, int32_t parityCount) {
+                       for (int32_t erasureCount = 0; erasureCount <= parityCount; ++erasureCount) {
+                         std::vector<int32_t> erasures = codec::randomPositions(rng, n, erasureCount);
+                         if (erasureCount >= 2 && rng() % 4 == 0) erasures[1] = erasures[0];
+                         Poly s = randomPoly(rng, parityCount, code.order());
+                         s[0] = 1;
+                         expectBerlekampMasseyAsPlain(k, rows, code.field, n, parityCount, erasures, s);
+                       }
+                     });
+}
+
+// Every threshold an erasure count gives, on dense and sparse T.
+TEST_P(SmallFieldSteps, EuclidMatchesThePlainIteration) {
+  forEverySmallShape(0xB4, [this](std::mt19937& rng, const codec::Code& code, int32_t, int32_t parityCount) {
+    for (int32_t erasureCount = 0; erasureCount <= parityCount; ++erasureCount) {
+      const int32_t threshold = (erasureCount + parityCount) / 2;
+      Poly t = randomPoly(rng, parityCount, code.order());
+      if (erasureCount % 2 == 1) {
+        for (int32_t i = 1; i <= parityCount; ++i) {
+          if (rng() % 3 == 0) t[static_cast<std::size_t>(i)] = 0;
+        }
+      }
+      t[0] = 1;
+      PlainStorage storage{};
+      const auto [lambda, omega] = plainEuclid(storage, t, parityCount, threshold, code.field);
+      Poly fastLambda{};
+      Poly fastOmega{};
+      k.euclid(t.data(), parityCount, threshold, code.field, rows, fastLambda.data(), fastOmega.data());
+      SCOPED_TRACE("threshold " + std::to_string(threshold));
+      expectSameLocatorAndEvaluator(fastLambda, fastOmega, lambda, omega);
+    }
+  });
+}
+
+// Locators of every degree up to the parity count, split into distinct
+// factors or random: the plain search's roots inside the word, in its
+// order.
+TEST_P(SmallFieldSteps, RootSearchMatchesThePlainSearch) {
+  forEverySmallShape(0xB5, [this](std::mt19937& rng, const codec::Code& code, int32_t n,
+                                  int32_t parityCount) {
+    const auto groupOrder = static_cast<int32_t>(code.order()) - 1;
+    for (bool splits : {true, false}) {
+      Poly locator{1};
+      if (splits) {
+        for (int32_t e : codec::randomPositions(rng, groupOrder, parityCount)) {
+          const int32_t factor[1] = {groupOrder - 1 - e};
+          PolyView view = {locator.data(), kRsPolyBytes, normalisedDegree(locator), code.field};
+          rsMulErasureFactors_8u(view, factor, 1, {code.field, groupOrder, 1, nullptr});
+        }
+      } else {
+        locator = randomPoly(rng, parityCount, code.order());
+        locator[static_cast<std::size_t>(parityCount)] = static_cast<uint8_t>(1 + rng() % groupOrder);
+      }
+      const int32_t d = normalisedDegree(locator);
+      std::array<uint8_t, kRsPolyBytes> plainPositions{};
+      const int32_t plainFound =
+          rsChienSearch_8u(plainPositions.data(), {locator.data(), kRsPolyBytes, d, code.field});
+      Bytes inside;
+      std::copy_if(plainPositions.begin(), plainPositions.begin() + plainFound, std::back_inserter(inside),
+                   [n](uint8_t e) { return e < n; });
+      std::array<uint8_t, kRsPolyBytes> fastPositions{};
+      const int32_t fastFound = k.rootSearch(locator.data(), d, n, code.field, rows, fastPositions.data());
+      EXPECT_EQ(Bytes(fastPositions.begin(), fastPositions.begin() + fastFound), inside)
+          << (splits ? "split" : "random") << ", degree " << d;
+    }
+  });
+}
+
+// Values at any points, and the degree, of polynomials of one vector.
+TEST_P(SmallFieldSteps, ValuesAndDegreeMatchTheirDefinitions) {
+  forEverySmallShape(
+      0xB6, [this](std::mt19937& rng, const codec::Code& code, int32_t n, int32_t parityCount) {
+        const int32_t degree = parityCount + 1;
+        Poly p = randomPoly(rng, degree, code.order());
+        const Bytes points = codec::randomSymbols(rng, static_cast<std::size_t>(2 * n), code.order());
+        codec::Guarded values = codec::guarded(points.size(), 0xEE);
+        k.valuesAt(p.data(), degree, points.data(), 2 * n, code.field, values.data());
+        Bytes expected;
+        for (uint8_t x : points)
+          expected.push_back(polyValue({p.data(), kRsPolyBytes, degree, code.field}, x));
+        EXPECT_EQ(values.contents(), expected);
+        EXPECT_TRUE(values.guardsIntact());
+        EXPECT_EQ(k.degreeOf(p.data(), degree), normalisedDegree(p));
+      });
+}
+
 }  // namespace

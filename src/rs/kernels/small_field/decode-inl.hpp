@@ -161,7 +161,10 @@ Vector shiftedUp(Vector p, int32_t shift) {
 // p(X^-1) in lane j, X = alpha^e with e = n - 1 - j, for p of the given
 // degree, coefficient i in lane i: each coefficient's logarithm taken
 // from its lane to all, plus i (-e).
-Vector valuesAtInverses(Vector p, int32_t degree, Vector negatedExponents, const SmallField& f) {
+// Inlined into the correction, as when the decoders were its one caller:
+// the root search step for the tests calls it too.
+[[gnu::always_inline]] inline Vector valuesAtInverses(Vector p, int32_t degree, Vector negatedExponents,
+                                                      const SmallField& f) {
   const Vector logs = logsOf(p, f);
   const Vector present = isNonZero(p);
   Vector exponents = zero();
@@ -377,3 +380,110 @@ bool decodeSmallField(RsAlgorithm algorithm, const int32_t* erasures, int32_t er
   }
   return correctErrata(lambda, omega, erasures, erasureCount, word, codeword, decoder, f);
 }
+
+// ---- The steps one by one ---------------------------------------------------
+
+// The steps above behind the interface the tests check every family's
+// steps through, for fields of at most 16 elements, words of at most 15
+// symbols and polynomials of degree at most 15: bytes in and out, each
+// polynomial one vector of its first 16 coefficients. Each takes the steps
+// it calls inlined, so that the decoders remain their one other caller and
+// keep them inlined as well.
+namespace {
+
+// A decoder's view of a code whose parity count alone matters, first root
+// alpha^0.
+RSDecoder stepDecoder(const GFContext_8u* field, int32_t n, int32_t parityCount) {
+  static constexpr uint8_t kOne = 1;
+  return {field, n, n - parityCount, &kOne};
+}
+
+void storeLanes(Vector v, uint8_t* bytes, int32_t count) {
+  alignas(16) uint8_t all[kRsSmallFieldOrder];
+  isa::storeVector(all, v);
+  std::memcpy(bytes, all, static_cast<std::size_t>(count));
+}
+
+void noProductRows(const GFContext_8u*, RsProductRows&) {}
+
+[[gnu::flatten]] void syndromesStep(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t count,
+                                    const GFContext_8u* field, const RsProductRows&, uint8_t* out) {
+  const RSDecoder decoder = {field, n, n - count, roots};
+  Vector s;
+  wordIsClean(loadWord(word, n), decoder, smallFieldOf(decoder), s);
+  alignas(16) uint8_t all[kRsSmallFieldOrder];
+  isa::storeVector(all, s);
+  std::memcpy(out, all + 1, static_cast<std::size_t>(count));
+}
+
+[[gnu::flatten]] void erasureFactorsStep(uint8_t* poly, int32_t limit, const int32_t* erasures,
+                                         int32_t erasureCount, int32_t n, const GFContext_8u* field,
+                                         const RsProductRows&) {
+  const RSDecoder decoder = stepDecoder(field, n, limit);
+  storeLanes(withErasures(isa::loadVector(poly), erasures, erasureCount, decoder, smallFieldOf(decoder)),
+             poly, kRsSmallFieldOrder);
+}
+
+[[gnu::flatten]] void berlekampMasseyStep(const uint8_t* t, int32_t erasureCount, int32_t parityCount,
+                                          const GFContext_8u* field, const RsProductRows&, uint8_t* sigma,
+                                          uint8_t* omega) {
+  const RSDecoder decoder = stepDecoder(field, parityCount + 1, parityCount);
+  const SmallField f = smallFieldOf(decoder);
+  const Vector tVector = isa::loadVector(t);
+  const Vector lambda = berlekampMassey(tVector, erasureCount, decoder, f);
+  storeLanes(lambda, sigma, kRsSmallFieldOrder);
+  storeLanes(evaluatorOf(tVector, lambda, decoder, f), omega, kRsSmallFieldOrder);
+}
+
+// The threshold (erasureCount + parityCount) / 2 as the erasure count
+// that gives it.
+[[gnu::flatten]] void euclidStep(const uint8_t* t, int32_t parityCount, int32_t threshold,
+                                 const GFContext_8u* field, const RsProductRows&, uint8_t* lambda,
+                                 uint8_t* omega) {
+  const RSDecoder decoder = stepDecoder(field, parityCount + 1, parityCount);
+  Vector l;
+  Vector w;
+  euclid(isa::loadVector(t), 2 * threshold - parityCount, decoder, smallFieldOf(decoder), l, w);
+  storeLanes(l, lambda, kRsSmallFieldOrder);
+  storeLanes(w, omega, kRsSmallFieldOrder);
+}
+
+// The locator's roots X^-1 among the word's positions, as correctErrata
+// finds them: its zero lanes, highest exponent first.
+[[gnu::flatten]] int32_t rootSearchStep(const uint8_t* locator, int32_t degree, int32_t n,
+                                        const GFContext_8u* field, const RsProductRows&, uint8_t* positions) {
+  if (degree == 0) return 0;
+  const RSDecoder decoder = stepDecoder(field, n, 1);
+  const SmallField f = smallFieldOf(decoder);
+  const Vector negatedExponents = negatedLogs(exponentsOf(n), f);
+  const uint32_t roots = zeroBytes(
+      ~(isZero(valuesAtInverses(isa::loadVector(locator), degree, negatedExponents, f)) & lanesBelow(n)));
+  int32_t found = 0;
+  for (int32_t j = 0; j < n; ++j) {
+    if ((roots >> j & 1u) != 0) positions[found++] = static_cast<uint8_t>(n - 1 - j);
+  }
+  return found;
+}
+
+[[gnu::flatten]] int32_t degreeStep(const uint8_t* p, int32_t) { return degreeOf(isa::loadVector(p)); }
+
+// Horner's rule at 16 points a step, products lane by lane.
+[[gnu::flatten]] void valuesStep(const uint8_t* poly, int32_t degree, const uint8_t* points, int32_t count,
+                                 const GFContext_8u* field, uint8_t* values) {
+  const SmallField f = smallFieldOf(stepDecoder(field, 2, 1));
+  for (int32_t base = 0; base < count; base += kRsSmallFieldOrder) {
+    const int32_t here = std::min<int32_t>(kRsSmallFieldOrder, count - base);
+    alignas(16) uint8_t x[kRsSmallFieldOrder] = {};
+    std::memcpy(x, points + base, static_cast<std::size_t>(here));
+    const Vector at = isa::loadVector(x);
+    Vector v = splat(poly[degree]);
+    for (int32_t j = degree - 1; j >= 0; --j) v = productOf(v, at, f) ^ splat(poly[j]);
+    storeLanes(v, values + base, here);
+  }
+}
+
+}  // namespace
+
+const RsDecodeSteps kSmallFieldSteps = {&noProductRows,       &syndromesStep, &erasureFactorsStep,
+                                        &berlekampMasseyStep, &euclidStep,    &rootSearchStep,
+                                        &degreeStep,          &valuesStep};

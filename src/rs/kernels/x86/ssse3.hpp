@@ -29,6 +29,9 @@ bool decodeSmallField(RsAlgorithm algorithm, const int32_t* erasures, int32_t er
                       const RSDecoder& decoder);
 // The decoding steps one by one.
 extern const RsDecodeSteps kSteps;
+// The small fields' decoding steps one by one, for fields of at most
+// kRsSmallFieldOrder elements and polynomials of degree 15 at most.
+extern const RsDecodeSteps kSmallFieldSteps;
 
 }  // namespace ssse3
 
