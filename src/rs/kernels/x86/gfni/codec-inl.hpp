@@ -625,6 +625,22 @@ KeyEquation berlekampMasseyInAes(Vector t, int32_t erasureCount, int32_t parityC
 
 // ---- Euclid's algorithm in registers -------------------------------------------
 
+// One division's digits one at a time from the top, each scaling the
+// dividend and its Bezout factor by the divisor's leading coefficient
+// before it takes the top coefficient away. A zero digit only scales: no
+// branch on the word's values.
+void longDivisionStep(Vector& dividend, Vector& bezoutPrevious, Vector divisor, Vector bezoutCurrent,
+                      Vector lead, int32_t dividendDegree, int32_t divisorDegree) {
+  for (int32_t i = dividendDegree; i >= divisorDegree; --i) {
+    const Vector digit = spreadCoefficient(&dividend, i);
+    const int32_t shift = i - divisorDegree;
+    dividend =
+        Ops::xorOf(Ops::aesProducts(dividend, lead), Ops::aesProducts(shiftedUp(divisor, shift), digit));
+    bezoutPrevious = Ops::xorOf(Ops::aesProducts(bezoutPrevious, lead),
+                                Ops::aesProducts(shiftedUp(bezoutCurrent, shift), digit));
+  }
+}
+
 // Euclid's algorithm on x^(parityCount+1) and t = S Gamma, as the AVX2
 // kernels run it, divisions while the divisor's degree exceeds threshold,
 // but without inversions: each digit scales the dividend and its Bezout
@@ -645,14 +661,24 @@ KeyEquation euclidInAes(Vector t, int32_t parityCount, int32_t threshold) {
   int32_t divisorDegree = degreeInVector(divisor);
   while (divisorDegree > threshold) {
     const Vector lead = spreadCoefficient(&divisor, divisorDegree);
-    // A zero digit only scales: no branch on the word's values.
-    for (int32_t i = dividendDegree; i >= divisorDegree; --i) {
-      const Vector digit = spreadCoefficient(&dividend, i);
-      const int32_t shift = i - divisorDegree;
-      dividend =
-          Ops::xorOf(Ops::aesProducts(dividend, lead), Ops::aesProducts(shiftedUp(divisor, shift), digit));
-      bezoutPrevious = Ops::xorOf(Ops::aesProducts(bezoutPrevious, lead),
-                                  Ops::aesProducts(shiftedUp(bezoutCurrent, shift), digit));
+    if (dividendDegree == divisorDegree + 1) [[likely]] {
+      // The usual division of two digits in one: the second digit is the
+      // dividend's next coefficient after the first step, lead D_(v) +
+      // q1 V_(v-1), read from the polynomials as they were, and the two
+      // steps' sums are lead^2 D + lead q1 x V + q2 V.
+      const Vector q1 = spreadCoefficient(&dividend, dividendDegree);
+      const Vector q2 = Ops::xorOf(Ops::aesProducts(lead, spreadCoefficient(&dividend, divisorDegree)),
+                                   Ops::aesProducts(q1, spreadCoefficient(&divisor, divisorDegree - 1)));
+      const Vector leadSquared = Ops::aesProducts(lead, lead);
+      const Vector leadQ1 = Ops::aesProducts(lead, q1);
+      dividend = Ops::xorOf(Ops::xorOf(Ops::aesProducts(dividend, leadSquared),
+                                       Ops::aesProducts(shiftedUp(divisor, 1), leadQ1)),
+                            Ops::aesProducts(divisor, q2));
+      bezoutPrevious = Ops::xorOf(Ops::xorOf(Ops::aesProducts(bezoutPrevious, leadSquared),
+                                             Ops::aesProducts(shiftedUp(bezoutCurrent, 1), leadQ1)),
+                                  Ops::aesProducts(bezoutCurrent, q2));
+    } else {
+      longDivisionStep(dividend, bezoutPrevious, divisor, bezoutCurrent, lead, dividendDegree, divisorDegree);
     }
     // The remainder, cut below the divisor's degree as the other kernels
     // cut it, becomes the divisor.
@@ -789,6 +815,17 @@ bool mulErasureFactors(uint8_t* poly, int32_t limit, const int32_t* erasures, in
   if (maps == nullptr || limit >= kLanes) return false;
   const Vector locator = erasureLocatorInAes(erasures, erasureCount, n, field, Ops::splatQword(maps->toAes));
   withErasureFactors(poly, degreeBelow(poly, limit), limit, locator, erasureCount, *maps);
+  return true;
+}
+
+bool euclidKeyEquation(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFContext_8u* field,
+                       uint8_t* sigma, uint8_t* omega) {
+  const gfni::AesMaps* maps = aesMapsOf(field);
+  if (maps == nullptr || parityCount > kMaxParityInRegisters) return false;
+  const Vector syndromes = Ops::affine(Ops::loadFirst(t, parityCount + 1), Ops::splatQword(maps->toAes));
+  const KeyEquation found = euclidInAes(syndromes, parityCount, threshold);
+  Ops::storeFirst(sigma, kLanes, Ops::affine(found.locator, Ops::splatQword(maps->fromAes)));
+  Ops::storeFirst(omega, kLanes, Ops::affine(found.evaluator, Ops::splatQword(maps->fromAes)));
   return true;
 }
 
