@@ -4,9 +4,11 @@
 // routines on every field of 256 elements through the exported functions.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rs/codec_support.hpp"
@@ -279,6 +281,97 @@ TEST(GfniKernels, CorrectionRestoresTheCodewordOrRefusesAsThePlainStep) {
                      std::to_string(k) + "), " + std::to_string(count) + " errata");
         EXPECT_EQ(accepted, fits);
         EXPECT_EQ(word, accepted ? sent : received);
+      }
+    }
+  }
+}
+
+// Polynomials over a field of 256 elements, coefficient i at index i.
+using Poly = std::vector<uint32_t>;
+
+int32_t degreeOfPoly(const Poly& p) {
+  int32_t degree = static_cast<int32_t>(p.size()) - 1;
+  while (degree > 0 && p[static_cast<std::size_t>(degree)] == 0) --degree;
+  return degree;
+}
+
+// Euclid's algorithm with divisions in bit-serial arithmetic: on
+// x^(parityCount+1) and t until the divisor's degree is at most threshold;
+// the last divisor's Bezout factor and the last divisor.
+std::pair<Poly, Poly> referenceEuclid(const Poly& t, int32_t parityCount, int32_t threshold,
+                                      uint32_t polyBits) {
+  const auto size = static_cast<std::size_t>(parityCount + 2);
+  Poly dividend(size, 0);
+  dividend[size - 1] = 1;
+  Poly divisor = t;
+  divisor.resize(size, 0);
+  Poly bezoutPrevious(size, 0);
+  Poly bezoutCurrent(size, 0);
+  bezoutCurrent[0] = 1;
+  while (degreeOfPoly(divisor) > threshold) {
+    const int32_t dv = degreeOfPoly(divisor);
+    const uint32_t inverse = gf2ref::elementPow(divisor[static_cast<std::size_t>(dv)], 254, polyBits, 8);
+    for (int32_t i = degreeOfPoly(dividend); i >= dv; --i) {
+      const uint32_t digit = gf2ref::elementMul(dividend[static_cast<std::size_t>(i)], inverse, polyBits, 8);
+      for (int32_t j = 0; j + i - dv < static_cast<int32_t>(size); ++j) {
+        const auto to = static_cast<std::size_t>(j + i - dv);
+        dividend[to] ^= gf2ref::elementMul(digit, divisor[static_cast<std::size_t>(j)], polyBits, 8);
+        bezoutPrevious[to] ^=
+            gf2ref::elementMul(digit, bezoutCurrent[static_cast<std::size_t>(j)], polyBits, 8);
+      }
+    }
+    std::swap(dividend, divisor);
+    std::swap(bezoutPrevious, bezoutCurrent);
+  }
+  return {bezoutCurrent, divisor};
+}
+
+// The Euclidean iteration in registers divides by no leading coefficient,
+// so its pair is the dividing pair times one nonzero constant. Syndrome
+// polynomials with many zero coefficients give remainders whose degree
+// drops by more than one and quotients of several digits, which random
+// words rarely do.
+TEST(GfniKernels, EuclidInRegistersFindsTheDividingPairTimesAConstant) {
+  using KeyEquation = bool (*)(const uint8_t*, int32_t, int32_t, const GFContext_8u*, uint8_t*, uint8_t*);
+  std::vector<KeyEquation> iterations = {gfnimodel::euclidKeyEquation};
+#ifdef RUKOT_GFNI_KERNELS
+  if (rsKernelAvailable(RsKernel::Gfni512)) iterations.push_back(gfni512::euclidKeyEquation);
+#endif
+  std::mt19937 rng(0xE0C11D);
+  for (uint32_t polyBits : {0x11Du, 0x11Bu, 0x1C3u}) {
+    const auto field = makeField(polyBits, 8);
+    ASSERT_NE(field, nullptr);
+    for (int32_t trial = 0; trial < 300; ++trial) {
+      const int32_t parityCount = std::array{4, 9, 20, 32, 62}[static_cast<std::size_t>(trial % 5)];
+      const auto erasureCount = static_cast<int32_t>(rng() % (parityCount + 1));
+      const int32_t threshold = (erasureCount + parityCount) / 2;
+      const uint32_t zeroOdds = 1 + rng() % 4;
+      Bytes t(64, 0);
+      t[0] = 1;
+      for (int32_t i = 1; i <= parityCount; ++i)
+        t[static_cast<std::size_t>(i)] = rng() % zeroOdds == 0 ? 0 : rng() % 256;
+      const auto [sigma, omega] =
+          referenceEuclid(Poly(t.begin(), t.begin() + parityCount + 1), parityCount, threshold, polyBits);
+      // The reference's first nonzero coefficient of sigma fixes the constant.
+      std::size_t first = 0;
+      while (sigma[first] == 0) ++first;
+      for (KeyEquation iteration : iterations) {
+        Bytes kernelSigma(64, 0xA5);
+        Bytes kernelOmega(64, 0xA5);
+        ASSERT_TRUE(
+            iteration(t.data(), parityCount, threshold, field.get(), kernelSigma.data(), kernelOmega.data()));
+        const uint32_t c = kernelSigma[first];
+        ASSERT_NE(c, 0u) << "trial " << trial;
+        for (std::size_t i = 0; i < 64; ++i) {
+          const uint32_t refSigma = i < sigma.size() ? sigma[i] : 0;
+          const uint32_t refOmega = i < omega.size() ? omega[i] : 0;
+          EXPECT_EQ(gf2ref::elementMul(kernelSigma[i], sigma[first], polyBits, 8),
+                    gf2ref::elementMul(refSigma, c, polyBits, 8))
+              << "trial " << trial << ", sigma " << i;
+          EXPECT_EQ(gf2ref::elementMul(kernelOmega[i], sigma[first], polyBits, 8),
+                    gf2ref::elementMul(refOmega, c, polyBits, 8))
+              << "trial " << trial << ", omega " << i;
+        }
       }
     }
   }

@@ -348,16 +348,12 @@ Vector spreadCoefficient(const Vector* coefficients, int32_t i) {
 // The exponents e < n, highest first, with locator(alpha^-e) = 0, at most
 // degree of them; returns their number. The points alpha^-e are the
 // exponent table's last n entries, 64 to a vector; Horner runs on every
-// vector at once in the byte-product field, one product per coefficient.
-int32_t rootsInAes(const uint8_t* locator, int32_t degree, int32_t n, const GFContext_8u* field,
-                   const gfni::AesMaps& maps, uint8_t* positions) {
+// vector at once in the byte-product field, one product per coefficient,
+// from the locator's vectors of coefficients there.
+int32_t rootsOfCoefficients(const Vector* coefficients, int32_t degree, int32_t n, const GFContext_8u* field,
+                            const gfni::AesMaps& maps, uint8_t* positions) {
   constexpr int32_t kMaxVectors = (kRsPolyBytes + kLanes - 1) / kLanes;
   const Vector toAes = Ops::splatQword(maps.toAes);
-  Vector coefficients[kMaxVectors];
-  for (int32_t v = 0; v <= degree / kLanes; ++v) {
-    coefficients[v] =
-        Ops::affine(Ops::loadFirst(locator + kLanes * v, std::min(kLanes, degree + 1 - kLanes * v)), toAes);
-  }
   const int32_t groups = (n + kLanes - 1) / kLanes;
   const uint8_t* run = gfExpTable(field) + (field->order - static_cast<uint32_t>(n));
   Vector points[kMaxVectors];
@@ -379,6 +375,19 @@ int32_t rootsInAes(const uint8_t* locator, int32_t degree, int32_t n, const GFCo
     }
   }
   return found;
+}
+
+// The same from the locator's bytes in the field's own representation.
+int32_t rootsInAes(const uint8_t* locator, int32_t degree, int32_t n, const GFContext_8u* field,
+                   const gfni::AesMaps& maps, uint8_t* positions) {
+  constexpr int32_t kMaxVectors = (kRsPolyBytes + kLanes - 1) / kLanes;
+  const Vector toAes = Ops::splatQword(maps.toAes);
+  Vector coefficients[kMaxVectors];
+  for (int32_t v = 0; v <= degree / kLanes; ++v) {
+    coefficients[v] =
+        Ops::affine(Ops::loadFirst(locator + kLanes * v, std::min(kLanes, degree + 1 - kLanes * v)), toAes);
+  }
+  return rootsOfCoefficients(coefficients, degree, n, field, maps, positions);
 }
 
 // ---- Erasure factors ----------------------------------------------------------
@@ -428,13 +437,19 @@ Vector erasureLocatorInAes(const int32_t* erasures, int32_t erasureCount, int32_
 
 // poly times the erasures' locator, coefficients 0 to limit kept and the
 // rest of the vector cleared, for limit < 64; the other kernels' bytes.
+Vector timesErasureLocator(Vector p, int32_t degree, int32_t limit, Vector erasureLocator,
+                           int32_t erasureCount) {
+  const Vector product = degree <= erasureCount ? productOf(p, degree, erasureLocator)
+                                                : productOf(erasureLocator, erasureCount, p);
+  return Ops::keepFirst(product, limit + 1);
+}
+
+// The same on poly's bytes in the field's own representation.
 void withErasureFactors(uint8_t* poly, int32_t degree, int32_t limit, Vector erasureLocator,
                         int32_t erasureCount, const gfni::AesMaps& maps) {
   const Vector p = Ops::affine(Ops::loadFirst(poly, limit + 1), Ops::splatQword(maps.toAes));
-  const Vector product = degree <= erasureCount ? productOf(p, degree, erasureLocator)
-                                                : productOf(erasureLocator, erasureCount, p);
-  Ops::storeFirst(poly, kLanes,
-                  Ops::affine(Ops::keepFirst(product, limit + 1), Ops::splatQword(maps.fromAes)));
+  const Vector product = timesErasureLocator(p, degree, limit, erasureLocator, erasureCount);
+  Ops::storeFirst(poly, kLanes, Ops::affine(product, Ops::splatQword(maps.fromAes)));
 }
 
 // ---- Error values ------------------------------------------------------------
@@ -472,31 +487,20 @@ Vector valuesOf(const Vector* coefficients, int32_t degree, Vector points) {
 // characteristic 2, L'(y) = D(y^2) with D_i = L_(2i+1). The values of 64
 // errata a vector, each product one instruction and the quotient through
 // the inverse instruction; nothing is added unless every erratum passes.
-bool correctInAes(const uint8_t* positions, int32_t count, int32_t erasureCount, const uint8_t* locator,
-                  const uint8_t* evaluator, uint8_t* codeword, const RSDecoder& decoder,
-                  const gfni::AesMaps& maps) {
-  constexpr int32_t kMaxVectors = (kRsPolyBytes + kLanes - 1) / kLanes;
+// The polynomials of the last step in the byte-product field, 64
+// coefficients a vector: the locator's odd terms D and the evaluator W.
+struct ForneyTerms {
+  Vector odd[(kRsPolyBytes + kLanes - 1) / kLanes];
+  int32_t oddDegree;
+  Vector omega[(kRsPolyBytes + kLanes - 1) / kLanes];
+  int32_t evaluatorDegree;
+};
+
+bool correctWithTerms(const uint8_t* positions, int32_t count, const ForneyTerms& terms, uint8_t* codeword,
+                      const RSDecoder& decoder, const gfni::AesMaps& maps) {
   const GFContext_8u* field = decoder.field;
   const int32_t n = decoder.codeLength;
-  const int32_t limit = rsParityCount(decoder) + 1;
-  if (!rsErrataFitCode(positions, count, erasureCount, decoder)) return false;
-  const int32_t locatorDegree = degreeBelow(locator, limit);
-  const int32_t evaluatorDegree = degreeBelow(evaluator, limit);
-  if (evaluatorDegree > locatorDegree) return false;
   const Vector toAes = Ops::splatQword(maps.toAes);
-  alignas(64) uint8_t oddTerms[kRsPolyBytes] = {};
-  const int32_t oddDegree = std::max((locatorDegree - 1) / 2, 0);
-  for (int32_t i = 0; 2 * i + 1 <= locatorDegree; ++i) oddTerms[i] = locator[2 * i + 1];
-  Vector odd[kMaxVectors];
-  Vector omega[kMaxVectors];
-  for (int32_t v = 0; v <= oddDegree / kLanes; ++v) {
-    odd[v] = Ops::affine(Ops::loadFirst(oddTerms + kLanes * v, std::min(kLanes, oddDegree + 1 - kLanes * v)),
-                         toAes);
-  }
-  for (int32_t v = 0; v <= evaluatorDegree / kLanes; ++v) {
-    omega[v] = Ops::affine(
-        Ops::loadFirst(evaluator + kLanes * v, std::min(kLanes, evaluatorDegree + 1 - kLanes * v)), toAes);
-  }
   // t = 2 - b modulo 2^m - 1; every index below is reduced into the tables.
   const uint32_t groupOrder = field->order - 1;
   const uint32_t logRoot = gfLogTable(field)[decoder.roots[0]] % groupOrder;
@@ -510,10 +514,10 @@ bool correctInAes(const uint8_t* positions, int32_t count, int32_t erasureCount,
     for (int32_t j = 0; j < here; ++j) locators[j] = gfExpTable(field)[positions[base + j]];
     const Vector x = Ops::affine(Ops::load(locators), toAes);
     const Vector y = Ops::affineOfInverse(x, identity);
-    const Vector delta = valuesOf(odd, oddDegree, Ops::aesProducts(y, y));
+    const Vector delta = valuesOf(terms.odd, terms.oddDegree, Ops::aesProducts(y, y));
     if ((Ops::zeroLanes(delta) & (here == kLanes ? ~uint64_t{0} : (uint64_t{1} << here) - 1)) != 0)
       return false;
-    const Vector w = valuesOf(omega, evaluatorDegree, y);
+    const Vector w = valuesOf(terms.omega, terms.evaluatorDegree, y);
     const Vector value =
         Ops::aesProducts(Ops::aesProducts(powerOf(x, t), w), Ops::affineOfInverse(delta, identity));
     Ops::storeFirst(values + base, here, Ops::affine(value, fromAes));
@@ -522,12 +526,37 @@ bool correctInAes(const uint8_t* positions, int32_t count, int32_t erasureCount,
   return true;
 }
 
+bool correctInAes(const uint8_t* positions, int32_t count, int32_t erasureCount, const uint8_t* locator,
+                  const uint8_t* evaluator, uint8_t* codeword, const RSDecoder& decoder,
+                  const gfni::AesMaps& maps) {
+  const int32_t limit = rsParityCount(decoder) + 1;
+  if (!rsErrataFitCode(positions, count, erasureCount, decoder)) return false;
+  const int32_t locatorDegree = degreeBelow(locator, limit);
+  const int32_t evaluatorDegree = degreeBelow(evaluator, limit);
+  if (evaluatorDegree > locatorDegree) return false;
+  const Vector toAes = Ops::splatQword(maps.toAes);
+  alignas(64) uint8_t oddTerms[kRsPolyBytes] = {};
+  ForneyTerms terms;
+  terms.oddDegree = std::max((locatorDegree - 1) / 2, 0);
+  terms.evaluatorDegree = evaluatorDegree;
+  for (int32_t i = 0; 2 * i + 1 <= locatorDegree; ++i) oddTerms[i] = locator[2 * i + 1];
+  for (int32_t v = 0; v <= terms.oddDegree / kLanes; ++v) {
+    terms.odd[v] = Ops::affine(
+        Ops::loadFirst(oddTerms + kLanes * v, std::min(kLanes, terms.oddDegree + 1 - kLanes * v)), toAes);
+  }
+  for (int32_t v = 0; v <= evaluatorDegree / kLanes; ++v) {
+    terms.omega[v] = Ops::affine(
+        Ops::loadFirst(evaluator + kLanes * v, std::min(kLanes, evaluatorDegree + 1 - kLanes * v)), toAes);
+  }
+  return correctWithTerms(positions, count, terms, codeword, decoder, maps);
+}
+
 // ---- Berlekamp-Massey in registers --------------------------------------------
 
-// Where take, a; else b: without a branch, as whether a round of the
-// iteration lengthens follows the word.
-Vector chosen(bool take, Vector a, Vector b) {
-  return Ops::xorOf(b, Ops::keepMasked(Ops::xorOf(a, b), take ? ~uint64_t{0} : uint64_t{0}));
+// a in the lanes of take, b in the others: without a branch, as whether a
+// round of the iteration lengthens follows the word.
+Vector chosen(uint64_t take, Vector a, Vector b) {
+  return Ops::xorOf(b, Ops::keepMasked(Ops::xorOf(a, b), take));
 }
 
 // The largest i with p_i != 0, or 0.
@@ -535,6 +564,19 @@ int32_t degreeInVector(Vector p) {
   const uint64_t nonzero = ~Ops::zeroLanes(p);
   return nonzero == 0 ? 0 : 63 - std::countl_zero(nonzero);
 }
+
+// p / x^k, the lanes from k on moved down k places, for 0 <= k < 64; the
+// top k lanes are left as the caller cuts them.
+Vector shiftedDown(Vector p, int32_t k) {
+  return Ops::permute(p, Ops::addBytes(loadLanes(kNextLane), Ops::splatByte(static_cast<uint32_t>(k - 1))));
+}
+
+// The locator and evaluator a decoder's iteration finds, in the
+// byte-product field.
+struct KeyEquation {
+  Vector locator;
+  Vector evaluator;
+};
 
 // The largest code whose iteration fits one vector: t has parityCount + 1
 // coefficients, and b, x times an earlier lambda, one more.
@@ -548,14 +590,11 @@ constexpr int32_t kMaxParityInRegisters = kLanes - 2;
 // the top are never read: a lane reaches 0 only after 63 rounds. lambda
 // comes out a nonzero multiple of the dividing rounds' locator, which its
 // constant term divides out. Then sigma = lambda / lambda_0 and omega =
-// sigma t mod x^(parityCount+1), both mapped back and zero above
-// parityCount through their first 64 bytes; parityCount at most
-// kMaxParityInRegisters.
-void berlekampMasseyInAes(const uint8_t* t, int32_t erasureCount, int32_t parityCount,
-                          const gfni::AesMaps& maps, uint8_t* sigma, uint8_t* omega) {
-  const Vector toAes = Ops::splatQword(maps.toAes);
-  Vector d = Ops::affine(Ops::loadFirst(t + erasureCount + 1, parityCount - erasureCount), toAes);
-  Vector e = Ops::affine(Ops::loadFirst(t + erasureCount, parityCount - erasureCount + 1), toAes);
+// sigma t mod x^(parityCount+1), zero above parityCount; parityCount at
+// most kMaxParityInRegisters.
+KeyEquation berlekampMasseyInAes(Vector t, int32_t erasureCount, int32_t parityCount) {
+  Vector d = Ops::keepFirst(shiftedDown(t, erasureCount + 1), parityCount - erasureCount);
+  Vector e = Ops::keepFirst(shiftedDown(t, erasureCount), parityCount - erasureCount + 1);
   Vector lambda = Ops::keepFirst(Ops::splatByte(1), 1);
   Vector b = shiftedUp(lambda, 1);
   Vector gamma = Ops::splatByte(1);
@@ -565,7 +604,7 @@ void berlekampMasseyInAes(const uint8_t* t, int32_t erasureCount, int32_t parity
   int32_t length = erasureCount;
   int32_t p = -1;
   for (int32_t r = erasureCount; r < parityCount; ++r) {
-    const bool lengthens = (Ops::zeroLanes(delta) & 1u) == 0 && length < r - p;
+    const uint64_t lengthens = (Ops::zeroLanes(delta) & 1u) == 0 && length < r - p ? ~uint64_t{0} : 0;
     const Vector nextD = Ops::xorOf(Ops::aesProducts(d, gamma), Ops::aesProducts(e, delta));
     const Vector nextLambda = Ops::xorOf(Ops::aesProducts(lambda, gamma), Ops::aesProducts(b, delta));
     e = chosen(lengthens, d, e);
@@ -576,21 +615,32 @@ void berlekampMasseyInAes(const uint8_t* t, int32_t erasureCount, int32_t parity
     d = Ops::permute(nextD, down);
     lambda = nextLambda;
     const int32_t newLength = r - p;
-    p = lengthens ? r - length : p;
-    length = lengthens ? newLength : length;
+    p = lengthens != 0 ? r - length : p;
+    length = lengthens != 0 ? newLength : length;
   }
   const Vector byInverse =
       Ops::affineOfInverse(Ops::permute(lambda, Ops::zero()), Ops::splatQword(gfni::kReversedOneHot));
   const Vector locator = Ops::keepFirst(Ops::aesProducts(lambda, byInverse), parityCount + 1);
-  const Vector syndromes = Ops::affine(Ops::loadFirst(t, parityCount + 1), toAes);
-  const Vector evaluator =
-      Ops::keepFirst(productOf(locator, degreeInVector(locator), syndromes), parityCount + 1);
-  const Vector fromAes = Ops::splatQword(maps.fromAes);
-  Ops::storeFirst(sigma, kLanes, Ops::affine(locator, fromAes));
-  Ops::storeFirst(omega, kLanes, Ops::affine(evaluator, fromAes));
+  return {locator, Ops::keepFirst(productOf(locator, degreeInVector(locator), t), parityCount + 1)};
 }
 
 // ---- Euclid's algorithm in registers -------------------------------------------
+
+// One division's digits one at a time from the top, each scaling the
+// dividend and its Bezout factor by the divisor's leading coefficient
+// before it takes the top coefficient away. A zero digit only scales: no
+// branch on the word's values.
+void longDivisionStep(Vector& dividend, Vector& bezoutPrevious, Vector divisor, Vector bezoutCurrent,
+                      Vector lead, int32_t dividendDegree, int32_t divisorDegree) {
+  for (int32_t i = dividendDegree; i >= divisorDegree; --i) {
+    const Vector digit = spreadCoefficient(&dividend, i);
+    const int32_t shift = i - divisorDegree;
+    dividend =
+        Ops::xorOf(Ops::aesProducts(dividend, lead), Ops::aesProducts(shiftedUp(divisor, shift), digit));
+    bezoutPrevious = Ops::xorOf(Ops::aesProducts(bezoutPrevious, lead),
+                                Ops::aesProducts(shiftedUp(bezoutCurrent, shift), digit));
+  }
+}
 
 // Euclid's algorithm on x^(parityCount+1) and t = S Gamma, as the AVX2
 // kernels run it, divisions while the divisor's degree exceeds threshold,
@@ -601,72 +651,98 @@ void berlekampMasseyInAes(const uint8_t* t, int32_t erasureCount, int32_t parity
 // of the dividing one, both of a pair by the same multiple: their degrees,
 // the locator's roots and the quotients of Forney's values are theirs. The
 // four polynomials are one register each in the byte-product field. omega
-// is the last divisor and sigma its Bezout factor, both mapped back through
-// their first 64 bytes; parityCount at most kMaxParityInRegisters, so that
-// x^(parityCount+1) fits.
-void euclidInAes(const uint8_t* t, int32_t parityCount, int32_t threshold, const gfni::AesMaps& maps,
-                 uint8_t* sigma, uint8_t* omega) {
+// is the last divisor and the locator its Bezout factor; parityCount at
+// most kMaxParityInRegisters, so that x^(parityCount+1) fits.
+KeyEquation euclidInAes(Vector t, int32_t parityCount, int32_t threshold) {
   Vector dividend = shiftedUp(Ops::keepFirst(Ops::splatByte(1), 1), parityCount + 1);
-  Vector divisor = Ops::affine(Ops::loadFirst(t, parityCount + 1), Ops::splatQword(maps.toAes));
+  Vector divisor = t;
   Vector bezoutPrevious = Ops::zero();
   Vector bezoutCurrent = Ops::keepFirst(Ops::splatByte(1), 1);
   int32_t dividendDegree = parityCount + 1;
   int32_t divisorDegree = degreeInVector(divisor);
   while (divisorDegree > threshold) {
     const Vector lead = spreadCoefficient(&divisor, divisorDegree);
-    // A zero digit only scales: no branch on the word's values.
-    for (int32_t i = dividendDegree; i >= divisorDegree; --i) {
-      const Vector digit = spreadCoefficient(&dividend, i);
-      const int32_t shift = i - divisorDegree;
-      dividend =
-          Ops::xorOf(Ops::aesProducts(dividend, lead), Ops::aesProducts(shiftedUp(divisor, shift), digit));
-      bezoutPrevious = Ops::xorOf(Ops::aesProducts(bezoutPrevious, lead),
-                                  Ops::aesProducts(shiftedUp(bezoutCurrent, shift), digit));
+    if (dividendDegree == divisorDegree + 1) [[likely]] {
+      // The usual division of two digits in one: the second digit is the
+      // dividend's next coefficient after the first step, lead D_(v) +
+      // q1 V_(v-1), read from the polynomials as they were, and the two
+      // steps' sums are lead^2 D + lead q1 x V + q2 V.
+      const Vector q1 = spreadCoefficient(&dividend, dividendDegree);
+      const Vector q2 = Ops::xorOf(Ops::aesProducts(lead, spreadCoefficient(&dividend, divisorDegree)),
+                                   Ops::aesProducts(q1, spreadCoefficient(&divisor, divisorDegree - 1)));
+      const Vector leadSquared = Ops::aesProducts(lead, lead);
+      const Vector leadQ1 = Ops::aesProducts(lead, q1);
+      dividend = Ops::xorOf(Ops::xorOf(Ops::aesProducts(dividend, leadSquared),
+                                       Ops::aesProducts(shiftedUp(divisor, 1), leadQ1)),
+                            Ops::aesProducts(divisor, q2));
+      bezoutPrevious = Ops::xorOf(Ops::xorOf(Ops::aesProducts(bezoutPrevious, leadSquared),
+                                             Ops::aesProducts(shiftedUp(bezoutCurrent, 1), leadQ1)),
+                                  Ops::aesProducts(bezoutCurrent, q2));
+    } else {
+      longDivisionStep(dividend, bezoutPrevious, divisor, bezoutCurrent, lead, dividendDegree, divisorDegree);
     }
     // The remainder, cut below the divisor's degree as the other kernels
     // cut it, becomes the divisor.
     dividend = Ops::keepFirst(dividend, divisorDegree);
     std::swap(dividend, divisor);
     std::swap(bezoutPrevious, bezoutCurrent);
+    // A remainder mostly has the degree one below its divisor's: taken
+    // as read, it lets the next division start before the degree comes
+    // out of the vector, and the branch on it is mostly foreseen.
     dividendDegree = divisorDegree;
-    divisorDegree = degreeInVector(divisor);
+    const int32_t below = divisorDegree - 1;
+    if (((Ops::zeroLanes(divisor) >> below) & 1u) == 0) [[likely]] {
+      divisorDegree = below;
+    } else {
+      divisorDegree = degreeInVector(divisor);
+    }
   }
-  const Vector fromAes = Ops::splatQword(maps.fromAes);
-  Ops::storeFirst(sigma, kLanes, Ops::affine(bezoutCurrent, fromAes));
-  Ops::storeFirst(omega, kLanes, Ops::affine(divisor, fromAes));
+  return {bezoutCurrent, divisor};
 }
+
+// Lane i: lane 2i + 1, the odd terms of a polynomial.
+constexpr LaneTable kOddTerms = laneTable([](int32_t l) { return 2 * l + 1; });
 
 // The decoders from the syndromes t = S on (t_0 = 1, zero above
 // parityCount through 64 bytes), for codes of at most
-// kMaxParityInRegisters parity symbols over fields of 256 elements: the
-// erasures' locator once, for both products; the iteration; the errors'
-// locator's roots, which must be as many as its degree, as the plain
-// decoders require; then the errata's values.
-bool decodeInAes(RsAlgorithm algorithm, uint8_t* t, const int32_t* erasures, int32_t erasureCount,
+// kMaxParityInRegisters parity symbols over fields of 256 elements, every
+// polynomial in one register in the byte-product field: the erasures'
+// locator once, for both products; the iteration; the errors' locator's
+// roots, which must be as many as its degree, as the plain decoders
+// require; then the plain path's checks and the errata's values.
+bool decodeInAes(RsAlgorithm algorithm, const uint8_t* t, const int32_t* erasures, int32_t erasureCount,
                  uint8_t* codeword, const RSDecoder& decoder, const gfni::AesMaps& maps) {
   const int32_t n = decoder.codeLength;
   const int32_t parityCount = rsParityCount(decoder);
+  const Vector toAes = Ops::splatQword(maps.toAes);
+  Vector syndromes = Ops::affine(Ops::loadFirst(t, parityCount + 1), toAes);
   const Vector erasureLocator =
-      erasureCount > 0
-          ? erasureLocatorInAes(erasures, erasureCount, n, decoder.field, Ops::splatQword(maps.toAes))
-          : Ops::zero();
-  if (erasureCount > 0)
-    withErasureFactors(t, degreeBelow(t, parityCount), parityCount, erasureLocator, erasureCount, maps);
-  alignas(64) uint8_t sigma[kRsPolyBytes];
-  alignas(64) uint8_t omega[kRsPolyBytes];
-  if (algorithm == RsAlgorithm::Euclid) {
-    euclidInAes(t, parityCount, (erasureCount + parityCount) / 2, maps, sigma, omega);
-  } else {
-    berlekampMasseyInAes(t, erasureCount, parityCount, maps, sigma, omega);
+      erasureCount > 0 ? erasureLocatorInAes(erasures, erasureCount, n, decoder.field, toAes) : Ops::zero();
+  if (erasureCount > 0) {
+    syndromes =
+        timesErasureLocator(syndromes, degreeInVector(syndromes), parityCount, erasureLocator, erasureCount);
   }
+  const KeyEquation found = algorithm == RsAlgorithm::Euclid
+                                ? euclidInAes(syndromes, parityCount, (erasureCount + parityCount) / 2)
+                                : berlekampMasseyInAes(syndromes, erasureCount, parityCount);
   uint8_t positions[kRsPolyBytes];
-  const int32_t degree = degreeBelow(sigma, parityCount);
-  const int32_t found = rootsInAes(sigma, degree, n, decoder.field, maps, positions);
-  if (found != degree) return false;
-  for (int32_t l = 0; l < erasureCount; ++l) positions[found + l] = static_cast<uint8_t>(n - 1 - erasures[l]);
+  const int32_t degree = degreeInVector(found.locator);
+  const int32_t roots = rootsOfCoefficients(&found.locator, degree, n, decoder.field, maps, positions);
+  if (roots != degree) return false;
+  for (int32_t l = 0; l < erasureCount; ++l) positions[roots + l] = static_cast<uint8_t>(n - 1 - erasures[l]);
   // The errata locator: the errors' times the erasures' factors.
-  if (erasureCount > 0) withErasureFactors(sigma, degree, parityCount, erasureLocator, erasureCount, maps);
-  return correctInAes(positions, found + erasureCount, erasureCount, sigma, omega, codeword, decoder, maps);
+  const Vector locator =
+      erasureCount > 0 ? timesErasureLocator(found.locator, degree, parityCount, erasureLocator, erasureCount)
+                       : found.locator;
+  if (!rsErrataFitCode(positions, roots + erasureCount, erasureCount, decoder)) return false;
+  const int32_t locatorDegree = degreeInVector(locator);
+  ForneyTerms terms;
+  terms.evaluatorDegree = degreeInVector(found.evaluator);
+  if (terms.evaluatorDegree > locatorDegree) return false;
+  terms.oddDegree = std::max((locatorDegree - 1) / 2, 0);
+  terms.odd[0] = Ops::keepFirst(Ops::permute(locator, loadLanes(kOddTerms)), terms.oddDegree + 1);
+  terms.omega[0] = found.evaluator;
+  return correctWithTerms(positions, roots + erasureCount, terms, codeword, decoder, maps);
 }
 
 }  // namespace
@@ -710,6 +786,17 @@ bool mulErasureFactors(uint8_t* poly, int32_t limit, const int32_t* erasures, in
   if (maps == nullptr || limit >= kLanes) return false;
   const Vector locator = erasureLocatorInAes(erasures, erasureCount, n, field, Ops::splatQword(maps->toAes));
   withErasureFactors(poly, degreeBelow(poly, limit), limit, locator, erasureCount, *maps);
+  return true;
+}
+
+bool euclidKeyEquation(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFContext_8u* field,
+                       uint8_t* sigma, uint8_t* omega) {
+  const gfni::AesMaps* maps = gfni::aesMapsOf(field);
+  if (maps == nullptr || parityCount > kMaxParityInRegisters) return false;
+  const Vector syndromes = Ops::affine(Ops::loadFirst(t, parityCount + 1), Ops::splatQword(maps->toAes));
+  const KeyEquation found = euclidInAes(syndromes, parityCount, threshold);
+  Ops::storeFirst(sigma, kLanes, Ops::affine(found.locator, Ops::splatQword(maps->fromAes)));
+  Ops::storeFirst(omega, kLanes, Ops::affine(found.evaluator, Ops::splatQword(maps->fromAes)));
   return true;
 }
 

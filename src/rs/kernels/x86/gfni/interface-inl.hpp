@@ -33,4 +33,11 @@ bool mulErasureFactors(uint8_t* poly, int32_t limit, const int32_t* erasures, in
 // other fields too.
 bool correct(const uint8_t* positions, int32_t count, int32_t erasureCount, const uint8_t* locator,
              const uint8_t* evaluator, uint8_t* codeword, const RSDecoder& decoder);
+// Euclid's algorithm on x^(parityCount+1) and t (t_0 = 1, parityCount + 1
+// coefficients) until the divisor's degree is at most threshold, into
+// sigma and omega (64 bytes each): the last divisor's Bezout factor and
+// the last divisor, in fields of 256 elements and for parityCount <= 62;
+// false, writing nothing, otherwise.
+bool euclidKeyEquation(const uint8_t* t, int32_t parityCount, int32_t threshold, const GFContext_8u* field,
+                       uint8_t* sigma, uint8_t* omega);
 #endif
