@@ -769,12 +769,14 @@ void parity(const uint8_t* symbols, int32_t length, const uint8_t* generator, in
 namespace {
 
 // The syndromes, zero above them in the polynomial's bytes, are what the
-// later steps start from; a clean word is accepted as it stands. Up to
-// kRsFewParity syndromes, one register of the other kernels is quicker
-// than the matrices' set-up.
+// later steps start from; a clean word is accepted as it stands. Codes of
+// up to kRsFewParity parity symbols stay here in fields of 256 elements,
+// where the whole decoder then runs in the byte-product field, quicker
+// than the other kernels' single register; in the other fields that
+// register is quicker than the matrices' set-up.
 bool decodeBy(bool euclid, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
               const RSDecoder& decoder) {
-  if (rsParityCount(decoder) <= kRsFewParity) {
+  if (rsParityCount(decoder) <= kRsFewParity && aesMapsOf(decoder.field) == nullptr) {
     return decodeElsewhere(euclid, erasures, erasureCount, codeword, decoder);
   }
   alignas(64) uint8_t s[kRsPolyBytes] = {1};
