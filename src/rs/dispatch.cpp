@@ -33,10 +33,14 @@ bool rsGfniTakesParity(int32_t length, int32_t parityCount, const GFContext_8u* 
   return gfni::aesMapsOf(field) != nullptr && parityCount <= gfni::kMaxParity && length >= 2 * parityCount;
 }
 
-// Up to kRsFewParity syndromes, one register of the AVX2 kernels is
-// quicker than the GFNI matrices' set-up; the portable decoders take them
-// under the model.
-bool rsGfniTakesDecoder(const RSDecoder& decoder) { return rsParityCount(decoder) > kRsFewParity; }
+// Codes of up to kRsFewParity parity symbols stay with the GFNI decoders
+// in fields of 256 elements, where the whole decoder then runs in the
+// byte-product field, quicker than the AVX2 kernels' single register; in
+// the other fields that register is quicker than the GFNI matrices'
+// set-up. The portable decoders take them under the model.
+bool rsGfniTakesDecoder(const RSDecoder& decoder) {
+  return rsParityCount(decoder) > kRsFewParity || gfni::aesMapsOf(decoder.field) != nullptr;
+}
 #endif
 
 bool rsFamilyAvailable(RsKernel kernel) {

@@ -417,7 +417,8 @@ TEST(GfniKernels, EveryFieldOf256ElementsCodesAsThePlainRoutines) {
     int32_t n;
     int32_t k;
   };
-  const Shape shapes[] = {{255, 223}, {64, 32}, {40, 28}, {255, 191}, {200, 60}, {120, 100}, {90, 75}};
+  const Shape shapes[] = {{255, 223}, {64, 32}, {40, 28},   {255, 191}, {200, 60},
+                          {120, 100}, {90, 75}, {255, 251}, {30, 28}};
   std::mt19937 rng(0x30F1E1D5);
   for (uint32_t lowTerms = 1; lowTerms < 256; lowTerms += 2) {
     if (!isIrreducible(lowTerms)) continue;
@@ -462,7 +463,8 @@ TEST(GfniKernels, EveryFieldOf256ElementsCodesAsThePlainRoutines) {
 // Damage at the edge of the capability, where a decoder's iteration and
 // its checks decide between correcting and refusing: 2 errors + erasures
 // from n - k - 2 to n - k + 2, on codes whose iteration fits one register,
-// the largest that does and the smallest that does not. Within the
+// the largest that does and the smallest that does not, and codes of one
+// to four parity symbols. Within the
 // capability the word sent comes back; past it, each family decides as
 // the plain routines.
 TEST(GfniKernels, DecodersAtTheEdgeOfTheCapabilityDecideAsThePlainRoutines) {
@@ -470,7 +472,8 @@ TEST(GfniKernels, DecodersAtTheEdgeOfTheCapabilityDecideAsThePlainRoutines) {
     int32_t n;
     int32_t k;
   };
-  const Shape shapes[] = {{255, 223}, {64, 32}, {255, 193}, {100, 37}, {30, 20}};
+  const Shape shapes[] = {{255, 223}, {64, 32},   {255, 193}, {100, 37},
+                          {30, 20},   {255, 251}, {40, 37},   {12, 11}};
   std::mt19937 rng(0x5EED0B37);
   for (uint32_t polyBits : {0x11Du, 0x11Bu, 0x1F5u}) {
     const auto field = makeField(polyBits, 8);
@@ -484,7 +487,7 @@ TEST(GfniKernels, DecodersAtTheEdgeOfTheCapabilityDecideAsThePlainRoutines) {
       for (int32_t trial = 0; trial < 40; ++trial) {
         const Bytes message = codec::randomSymbols(rng, static_cast<std::size_t>(shape.k), 256);
         const Bytes sent = encodeOn(RsKernel::Plain, encoder.get(), message, shape.n);
-        const int32_t weight = parityCount - 2 + static_cast<int32_t>(rng() % 5);
+        const int32_t weight = std::max(0, parityCount - 2 + static_cast<int32_t>(rng() % 5));
         const auto erasureCount = static_cast<int32_t>(rng() % (std::min(weight, parityCount) + 1));
         const int32_t errorCount = std::max(0, (weight - erasureCount + 1) / 2);
         const std::vector<int32_t> positions =

@@ -2,12 +2,11 @@
 // and in the test build gfnimodel, the same bodies (codec-inl.hpp) on a
 // software model of those instructions, which every machine runs. Each
 // offers available, parity and decode of the interface kernels.hpp
-// describes, for the codes the dispatcher gives them (a field of 256
-// elements with the byte-product map and at most kMaxParity parity symbols
-// for the parity, more than kRsFewParity for the decoders); it sends the
-// others on, and takes AVX2's message values for gfni512. Their decoding
-// steps are not the vector steps' kSteps: their own test checks them
-// against bit-serial references.
+// describes, for the codes interface-inl.hpp names; the dispatcher sends
+// the others to AVX2's kernels (the portable ones under the model) and
+// takes AVX2's message values for gfni512. Their decoding steps are not
+// the vector steps of kSteps: their own test checks them against
+// bit-serial references.
 #pragma once
 
 #include <cstdint>

@@ -5,9 +5,10 @@
 // most gfni::kMaxParity parity symbols and a message of two blocks or more.
 void parity(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
             const GFContext_8u* field, uint8_t* parity);
-// A decoder with the erasures in use, for decoders whose roots are as built
-// and more than kRsFewParity parity symbols; returns whether the word was
-// accepted, as the plain decoders do.
+// A decoder with the erasures in use, for decoders whose roots are as built,
+// over a field with the byte-product map or of more than kRsFewParity
+// parity symbols; returns whether the word was accepted, as the plain
+// decoders do.
 bool decode(RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
             const RSDecoder& decoder);
 
