@@ -156,8 +156,12 @@ uint8_t valueAt(const LogField& f, const uint8_t* p, int32_t degree, uint32_t lo
 // chains of lookups overlap; a group's roots past count are taken too, and
 // their sums dropped. A step takes three lookups and no reduction, where a
 // sum of powers would reduce every exponent as well.
-void syndromesOf(const uint8_t* word, int32_t length, uint32_t b, int32_t count, const LogField& f,
-                 uint8_t* s) {
+// On a 64-byte boundary, as the parity entries are, so that the clean-word
+// test after it keeps its place against the cache lines: a shift of the
+// code linked before, the machine code unchanged, made the clean RS(255,191)
+// and RS(64,32) words 7 to 14 % slower.
+[[gnu::aligned(64)]] void syndromesOf(const uint8_t* word, int32_t length, uint32_t b, int32_t count,
+                                      const LogField& f, uint8_t* s) {
   constexpr int32_t kGroup = 4;
   const uint32_t groupOrder = f.groupOrder;
   const uint32_t one = groupOrder > 1 ? 1 : 0;
