@@ -413,14 +413,22 @@ Vector productOf(Vector a, int32_t degree, Vector b) {
 // The erasures' locator, the product of (1 + X x) for X = alpha^(n-1-p)
 // over the listed positions p, in the byte-product field, for at most 63
 // erasures: four products of a quarter each side by side, then multiplied
-// together, so that no chain is longer than a quarter of the list.
+// together, so that no chain is longer than a quarter of the list; up to
+// kOneChainErasures of them, one chain.
 constexpr int32_t kErasureChains = 4;
+constexpr int32_t kOneChainErasures = 6;
 
 Vector erasureLocatorInAes(const int32_t* erasures, int32_t erasureCount, int32_t n,
                            const GFContext_8u* field, Vector toAes) {
   alignas(64) uint8_t locators[kLanes] = {};
   for (int32_t l = 0; l < erasureCount; ++l) locators[l] = gfExpTable(field)[n - 1 - erasures[l]];
   const Vector xs = Ops::affine(Ops::load(locators), toAes);
+  if (erasureCount <= kOneChainErasures) {
+    Vector chain = Ops::keepFirst(Ops::splatByte(1), 1);
+    for (int32_t l = 0; l < erasureCount; ++l)
+      chain = Ops::xorOf(chain, Ops::aesProducts(shiftedUp(chain, 1), spreadCoefficient(&xs, l)));
+    return chain;
+  }
   Vector chains[kErasureChains];
   for (Vector& chain : chains) chain = Ops::keepFirst(Ops::splatByte(1), 1);
   for (int32_t l = 0; l < erasureCount; ++l) {
@@ -489,9 +497,9 @@ Vector valuesOf(const Vector* coefficients, int32_t degree, Vector points) {
 // The polynomials of the last step in the byte-product field, 64
 // coefficients a vector: the locator's odd terms D and the evaluator W.
 struct ForneyTerms {
-  Vector odd[(kRsPolyBytes + kLanes - 1) / kLanes];
+  const Vector* odd;
   int32_t oddDegree;
-  Vector omega[(kRsPolyBytes + kLanes - 1) / kLanes];
+  const Vector* omega;
   int32_t evaluatorDegree;
 };
 
@@ -534,17 +542,18 @@ bool correctInAes(const uint8_t* positions, int32_t count, int32_t erasureCount,
   const int32_t evaluatorDegree = degreeBelow(evaluator, limit);
   if (evaluatorDegree > locatorDegree) return false;
   const Vector toAes = Ops::splatQword(maps.toAes);
+  constexpr int32_t kMaxVectors = (kRsPolyBytes + kLanes - 1) / kLanes;
   alignas(64) uint8_t oddTerms[kRsPolyBytes] = {};
-  ForneyTerms terms;
-  terms.oddDegree = std::max((locatorDegree - 1) / 2, 0);
-  terms.evaluatorDegree = evaluatorDegree;
+  Vector odd[kMaxVectors];
+  Vector omega[kMaxVectors];
+  const ForneyTerms terms{odd, std::max((locatorDegree - 1) / 2, 0), omega, evaluatorDegree};
   for (int32_t i = 0; 2 * i + 1 <= locatorDegree; ++i) oddTerms[i] = locator[2 * i + 1];
   for (int32_t v = 0; v <= terms.oddDegree / kLanes; ++v) {
-    terms.odd[v] = Ops::affine(
+    odd[v] = Ops::affine(
         Ops::loadFirst(oddTerms + kLanes * v, std::min(kLanes, terms.oddDegree + 1 - kLanes * v)), toAes);
   }
   for (int32_t v = 0; v <= evaluatorDegree / kLanes; ++v) {
-    terms.omega[v] = Ops::affine(
+    omega[v] = Ops::affine(
         Ops::loadFirst(evaluator + kLanes * v, std::min(kLanes, evaluatorDegree + 1 - kLanes * v)), toAes);
   }
   return correctWithTerms(positions, count, terms, codeword, decoder, maps);
@@ -709,8 +718,11 @@ constexpr LaneTable kOddTerms = laneTable([](int32_t l) { return 2 * l + 1; });
 // locator once, for both products; the iteration; the errors' locator's
 // roots, which must be as many as its degree, as the plain decoders
 // require; then the plain path's checks and the errata's values.
-bool decodeInAes(bool euclid, const uint8_t* t, const int32_t* erasures, int32_t erasureCount,
-                 uint8_t* codeword, const RSDecoder& decoder, const gfni::AesMaps& maps) {
+// Not inlined: its frame and that of the other kernels' steps, which its
+// caller takes where it does not, are never on the stack together.
+[[gnu::noinline]] bool decodeInAes(bool euclid, const uint8_t* t, const int32_t* erasures,
+                                   int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder,
+                                   const gfni::AesMaps& maps) {
   const int32_t n = decoder.codeLength;
   const int32_t parityCount = rsParityCount(decoder);
   const Vector toAes = Ops::splatQword(maps.toAes);
@@ -734,12 +746,11 @@ bool decodeInAes(bool euclid, const uint8_t* t, const int32_t* erasures, int32_t
                        : found.locator;
   if (!rsErrataFitCode(positions, roots + erasureCount, erasureCount, decoder)) return false;
   const int32_t locatorDegree = degreeInVector(locator);
-  ForneyTerms terms;
-  terms.evaluatorDegree = degreeInVector(found.evaluator);
-  if (terms.evaluatorDegree > locatorDegree) return false;
-  terms.oddDegree = std::max((locatorDegree - 1) / 2, 0);
-  terms.odd[0] = Ops::keepFirst(Ops::permute(locator, loadLanes(kOddTerms)), terms.oddDegree + 1);
-  terms.omega[0] = found.evaluator;
+  const int32_t evaluatorDegree = degreeInVector(found.evaluator);
+  if (evaluatorDegree > locatorDegree) return false;
+  const int32_t oddDegree = std::max((locatorDegree - 1) / 2, 0);
+  const Vector odd = Ops::keepFirst(Ops::permute(locator, loadLanes(kOddTerms)), oddDegree + 1);
+  const ForneyTerms terms{&odd, oddDegree, &found.evaluator, evaluatorDegree};
   return correctWithTerms(positions, roots + erasureCount, terms, codeword, decoder, maps);
 }
 
