@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "gf/field.hpp"
 #include "rs/kernels/x86/gfni/field_maps.hpp"

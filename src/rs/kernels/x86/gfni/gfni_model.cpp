@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "gf/field.hpp"
 #include "rs/kernels/kernels.hpp"
