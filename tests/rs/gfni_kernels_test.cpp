@@ -408,6 +408,22 @@ Bytes encodeOn(RsKernel kernel, const RSEncodeContext_8u* encoder, const Bytes& 
   return codec::encode(encoder, message, n);
 }
 
+// sent with errors at errorCount random places and erasureCount more
+// erased, and the list of the erased places.
+struct Damaged {
+  Bytes received;
+  std::vector<int32_t> erasures;
+};
+
+Damaged damaged(std::mt19937& rng, const Bytes& sent, int32_t errorCount, int32_t erasureCount) {
+  const std::vector<int32_t> positions =
+      codec::randomPositions(rng, static_cast<int32_t>(sent.size()), errorCount + erasureCount);
+  Damaged word{sent, {positions.begin() + errorCount, positions.end()}};
+  codec::addErrors(rng, word.received, {positions.begin(), positions.begin() + errorCount}, 256);
+  codec::eraseSymbols(rng, word.received, word.erasures, 256);
+  return word;
+}
+
 // Each of the 30 fields of 256 elements: codes whose parity fills a quarter,
 // half or whole vector or more than one, encoded and decoded on each GFNI
 // family as on the plain routines, with clean words, errors and erasures
@@ -442,12 +458,7 @@ TEST(GfniKernels, EveryFieldOf256ElementsCodesAsThePlainRoutines) {
           const int32_t reach = round < 4 ? (parityCount - erasureCount) / 2 : parityCount;
           const int32_t errorCount =
               round == 0 ? 0 : std::min(shape.n - erasureCount, static_cast<int32_t>(rng() % (reach + 1)));
-          const std::vector<int32_t> positions =
-              codec::randomPositions(rng, shape.n, errorCount + erasureCount);
-          Bytes received = sent;
-          codec::addErrors(rng, received, {positions.begin(), positions.begin() + errorCount}, 256);
-          const std::vector<int32_t> erasures(positions.begin() + errorCount, positions.end());
-          codec::eraseSymbols(rng, received, erasures, 256);
+          const auto [received, erasures] = damaged(rng, sent, errorCount, erasureCount);
           for (bool euclid : {false, true}) {
             EXPECT_EQ(decodeOn(kernel, euclid, erasures, received, decoder.get()),
                       decodeOn(RsKernel::Plain, euclid, erasures, received, decoder.get()))
@@ -490,12 +501,7 @@ TEST(GfniKernels, DecodersAtTheEdgeOfTheCapabilityDecideAsThePlainRoutines) {
         const int32_t weight = std::max(0, parityCount - 2 + static_cast<int32_t>(rng() % 5));
         const auto erasureCount = static_cast<int32_t>(rng() % (std::min(weight, parityCount) + 1));
         const int32_t errorCount = std::max(0, (weight - erasureCount + 1) / 2);
-        const std::vector<int32_t> positions =
-            codec::randomPositions(rng, shape.n, errorCount + erasureCount);
-        Bytes received = sent;
-        codec::addErrors(rng, received, {positions.begin(), positions.begin() + errorCount}, 256);
-        const std::vector<int32_t> erasures(positions.begin() + errorCount, positions.end());
-        codec::eraseSymbols(rng, received, erasures, 256);
+        const auto [received, erasures] = damaged(rng, sent, errorCount, erasureCount);
         const bool within = 2 * errorCount + erasureCount <= parityCount;
         for (bool euclid : {false, true}) {
           const Outcome plain = decodeOn(RsKernel::Plain, euclid, erasures, received, decoder.get());

@@ -2,8 +2,8 @@
 // file that includes this defines, inside its family's namespace, Ops (the
 // operations: the instructions, or the model of them) and finishDecoding,
 // the decoder's steps after the syndromes by the algorithm asked for, and
-// includes <algorithm>, <bit>, <cstring>, gf/field.hpp and gfni.hpp. No
-// include guard: each instantiating file takes its own copy.
+// includes <algorithm>, <bit>, <cstring>, <type_traits>, gf/field.hpp and
+// gfni.hpp. No include guard: each instantiating file takes its own copy.
 //
 // Multiplying by a constant is a linear map of the bits, so one affine
 // instruction multiplies every byte of an 8-byte word by that word's
@@ -53,6 +53,14 @@ constexpr LaneTable kPowerPicks = laneTable([](int32_t l) { return l / 8 + 7 - l
 constexpr LaneTable kSquarePicks = laneTable([](int32_t l) { return 14 - 2 * (l % 8); });
 
 Vector loadLanes(const LaneTable& table) { return Ops::load(table.bytes); }
+
+// The maps of field into the byte-product field, or nullptr where it has
+// none: fewer than 256 elements, or a reducible polynomial.
+const gfni::AesMaps* aesMapsOf(const GFContext_8u* field) {
+  if (field->order != 256) return nullptr;
+  const gfni::AesMaps& maps = gfni::kAesMaps[field->polyBits & 0xFFu];
+  return maps.toAes == 0 ? nullptr : &maps;
+}
 
 // ---- Matrices of constants --------------------------------------------------
 
@@ -161,36 +169,92 @@ bool syndromeGroup(const Chunks& word, Vector roots, int32_t here, const FieldMa
   return clean;
 }
 
-// The registers of here syndromes, 8 each; a switch rather than a table of
-// functions, whose calls the sanitizer build would check through a runtime
-// that C programs do not link.
-bool syndromesInRegisters(const Chunks& word, Vector roots, int32_t here, const FieldMatrices& fm,
-                          uint8_t* out) {
-  switch ((here + 7) / 8) {
+// The same in the byte-product field, where roots and symbols are mapped
+// once and every product by a root is one byte product with the roots
+// spread over their words: no matrices to build.
+constexpr LaneTable kWordOf = laneTable([](int32_t l) { return l / 8; });
+
+template <int32_t kRegisters>
+bool syndromeGroupInAes(const Chunks& word, Vector roots, int32_t here, const gfni::AesMaps& maps,
+                        uint8_t* out) {
+  const Vector toAes = Ops::splatQword(maps.toAes);
+  Vector r[kRegisters];
+  Vector r2[kRegisters];
+  Vector r4[kRegisters];
+  Vector r8[kRegisters];
+  Vector r16[kRegisters];
+  Vector sums[kRegisters];
+  const Vector head = Ops::affine(Ops::splatEightBytes(word.head), toAes);
+  for (int32_t k = 0; k < kRegisters; ++k) {
+    r[k] =
+        Ops::permute(roots, Ops::addBytes(loadLanes(kWordOf), Ops::splatByte(static_cast<uint32_t>(8 * k))));
+    r2[k] = Ops::aesProducts(r[k], r[k]);
+    r4[k] = Ops::aesProducts(r2[k], r2[k]);
+    r8[k] = Ops::aesProducts(r4[k], r4[k]);
+    r16[k] = Ops::aesProducts(r8[k], r8[k]);
+    sums[k] = head;
+  }
+  const int32_t rest = word.count - 1;
+  const uint8_t* at = word.rest;
+  if (rest % 2 != 0) {
+    const Vector symbols = Ops::affine(Ops::splatEightBytes(at), toAes);
+    for (int32_t k = 0; k < kRegisters; ++k) sums[k] = Ops::xorOf(Ops::aesProducts(sums[k], r8[k]), symbols);
+    at += 8;
+  }
+  for (int32_t c = rest % 2; c < rest; c += 2, at += 16) {
+    const Vector earlier = Ops::affine(Ops::splatEightBytes(at), toAes);
+    const Vector later = Ops::affine(Ops::splatEightBytes(at + 8), toAes);
+    for (int32_t k = 0; k < kRegisters; ++k) {
+      const Vector pair = Ops::xorOf(Ops::aesProducts(earlier, r8[k]), later);
+      sums[k] = Ops::xorOf(Ops::aesProducts(sums[k], r16[k]), pair);
+    }
+  }
+  bool clean = true;
+  for (int32_t k = 0; k < kRegisters; ++k) {
+    Vector u = sums[k];
+    u = Ops::xorOf(Ops::template shiftUpInWords<1>(Ops::aesProducts(u, r[k])), u);
+    u = Ops::xorOf(Ops::template shiftUpInWords<2>(Ops::aesProducts(u, r2[k])), u);
+    u = Ops::xorOf(Ops::template shiftUpInWords<4>(Ops::aesProducts(u, r4[k])), u);
+    const int32_t count = std::min(8, here - 8 * k);
+    const Vector s = Ops::keepFirst(Ops::permute(u, loadLanes(kLastOfWord)), count);
+    Ops::storeFirst(out + 8 * k, count, Ops::affine(s, Ops::splatQword(maps.fromAes)));
+    clean = clean && Ops::isZero(s);
+  }
+  return clean;
+}
+
+// group(std::integral_constant<int32_t, r>{}) for r = registers, 1 to 8; a
+// switch rather than a table of functions, whose calls the sanitizer build
+// would check through a runtime that C programs do not link.
+template <typename Group>
+bool inRegisters(int32_t registers, Group group) {
+  switch (registers) {
     case 1:
-      return syndromeGroup<1>(word, roots, here, fm, out);
+      return group(std::integral_constant<int32_t, 1>{});
     case 2:
-      return syndromeGroup<2>(word, roots, here, fm, out);
+      return group(std::integral_constant<int32_t, 2>{});
     case 3:
-      return syndromeGroup<3>(word, roots, here, fm, out);
+      return group(std::integral_constant<int32_t, 3>{});
     case 4:
-      return syndromeGroup<4>(word, roots, here, fm, out);
+      return group(std::integral_constant<int32_t, 4>{});
     case 5:
-      return syndromeGroup<5>(word, roots, here, fm, out);
+      return group(std::integral_constant<int32_t, 5>{});
     case 6:
-      return syndromeGroup<6>(word, roots, here, fm, out);
+      return group(std::integral_constant<int32_t, 6>{});
     case 7:
-      return syndromeGroup<7>(word, roots, here, fm, out);
+      return group(std::integral_constant<int32_t, 7>{});
     default:
-      return syndromeGroup<8>(word, roots, here, fm, out);
+      return group(std::integral_constant<int32_t, 8>{});
   }
 }
 
 // out[i] = R(roots[i]) for i < count, R(x) = word[0] x^(n-1) + ... +
-// word[n-1]; whether all are 0.
+// word[n-1]; whether all are 0. Here syndromes of a group of 64, 8 to a
+// register.
 bool syndromesOf(const uint8_t* symbols, int32_t n, const uint8_t* roots, int32_t count,
                  const GFContext_8u* field, uint8_t* out) {
-  const FieldMatrices fm = fieldMatricesOf(field);
+  const gfni::AesMaps* maps = aesMapsOf(field);
+  const FieldMatrices fm = maps == nullptr ? fieldMatricesOf(field) : FieldMatrices{Ops::zero(), Ops::zero()};
   Chunks word{{}, nullptr, (n + 7) / 8};
   const int32_t first = n - 8 * (word.count - 1);
   std::memcpy(word.head + 8 - first, symbols, static_cast<std::size_t>(first));
@@ -199,7 +263,19 @@ bool syndromesOf(const uint8_t* symbols, int32_t n, const uint8_t* roots, int32_
   for (int32_t base = 0; base < count; base += kLanes) {
     const int32_t here = std::min(kLanes, count - base);
     const Vector points = Ops::loadFirst(roots + base, here);
-    clean = syndromesInRegisters(word, points, here, fm, out + base) && clean;
+    uint8_t* groupOut = out + base;
+    const bool groupClean =
+        maps != nullptr
+            ? inRegisters((here + 7) / 8,
+                          [&](auto registers) {
+                            return syndromeGroupInAes<decltype(registers)::value>(
+                                word, Ops::affine(points, Ops::splatQword(maps->toAes)), here, *maps,
+                                groupOut);
+                          })
+            : inRegisters((here + 7) / 8, [&](auto registers) {
+                return syndromeGroup<decltype(registers)::value>(word, points, here, fm, groupOut);
+              });
+    clean = groupClean && clean;
   }
   return clean;
 }
@@ -414,14 +490,22 @@ Vector productOf(Vector a, int32_t degree, Vector b) {
 // The erasures' locator, the product of (1 + X x) for X = alpha^(n-1-p)
 // over the listed positions p, in the byte-product field, for at most 63
 // erasures: four products of a quarter each side by side, then multiplied
-// together, so that no chain is longer than a quarter of the list.
+// together, so that no chain is longer than a quarter of the list; up to
+// kOneChainErasures of them, one chain.
 constexpr int32_t kErasureChains = 4;
+constexpr int32_t kOneChainErasures = 6;
 
 Vector erasureLocatorInAes(const int32_t* erasures, int32_t erasureCount, int32_t n,
                            const GFContext_8u* field, Vector toAes) {
   alignas(64) uint8_t locators[kLanes] = {};
   for (int32_t l = 0; l < erasureCount; ++l) locators[l] = gfExpTable(field)[n - 1 - erasures[l]];
   const Vector xs = Ops::affine(Ops::load(locators), toAes);
+  if (erasureCount <= kOneChainErasures) {
+    Vector chain = Ops::keepFirst(Ops::splatByte(1), 1);
+    for (int32_t l = 0; l < erasureCount; ++l)
+      chain = Ops::xorOf(chain, Ops::aesProducts(shiftedUp(chain, 1), spreadCoefficient(&xs, l)));
+    return chain;
+  }
   Vector chains[kErasureChains];
   for (Vector& chain : chains) chain = Ops::keepFirst(Ops::splatByte(1), 1);
   for (int32_t l = 0; l < erasureCount; ++l) {
@@ -490,9 +574,9 @@ Vector valuesOf(const Vector* coefficients, int32_t degree, Vector points) {
 // The polynomials of the last step in the byte-product field, 64
 // coefficients a vector: the locator's odd terms D and the evaluator W.
 struct ForneyTerms {
-  Vector odd[(kRsPolyBytes + kLanes - 1) / kLanes];
+  const Vector* odd;
   int32_t oddDegree;
-  Vector omega[(kRsPolyBytes + kLanes - 1) / kLanes];
+  const Vector* omega;
   int32_t evaluatorDegree;
 };
 
@@ -535,17 +619,18 @@ bool correctInAes(const uint8_t* positions, int32_t count, int32_t erasureCount,
   const int32_t evaluatorDegree = degreeBelow(evaluator, limit);
   if (evaluatorDegree > locatorDegree) return false;
   const Vector toAes = Ops::splatQword(maps.toAes);
+  constexpr int32_t kMaxVectors = (kRsPolyBytes + kLanes - 1) / kLanes;
   alignas(64) uint8_t oddTerms[kRsPolyBytes] = {};
-  ForneyTerms terms;
-  terms.oddDegree = std::max((locatorDegree - 1) / 2, 0);
-  terms.evaluatorDegree = evaluatorDegree;
+  Vector odd[kMaxVectors];
+  Vector omega[kMaxVectors];
+  const ForneyTerms terms{odd, std::max((locatorDegree - 1) / 2, 0), omega, evaluatorDegree};
   for (int32_t i = 0; 2 * i + 1 <= locatorDegree; ++i) oddTerms[i] = locator[2 * i + 1];
   for (int32_t v = 0; v <= terms.oddDegree / kLanes; ++v) {
-    terms.odd[v] = Ops::affine(
+    odd[v] = Ops::affine(
         Ops::loadFirst(oddTerms + kLanes * v, std::min(kLanes, terms.oddDegree + 1 - kLanes * v)), toAes);
   }
   for (int32_t v = 0; v <= evaluatorDegree / kLanes; ++v) {
-    terms.omega[v] = Ops::affine(
+    omega[v] = Ops::affine(
         Ops::loadFirst(evaluator + kLanes * v, std::min(kLanes, evaluatorDegree + 1 - kLanes * v)), toAes);
   }
   return correctWithTerms(positions, count, terms, codeword, decoder, maps);
@@ -710,8 +795,11 @@ constexpr LaneTable kOddTerms = laneTable([](int32_t l) { return 2 * l + 1; });
 // locator once, for both products; the iteration; the errors' locator's
 // roots, which must be as many as its degree, as the plain decoders
 // require; then the plain path's checks and the errata's values.
-bool decodeInAes(RsAlgorithm algorithm, const uint8_t* t, const int32_t* erasures, int32_t erasureCount,
-                 uint8_t* codeword, const RSDecoder& decoder, const gfni::AesMaps& maps) {
+// Not inlined: its frame and that of the other kernels' steps, which its
+// caller takes where it does not, are never on the stack together.
+[[gnu::noinline]] bool decodeInAes(RsAlgorithm algorithm, const uint8_t* t, const int32_t* erasures,
+                                   int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder,
+                                   const gfni::AesMaps& maps) {
   const int32_t n = decoder.codeLength;
   const int32_t parityCount = rsParityCount(decoder);
   const Vector toAes = Ops::splatQword(maps.toAes);
@@ -736,12 +824,11 @@ bool decodeInAes(RsAlgorithm algorithm, const uint8_t* t, const int32_t* erasure
                        : found.locator;
   if (!rsErrataFitCode(positions, roots + erasureCount, erasureCount, decoder)) return false;
   const int32_t locatorDegree = degreeInVector(locator);
-  ForneyTerms terms;
-  terms.evaluatorDegree = degreeInVector(found.evaluator);
-  if (terms.evaluatorDegree > locatorDegree) return false;
-  terms.oddDegree = std::max((locatorDegree - 1) / 2, 0);
-  terms.odd[0] = Ops::keepFirst(Ops::permute(locator, loadLanes(kOddTerms)), terms.oddDegree + 1);
-  terms.omega[0] = found.evaluator;
+  const int32_t evaluatorDegree = degreeInVector(found.evaluator);
+  if (evaluatorDegree > locatorDegree) return false;
+  const int32_t oddDegree = std::max((locatorDegree - 1) / 2, 0);
+  const Vector odd = Ops::keepFirst(Ops::permute(locator, loadLanes(kOddTerms)), oddDegree + 1);
+  const ForneyTerms terms{&odd, oddDegree, &found.evaluator, evaluatorDegree};
   return correctWithTerms(positions, roots + erasureCount, terms, codeword, decoder, maps);
 }
 

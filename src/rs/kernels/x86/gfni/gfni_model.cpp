@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "gf/field.hpp"
 #include "rs/kernels/portable/portable.hpp"
