@@ -1,7 +1,8 @@
 // The GFNI kernels, written once over a set of 64-byte operations: the
 // file that includes this defines, inside its family's namespace, Ops (the
 // operations: the instructions, or the model of them) and finishDecoding,
-// the decoder's steps after the syndromes by the algorithm asked for, and
+// the decoder's steps after the syndromes (by Euclid's algorithm or
+// Berlekamp-Massey's), and
 // includes <algorithm>, <bit>, <cstring>, <type_traits>, gf/field.hpp and
 // gfni.hpp. No include guard: each instantiating file takes its own copy.
 //
@@ -797,7 +798,7 @@ constexpr LaneTable kOddTerms = laneTable([](int32_t l) { return 2 * l + 1; });
 // require; then the plain path's checks and the errata's values.
 // Not inlined: its frame and that of the other kernels' steps, which its
 // caller takes where it does not, are never on the stack together.
-[[gnu::noinline]] bool decodeInAes(RsAlgorithm algorithm, const uint8_t* t, const int32_t* erasures,
+[[gnu::noinline]] bool decodeInAes(bool euclid, const uint8_t* t, const int32_t* erasures,
                                    int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder,
                                    const gfni::AesMaps& maps) {
   const int32_t n = decoder.codeLength;
@@ -810,9 +811,8 @@ constexpr LaneTable kOddTerms = laneTable([](int32_t l) { return 2 * l + 1; });
     syndromes =
         timesErasureLocator(syndromes, degreeInVector(syndromes), parityCount, erasureLocator, erasureCount);
   }
-  const KeyEquation found = algorithm == RsAlgorithm::Euclid
-                                ? euclidInAes(syndromes, parityCount, (erasureCount + parityCount) / 2)
-                                : berlekampMasseyInAes(syndromes, erasureCount, parityCount);
+  const KeyEquation found = euclid ? euclidInAes(syndromes, parityCount, (erasureCount + parityCount) / 2)
+                                   : berlekampMasseyInAes(syndromes, erasureCount, parityCount);
   uint8_t positions[kRsPolyBytes];
   const int32_t degree = degreeInVector(found.locator);
   const int32_t roots = rootsOfCoefficients(&found.locator, degree, n, decoder.field, maps, positions);
@@ -841,16 +841,25 @@ void parity(const uint8_t* symbols, int32_t length, const uint8_t* generator, in
   parityByBlocks(symbols, length, generator, parityCount, *gfni::aesMapsOf(field), parity);
 }
 
+namespace {
+
 // The syndromes, zero above them in the polynomial's bytes, are what the
 // later steps start from; a clean word is accepted as it stands.
-bool decode(RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-            const RSDecoder& decoder) {
+bool decodeBy(bool euclid, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+              const RSDecoder& decoder) {
   alignas(64) uint8_t s[kRsPolyBytes] = {1};
   if (syndromesOf(codeword, decoder.codeLength, decoder.roots, rsParityCount(decoder), decoder.field,
                   s + 1)) {
     return true;
   }
-  return finishDecoding(algorithm, s, erasures, erasureCount, codeword, decoder);
+  return finishDecoding(euclid, s, erasures, erasureCount, codeword, decoder);
+}
+
+}  // namespace
+
+bool decode(RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+            const RSDecoder& decoder) {
+  return decodeBy(algorithm == RsAlgorithm::Euclid, erasures, erasureCount, codeword, decoder);
 }
 
 #ifdef RUKOT_TESTING

@@ -24,8 +24,8 @@ namespace {
 
 using Ops = gfni::Avx512Ops;
 
-bool finishDecoding(RsAlgorithm algorithm, uint8_t* t, const int32_t* erasures, int32_t erasureCount,
-                    uint8_t* codeword, const RSDecoder& decoder);
+bool finishDecoding(bool euclid, uint8_t* t, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                    const RSDecoder& decoder);
 
 }  // namespace
 
@@ -36,8 +36,8 @@ namespace {
 // From the syndromes t = S on: Berlekamp-Massey in one register where the
 // code allows; otherwise as the AVX2 decoders go on from theirs, but for
 // the steps of fields of 256 elements after the iteration.
-bool finishDecoding(RsAlgorithm algorithm, uint8_t* t, const int32_t* erasures, int32_t erasureCount,
-                    uint8_t* codeword, const RSDecoder& decoder) {
+bool finishDecoding(bool euclid, uint8_t* t, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                    const RSDecoder& decoder) {
   const GFContext_8u* field = decoder.field;
   const int32_t n = decoder.codeLength;
   const int32_t parityCount = rsParityCount(decoder);
@@ -45,7 +45,7 @@ bool finishDecoding(RsAlgorithm algorithm, uint8_t* t, const int32_t* erasures, 
   const RsProductRows& rows = avx2::productRowsOf(field, built);
   const gfni::AesMaps* maps = gfni::aesMapsOf(field);
   if (maps != nullptr && parityCount <= kMaxParityInRegisters)
-    return decodeInAes(algorithm, t, erasures, erasureCount, codeword, decoder, *maps);
+    return decodeInAes(euclid, t, erasures, erasureCount, codeword, decoder, *maps);
   // The erasures' locator once for both products, where one vector holds it.
   const bool factorsInAes = maps != nullptr && erasureCount > 0 && parityCount < kLanes;
   const Vector erasureLocator =
@@ -58,7 +58,7 @@ bool finishDecoding(RsAlgorithm algorithm, uint8_t* t, const int32_t* erasures, 
   }
   alignas(32) uint8_t sigma[kRsPolyBytes];
   alignas(32) uint8_t omega[kRsPolyBytes];
-  if (algorithm == RsAlgorithm::Euclid) {
+  if (euclid) {
     const int32_t threshold = (erasureCount + parityCount) / 2;
     avx2::euclid(t, parityCount, threshold, field, rows, sigma, omega);
   } else {

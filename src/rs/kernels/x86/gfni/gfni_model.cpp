@@ -22,8 +22,8 @@ namespace {
 
 using Ops = gfni::ModelOps;
 
-bool finishDecoding(RsAlgorithm algorithm, uint8_t* t, const int32_t* erasures, int32_t erasureCount,
-                    uint8_t* codeword, const RSDecoder& decoder);
+bool finishDecoding(bool euclid, uint8_t* t, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                    const RSDecoder& decoder);
 
 }  // namespace
 
@@ -34,12 +34,13 @@ namespace {
 // The steps the real family takes after the syndromes; where it leaves
 // them to the AVX2 kernels, the syndromes are not handed on and the
 // portable decoders start afresh.
-bool finishDecoding(RsAlgorithm algorithm, uint8_t* t, const int32_t* erasures, int32_t erasureCount,
-                    uint8_t* codeword, const RSDecoder& decoder) {
+bool finishDecoding(bool euclid, uint8_t* t, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                    const RSDecoder& decoder) {
   const gfni::AesMaps* maps = gfni::aesMapsOf(decoder.field);
   if (maps != nullptr && rsParityCount(decoder) <= kMaxParityInRegisters)
-    return decodeInAes(algorithm, t, erasures, erasureCount, codeword, decoder, *maps);
-  return portable::decode(algorithm, erasures, erasureCount, codeword, decoder);
+    return decodeInAes(euclid, t, erasures, erasureCount, codeword, decoder, *maps);
+  return portable::decode(euclid ? RsAlgorithm::Euclid : RsAlgorithm::BerlekampMassey, erasures, erasureCount,
+                          codeword, decoder);
 }
 
 }  // namespace
