@@ -433,8 +433,8 @@ TEST(GfniKernels, EveryFieldOf256ElementsCodesAsThePlainRoutines) {
     int32_t n;
     int32_t k;
   };
-  const Shape shapes[] = {{255, 223}, {64, 32}, {40, 28},   {255, 191}, {200, 60},
-                          {120, 100}, {90, 75}, {255, 251}, {30, 28}};
+  const Shape shapes[] = {{255, 223}, {64, 32},   {40, 28}, {255, 191}, {200, 60}, {120, 100},
+                          {90, 75},   {255, 251}, {30, 28}, {100, 97},  {47, 46},  {33, 1}};
   std::mt19937 rng(0x30F1E1D5);
   for (uint32_t lowTerms = 1; lowTerms < 256; lowTerms += 2) {
     if (!isIrreducible(lowTerms)) continue;

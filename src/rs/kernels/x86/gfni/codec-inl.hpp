@@ -429,6 +429,9 @@ Vector spreadCoefficient(const Vector* coefficients, int32_t i) {
 // from the locator's vectors of coefficients there.
 int32_t rootsOfCoefficients(const Vector* coefficients, int32_t degree, int32_t n, const GFContext_8u* field,
                             const gfni::AesMaps& maps, uint8_t* positions) {
+  // At most degree roots are listed: none for a constant, whatever it is,
+  // as erasures alone leave it.
+  if (degree == 0) return 0;
   constexpr int32_t kMaxVectors = (kRsPolyBytes + kLanes - 1) / kLanes;
   const Vector toAes = Ops::splatQword(maps.toAes);
   const int32_t groups = (n + kLanes - 1) / kLanes;
