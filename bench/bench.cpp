@@ -174,7 +174,10 @@ struct KernelChoice {
 
 std::vector<KernelChoice> kernelChoices() {
   std::vector<KernelChoice> choices = {{"default", false, RsKernel::Plain}};
-  for (RsKernel kernel : kernels::available()) choices.push_back({kernels::nameOf(kernel), true, kernel});
+  // The model of the GFNI instructions is for the tests: its speed says nothing.
+  for (RsKernel kernel : kernels::available()) {
+    if (kernel != RsKernel::GfniModel) choices.push_back({kernels::nameOf(kernel), true, kernel});
+  }
   return choices;
 }
 

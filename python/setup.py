@@ -28,7 +28,7 @@ def sources_under(*patterns):
 
 library_sources = sources_under(
     "src/frame/*.cpp", "src/gf/*.cpp", "src/poly/*.cpp", "src/rs/*.cpp", "src/rs/plain/*.cpp",
-    "src/rs/kernels/*/*.cpp",
+    "src/rs/kernels/*/*.cpp", "src/rs/kernels/x86/gfni/*.cpp",
     "rukcore/src/rukcore.cpp",
 )
 binding_sources = sources_under("python/src/*.cpp")

@@ -11,6 +11,7 @@
 #include "rs/kernels/kernels.hpp"
 #include "rs/kernels/portable/portable.hpp"
 #include "rs/kernels/x86/avx2.hpp"
+#include "rs/kernels/x86/gfni/gfni.hpp"
 #include "rs/kernels/x86/ssse3.hpp"
 #include "rs/plain/plain.hpp"
 
@@ -21,6 +22,26 @@ namespace {
 // One switch per operation, one case per family the build compiles, so
 // that a new instruction set is one case in each. The calls are direct:
 // nothing of the codec goes through a function pointer.
+
+#if defined(RUKOT_GFNI_KERNELS) || defined(RUKOT_TESTING)
+// The GFNI parity works in the byte-product field, into which only the
+// fields of 256 elements on an irreducible polynomial map, and holds its
+// remainder in one vector; a message of one block would not repay its
+// matrix. Other codes take AVX2's parity, or the portable one under the
+// model.
+bool rsGfniTakesParity(int32_t length, int32_t parityCount, const GFContext_8u* field) {
+  return gfni::aesMapsOf(field) != nullptr && parityCount <= gfni::kMaxParity && length >= 2 * parityCount;
+}
+
+// Codes of up to kRsFewParity parity symbols stay with the GFNI decoders
+// in fields of 256 elements, where the whole decoder then runs in the
+// byte-product field, quicker than the AVX2 kernels' single register; in
+// the other fields that register is quicker than the GFNI matrices'
+// set-up. The portable decoders take them under the model.
+bool rsGfniTakesDecoder(const RSDecoder& decoder) {
+  return rsParityCount(decoder) > kRsFewParity || gfni::aesMapsOf(decoder.field) != nullptr;
+}
+#endif
 
 bool rsFamilyAvailable(RsKernel kernel) {
   switch (kernel) {
@@ -34,6 +55,14 @@ bool rsFamilyAvailable(RsKernel kernel) {
 #ifdef RUKOT_AVX2_KERNELS
     case RsKernel::Avx2:
       return avx2::available();
+#endif
+#ifdef RUKOT_GFNI_KERNELS
+    case RsKernel::Gfni512:
+      return gfni512::available();
+#endif
+#ifdef RUKOT_TESTING
+    case RsKernel::GfniModel:
+      return gfnimodel::available();
 #endif
 #ifdef RUKOT_NEON_KERNELS
     case RsKernel::Neon:
@@ -57,6 +86,18 @@ void rsFamilyParity(RsKernel kernel, const uint8_t* symbols, int32_t length, con
     case RsKernel::Avx2:
       return avx2::parity(symbols, length, generator, parityCount, field, parity);
 #endif
+#ifdef RUKOT_GFNI_KERNELS
+    case RsKernel::Gfni512:
+      if (rsGfniTakesParity(length, parityCount, field))
+        return gfni512::parity(symbols, length, generator, parityCount, field, parity);
+      return avx2::parity(symbols, length, generator, parityCount, field, parity);
+#endif
+#ifdef RUKOT_TESTING
+    case RsKernel::GfniModel:
+      if (rsGfniTakesParity(length, parityCount, field))
+        return gfnimodel::parity(symbols, length, generator, parityCount, field, parity);
+      return portable::parity(symbols, length, generator, parityCount, field, parity);
+#endif
 #ifdef RUKOT_NEON_KERNELS
     case RsKernel::Neon:
       return neon::parity(symbols, length, generator, parityCount, field, parity);
@@ -67,7 +108,8 @@ void rsFamilyParity(RsKernel kernel, const uint8_t* symbols, int32_t length, con
 }
 
 // The message's values at the roots by kernel's vector syndromes; false
-// for the families without them.
+// for the families without them. The GFNI kernels take AVX2's: a
+// few roots over a long message leave most of their matrices' lanes idle.
 bool rsFamilyMessageValues(RsKernel kernel, [[maybe_unused]] const uint8_t* symbols,
                            [[maybe_unused]] int32_t length, [[maybe_unused]] const uint8_t* roots,
                            [[maybe_unused]] int32_t count, [[maybe_unused]] const GFContext_8u* field,
@@ -79,6 +121,10 @@ bool rsFamilyMessageValues(RsKernel kernel, [[maybe_unused]] const uint8_t* symb
 #endif
 #ifdef RUKOT_AVX2_KERNELS
     case RsKernel::Avx2:
+      return avx2::messageValues(symbols, length, roots, count, field, values), true;
+#endif
+#ifdef RUKOT_GFNI_KERNELS
+    case RsKernel::Gfni512:
       return avx2::messageValues(symbols, length, roots, count, field, values), true;
 #endif
 #ifdef RUKOT_NEON_KERNELS
@@ -93,9 +139,10 @@ bool rsFamilyMessageValues(RsKernel kernel, [[maybe_unused]] const uint8_t* symb
 bool rsIsSmallField(const RSDecoder& decoder) { return decoder.field->order <= kRsSmallFieldOrder; }
 
 // Whether kernel's family has decoders of its own, and if so the word
-// decoded by them into accepted. A family that declines a field takes it
-// to another here: the small fields go to the decoders of the 16-byte
-// sets, which the AVX2 family shares with SSSE3.
+// decoded by them into accepted. A family that declines a field or a
+// shape takes it to another here: the small fields go to the decoders of
+// the 16-byte sets, which the AVX2 and GFNI families share with SSSE3, and
+// the GFNI families send codes of few parity symbols on.
 bool rsFamilyDecode(RsKernel kernel, RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount,
                     uint8_t* codeword, const RSDecoder& decoder, bool& accepted) {
   [[maybe_unused]] const bool small = rsIsSmallField(decoder);
@@ -113,6 +160,24 @@ bool rsFamilyDecode(RsKernel kernel, RsAlgorithm algorithm, const int32_t* erasu
     case RsKernel::Avx2:
       accepted = small ? ssse3::decodeSmallField(algorithm, erasures, erasureCount, codeword, decoder)
                        : avx2::decode(algorithm, erasures, erasureCount, codeword, decoder);
+      return true;
+#endif
+#ifdef RUKOT_GFNI_KERNELS
+    case RsKernel::Gfni512:
+      if (small) {
+        accepted = ssse3::decodeSmallField(algorithm, erasures, erasureCount, codeword, decoder);
+      } else if (rsGfniTakesDecoder(decoder)) {
+        accepted = gfni512::decode(algorithm, erasures, erasureCount, codeword, decoder);
+      } else {
+        accepted = avx2::decode(algorithm, erasures, erasureCount, codeword, decoder);
+      }
+      return true;
+#endif
+#ifdef RUKOT_TESTING
+    case RsKernel::GfniModel:
+      accepted = rsGfniTakesDecoder(decoder)
+                     ? gfnimodel::decode(algorithm, erasures, erasureCount, codeword, decoder)
+                     : portable::decode(algorithm, erasures, erasureCount, codeword, decoder);
       return true;
 #endif
 #ifdef RUKOT_NEON_KERNELS
@@ -199,6 +264,7 @@ const RsDecodeSteps* rsSmallFieldStepsOf(RsKernel kernel) {
 #ifdef RUKOT_SSSE3_KERNELS
     case RsKernel::Ssse3:
     case RsKernel::Avx2:
+    case RsKernel::Gfni512:
       return &ssse3::kSmallFieldSteps;
 #endif
 #ifdef RUKOT_NEON_KERNELS
@@ -231,9 +297,11 @@ RsKernel rsDecoderKernel(const RSDecoder& decoder) {
 bool rsKernelAvailable(RsKernel kernel) { return rsFamilyAvailable(kernel); }
 
 RsKernel rsWidestKernel() {
-  // kRsKernels runs from the plain routines to the widest vectors.
+  // kRsKernels runs from the plain routines to the widest vectors, then
+  // the test build's model of the GFNI instructions, which is never chosen.
   for (auto kernel = std::rbegin(kRsKernels); kernel != std::rend(kRsKernels); ++kernel) {
-    if (*kernel != RsKernel::Plain && rsFamilyAvailable(*kernel)) return *kernel;
+    const bool chosen = *kernel != RsKernel::Plain && *kernel != RsKernel::GfniModel;
+    if (chosen && rsFamilyAvailable(*kernel)) return *kernel;
   }
   return RsKernel::Portable;
 }

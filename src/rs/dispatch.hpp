@@ -1,7 +1,7 @@
 // Which code runs a codec call. The plain routines are the reference; each
 // kernel family computes exactly what they compute, from tables built per
-// call on the stack: AVX2, SSSE3 or NEON vectors where the build has them,
-// or portable code that every machine runs. Which kernels this processor
+// call on the stack: AVX-512 with GFNI, AVX2, SSSE3 or NEON vectors where
+// the build has them, or portable code that every machine runs. Which kernels this processor
 // has is asked per call; the library keeps no record of it. The exported
 // calls come here after their record checks; the families never call back.
 #pragma once
@@ -11,9 +11,12 @@
 #include "frame/record.hpp"
 #include "rs/rs.hpp"
 
-enum class RsKernel { Plain, Portable, Ssse3, Avx2, Neon };
-inline constexpr RsKernel kRsKernels[] = {RsKernel::Plain, RsKernel::Portable, RsKernel::Ssse3,
-                                          RsKernel::Avx2, RsKernel::Neon};
+// GfniModel: the GFNI kernels on a software model of their instructions,
+// available in the test build alone.
+enum class RsKernel { Plain, Portable, Ssse3, Avx2, Neon, Gfni512, GfniModel };
+inline constexpr RsKernel kRsKernels[] = {RsKernel::Plain,    RsKernel::Portable, RsKernel::Ssse3,
+                                          RsKernel::Avx2,     RsKernel::Neon,     RsKernel::Gfni512,
+                                          RsKernel::GfniModel};
 
 constexpr const char* rsKernelName(RsKernel kernel) {
   switch (kernel) {
@@ -27,6 +30,10 @@ constexpr const char* rsKernelName(RsKernel kernel) {
       return "AVX2";
     case RsKernel::Neon:
       return "NEON";
+    case RsKernel::Gfni512:
+      return "GFNI512";
+    case RsKernel::GfniModel:
+      return "GFNI512model";
   }
   return "unknown";
 }
@@ -47,7 +54,8 @@ RsKernel rsDecoderKernel(const RSDecoder& decoder);
 void rsForceKernel(RsKernel kernel);
 void rsForgetForcedKernel();
 // The decoding steps of a family one by one; nullptr for the plain
-// routines and for families this build does not compile.
+// routines, for the GFNI families, whose own steps their test checks, and
+// for families this build does not compile.
 struct RsDecodeSteps;
 const RsDecodeSteps* rsDecodeStepsOf(RsKernel kernel);
 // The small fields' decoding steps a kernel runs; nullptr where it has

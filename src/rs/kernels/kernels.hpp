@@ -2,7 +2,8 @@
 // per-call table plan of the parity kernels, the product rows of the
 // decoding kernels, and the one interface every family offers the
 // dispatcher. Each family declares its functions in its own header
-// (portable/portable.hpp, x86/avx2.hpp, x86/ssse3.hpp, arm/neon.hpp).
+// (portable/portable.hpp, x86/avx2.hpp, x86/ssse3.hpp, x86/gfni/gfni.hpp,
+// arm/neon.hpp).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #if defined(__x86_64__)
 #define RUKOT_SSSE3_KERNELS 1
 #define RUKOT_AVX2_KERNELS 1
+#define RUKOT_GFNI_KERNELS 1
 #elif defined(__aarch64__)
 #define RUKOT_NEON_KERNELS 1
 #endif
@@ -110,8 +112,8 @@ const RsProductRows* rsBuiltInProductRows(const GFContext_8u* field);
 #endif
 
 // Every kernel family offers the same functions, in a namespace of its own
-// (portable::, ssse3::, avx2::, neon::), which the dispatcher calls in one
-// switch per operation:
+// (portable::, ssse3::, avx2::, neon::, gfni512:: and in the test build
+// gfnimodel::), which the dispatcher calls in one switch per operation:
 //   parity(symbols, length, generator, parityCount, field, parity): the
 //     parity rsParityOf defines, for a generator as built;
 //   decode(algorithm, erasures, erasureCount, codeword, decoder): a decoder
@@ -123,6 +125,8 @@ const RsProductRows* rsBuiltInProductRows(const GFContext_8u* field);
 //   messageValues(symbols, length, roots, count, field, values): values[i]
 //     = M(roots[i]) for the message M and consecutive roots, by the vector
 //     syndromes,
-//   kSteps: their decoding steps one by one (vector/steps.hpp),
+//   kSteps: their decoding steps one by one (decode_steps.hpp),
 // and the 16-byte sets decodeSmallField, decode's signature, for fields of
-// at most kRsSmallFieldOrder elements.
+// at most kRsSmallFieldOrder elements. The GFNI families have available,
+// parity and decode alone, for the codes the dispatcher gives them
+// (x86/gfni/gfni.hpp).

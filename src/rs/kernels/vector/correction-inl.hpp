@@ -171,7 +171,9 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
 
   // In characteristic 2 the derivative keeps the odd terms only: L'(x) =
   // D(x^2) with D_i = L_(2i+1), half as long a chain at the squared points.
-  alignas(kWidth) uint8_t oddTerms[kRsPolyBytes];
+  // Cleared, though only the terms taken are read: g++ -O3 cannot see that
+  // every path that reads them takes them first, and warns.
+  alignas(kWidth) uint8_t oddTerms[kRsPolyBytes] = {};
   const int32_t oddDegree = std::max((locatorDegree - 1) / 2, 0);
   const auto takeOddTerms = [&] {
     oddTerms[0] = 0;
@@ -225,22 +227,37 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
   return true;
 }
 
-// From the errors' locator sigma (the errata locator over Gamma) and the
-// errata evaluator: sigma's roots, then the erasures, which the errors'
-// locator leaves room for: it has at most ceil((n - k - rho) / 2) roots.
-// The errors' locator has degree n - k at most, so without erasures it is
-// the errata locator as it stands.
-bool correctErrata(uint8_t* sigma, const uint8_t* omega, const int32_t* erasures, int32_t erasureCount,
-                   uint8_t* codeword, const RSDecoder& decoder, const ProductRows& rows) {
+}  // namespace
+
+// The decoders' last step once the errors' locator sigma has shown its
+// found roots at these exponents: the erasures' exponents after them, which
+// the errors' locator leaves room for (it has at most ceil((n - k - rho) /
+// 2) roots), sigma times their factors (used up), then the checks and the
+// values from that errata locator and the evaluator omega added in. Without
+// erasures sigma, of degree n - k at most, is the errata locator as it
+// stands. Outside the anonymous namespace for the GFNI decoders, which
+// search the roots themselves.
+bool correctFromRoots(uint8_t* sigma, const uint8_t* omega, uint8_t* positions, int32_t found,
+                      const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                      const RSDecoder& decoder, const ProductRows& rows) {
   const int32_t n = decoder.codeLength;
-  uint8_t positions[kRsPolyBytes];
-  const int32_t degree = degreeIn(sigma, decoder);
-  const int32_t found = rootSearch(sigma, degree, n, decoder.field, rows, positions);
-  if (found != degree) return false;
   for (int32_t l = 0; l < erasureCount; ++l) positions[found + l] = static_cast<uint8_t>(n - 1 - erasures[l]);
   if (erasureCount > 0)
     mulErasureFactors(sigma, rsParityCount(decoder), erasures, erasureCount, n, decoder.field, rows);
   return applyCorrection({positions, found + erasureCount, erasureCount, sigma, omega}, codeword, decoder);
+}
+
+namespace {
+
+// From the errors' locator sigma (the errata locator over Gamma) and the
+// errata evaluator: sigma's roots, then the rest of the correction.
+bool correctErrata(uint8_t* sigma, const uint8_t* omega, const int32_t* erasures, int32_t erasureCount,
+                   uint8_t* codeword, const RSDecoder& decoder, const ProductRows& rows) {
+  uint8_t positions[kRsPolyBytes];
+  const int32_t degree = degreeIn(sigma, decoder);
+  const int32_t found = rootSearch(sigma, degree, decoder.codeLength, decoder.field, rows, positions);
+  if (found != degree) return false;
+  return correctFromRoots(sigma, omega, positions, found, erasures, erasureCount, codeword, decoder, rows);
 }
 
 }  // namespace
