@@ -108,8 +108,10 @@ void rsFamilyParity(RsKernel kernel, const uint8_t* symbols, int32_t length, con
 }
 
 // The message's values at the roots by kernel's vector syndromes; false
-// for the families without them. The GFNI kernels take AVX2's: a
-// few roots over a long message leave most of their matrices' lanes idle.
+// for the families without them. The GFNI kernels have them for fields
+// with the byte-product map, where each product by a root is one
+// instruction; in the other fields gfni512 keeps AVX2's and the model has
+// none, leaving those codes to the portable parity.
 bool rsFamilyMessageValues(RsKernel kernel, [[maybe_unused]] const uint8_t* symbols,
                            [[maybe_unused]] int32_t length, [[maybe_unused]] const uint8_t* roots,
                            [[maybe_unused]] int32_t count, [[maybe_unused]] const GFContext_8u* field,
@@ -125,7 +127,14 @@ bool rsFamilyMessageValues(RsKernel kernel, [[maybe_unused]] const uint8_t* symb
 #endif
 #ifdef RUKOT_GFNI_KERNELS
     case RsKernel::Gfni512:
+      if (gfni::aesMapsOf(field) != nullptr)
+        return gfni512::messageValues(symbols, length, roots, count, field, values), true;
       return avx2::messageValues(symbols, length, roots, count, field, values), true;
+#endif
+#ifdef RUKOT_TESTING
+    case RsKernel::GfniModel:
+      if (gfni::aesMapsOf(field) == nullptr) return false;
+      return gfnimodel::messageValues(symbols, length, roots, count, field, values), true;
 #endif
 #ifdef RUKOT_NEON_KERNELS
     case RsKernel::Neon:

@@ -844,6 +844,11 @@ void parity(const uint8_t* symbols, int32_t length, const uint8_t* generator, in
   parityByBlocks(symbols, length, generator, parityCount, *gfni::aesMapsOf(field), parity);
 }
 
+void messageValues(const uint8_t* symbols, int32_t length, const uint8_t* roots, int32_t count,
+                   const GFContext_8u* field, uint8_t* values) {
+  syndromesOf(symbols, length, roots, count, field, values);
+}
+
 namespace {
 
 // The syndromes, zero above them in the polynomial's bytes, are what the

@@ -1,12 +1,11 @@
 // The GFNI kernel families: gfni512 on 64-byte AVX-512 vectors with GFNI,
 // and in the test build gfnimodel, the same bodies (codec-inl.hpp) on a
 // software model of those instructions, which every machine runs. Each
-// offers available, parity and decode of the interface kernels.hpp
-// describes, for the codes interface-inl.hpp names; the dispatcher sends
-// the others to AVX2's kernels (the portable ones under the model) and
-// takes AVX2's message values for gfni512. Their decoding steps are not
-// the vector steps of kSteps: their own test checks them against
-// bit-serial references.
+// offers available, parity, messageValues and decode of the interface
+// kernels.hpp describes, for the codes interface-inl.hpp names; the
+// dispatcher sends the others to AVX2's kernels (the portable ones under
+// the model). Their decoding steps are not the vector steps of kSteps:
+// their own test checks them against bit-serial references.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,11 @@
 // most gfni::kMaxParity parity symbols and a message of two blocks or more.
 void parity(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
             const GFContext_8u* field, uint8_t* parity);
+// values[i] = M(roots[i]) for the message M, for a field with the
+// byte-product map: the syndromes' Horner, whose products by the roots are
+// then single byte products.
+void messageValues(const uint8_t* symbols, int32_t length, const uint8_t* roots, int32_t count,
+                   const GFContext_8u* field, uint8_t* values);
 // A decoder with the erasures in use, for decoders whose roots are as built,
 // over a field with the byte-product map or of more than kRsFewParity
 // parity symbols; returns whether the word was accepted, as the plain
