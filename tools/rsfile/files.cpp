@@ -34,15 +34,31 @@ extern "C" void removePendingAndExit(int signalNumber) {
   raise(signalNumber);
 }
 
+constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGTERM, SIGPIPE};
+
 void removeOnSignals(const std::string& temporary) {
   if (temporary.size() >= sizeof pendingTemporary) return;
   std::memcpy(pendingTemporary, temporary.c_str(), temporary.size() + 1);
-  for (const int signalNumber : {SIGHUP, SIGINT, SIGTERM, SIGPIPE})
-    signal(signalNumber, removePendingAndExit);
+  for (const int signalNumber : kEndingSignals) signal(signalNumber, removePendingAndExit);
+}
+
+// mkstemp on name, with the handlers that remove it installed before any
+// of the ending signals can arrive: one arriving between the creation and
+// the handlers would otherwise leave the file behind.
+int createRemovedOnSignals(std::string& name) {
+  sigset_t ending;
+  sigset_t before;
+  sigemptyset(&ending);
+  for (const int signalNumber : kEndingSignals) sigaddset(&ending, signalNumber);
+  sigprocmask(SIG_BLOCK, &ending, &before);
+  const int descriptor = mkstemp(name.data());
+  if (descriptor >= 0) removeOnSignals(name);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return descriptor;
 }
 
 void forgetPending() {
-  for (const int signalNumber : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) signal(signalNumber, SIG_DFL);
+  for (const int signalNumber : kEndingSignals) signal(signalNumber, SIG_DFL);
   pendingTemporary[0] = '\0';
 }
 
@@ -196,17 +212,17 @@ bool openOutput(const char* path, bool replace, Output& output) {
     return false;
   }
   output.temporary = output.target + ".rsfile-XXXXXX";
-  const int descriptor = mkstemp(output.temporary.data());
+  const int descriptor = createRemovedOnSignals(output.temporary);
   if (descriptor >= 0) output.stream = fdopen(descriptor, "wb");
   if (output.stream == nullptr) {
     complain("cannot create a file beside %s: %s", path, std::strerror(errno));
     if (descriptor >= 0) {
       close(descriptor);
       std::remove(output.temporary.c_str());
+      forgetPending();
     }
     return false;
   }
-  removeOnSignals(output.temporary);
   return true;
 }
 
