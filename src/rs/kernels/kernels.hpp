@@ -19,13 +19,7 @@
 #if defined(__x86_64__)
 #define RUKOT_SSSE3_KERNELS 1
 #define RUKOT_AVX2_KERNELS 1
-// clang 14's build of the GFNI kernels gives wrong words in the tests,
-// while its build of the same bodies on the software model passes: until
-// the cause is found, clang builds leave the instructions' family out and
-// take the AVX2 kernels there.
-#ifndef __clang__
 #define RUKOT_GFNI_KERNELS 1
-#endif
 #elif defined(__aarch64__)
 #define RUKOT_NEON_KERNELS 1
 #endif

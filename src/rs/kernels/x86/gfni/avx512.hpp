@@ -23,6 +23,17 @@ namespace gfni {
 struct Avx512Ops {
   using Vector = __m512i;
 
+  // clang before 20 encodes the affine instructions' matrix operand, when
+  // it folds a splat of a word in memory into it, with the one-byte offset
+  // scaled by 1 where the processor scales it by 8: such a word 8 bytes
+  // into a record is then read from 64 bytes in. Splats of the maps' second
+  // word are exactly that, so the operand is kept in a register there.
+  static void inRegister([[maybe_unused]] Vector& v) {
+#if defined(__clang__) && __clang_major__ < 20
+    __asm__("" : "+v"(v));
+#endif
+  }
+
   static __mmask64 firstBytes(int32_t count) {
     return count >= 64 ? ~__mmask64{0} : (__mmask64{1} << count) - 1;
   }
@@ -46,8 +57,12 @@ struct Avx512Ops {
   static Vector addBytes(Vector a, Vector b) { return _mm512_add_epi8(a, b); }
   static Vector keepFirst(Vector a, int32_t count) { return _mm512_maskz_mov_epi8(firstBytes(count), a); }
   static Vector keepMasked(Vector a, uint64_t keep) { return _mm512_maskz_mov_epi8(keep, a); }
-  static Vector affine(Vector x, Vector matrices) { return _mm512_gf2p8affine_epi64_epi8(x, matrices, 0); }
+  static Vector affine(Vector x, Vector matrices) {
+    inRegister(matrices);
+    return _mm512_gf2p8affine_epi64_epi8(x, matrices, 0);
+  }
   static Vector affineOfInverse(Vector x, Vector matrices) {
+    inRegister(matrices);
     return _mm512_gf2p8affineinv_epi64_epi8(x, matrices, 0);
   }
   static Vector aesProducts(Vector a, Vector b) { return _mm512_gf2p8mul_epi8(a, b); }
