@@ -17,17 +17,8 @@
 #include <memory>
 #include <optional>
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
-
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#else
-// Without valgrind's header the instruction counts are not dumped.
-#define CALLGRIND_ZERO_STATS
-#define CALLGRIND_DUMP_STATS_AT(name) (void)(name)
-#endif
 
 #include "rukot.h"
 #include "support/kernels.hpp"
@@ -232,7 +223,7 @@ struct GridCase {
 
 // Runs measure(call) on the case's kernel, where call(w) makes the case's
 // call on word w, after checking what those calls give. The calls are
-// lambdas, so a timed loop pays no indirect call for them.
+// lambdas, so the timed loop pays no indirect call for them.
 template <typename Measure>
 void withCaseCall(const GridCase& cell, Measure measure) {
   const CodeShape& shape = cell.shape;
@@ -496,23 +487,6 @@ void registerGrid(const std::vector<KernelChoice>& choices) {
   }
 }
 
-// Instructions per call: under callgrind, each case matching the pattern
-// makes calls calls with the statistics zeroed before and dumped after
-// them, in a dump named after the case (bench/instructions.sh reads the
-// dumps). The count includes the loop's few instructions and, for the
-// decoders, copying the damaged word in.
-void dumpInstructionCounts(const std::vector<KernelChoice>& choices, const std::regex& pattern, int calls) {
-  for (const GridCase& cell : gridCases(choices)) {
-    if (!std::regex_search(cell.name, pattern)) continue;
-    withCaseCall(cell, [&](auto call) {
-      CALLGRIND_ZERO_STATS;
-      for (int i = 0; i < calls; ++i) call(i % kWords);
-      CALLGRIND_DUMP_STATS_AT(cell.name.c_str());
-    });
-    std::printf("%s\n", cell.name.c_str());
-  }
-}
-
 bool hasAnyCell(const GridReporter& reporter, const KernelChoice& choice) {
   for (const CodeShape& shape : kShapes) {
     for (const std::string& scenario : scenarioColumns(shape)) {
@@ -614,19 +588,6 @@ void printStackFigures(const std::vector<KernelChoice>& choices) {
 
 int main(int argc, char** argv) {
   const std::vector<KernelChoice> choices = kernelChoices();
-  // --instructions=N --cases=REGEX: N calls of each matching case for
-  // callgrind to count, and no timing.
-  std::optional<int> countedCalls;
-  std::regex countedCases(".");
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.rfind("--instructions=", 0) == 0) countedCalls = std::atoi(arg.c_str() + 15);
-    if (arg.rfind("--cases=", 0) == 0) countedCases = std::regex(arg.substr(8));
-  }
-  if (countedCalls) {
-    dumpInstructionCounts(choices, countedCases, *countedCalls);
-    return 0;
-  }
   registerGrid(choices);
   benchmark::RegisterBenchmark("GFInit 0x11D", benchFieldInit, 0x11D);
   benchmark::RegisterBenchmark("GFInit 0x11B", benchFieldInit, 0x11B);
