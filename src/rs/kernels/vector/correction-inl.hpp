@@ -249,15 +249,26 @@ bool correctFromRoots(uint8_t* sigma, const uint8_t* omega, uint8_t* positions, 
 
 namespace {
 
-// From the errors' locator sigma (the errata locator over Gamma) and the
-// errata evaluator: sigma's roots, then the rest of the correction.
-bool correctErrata(uint8_t* sigma, const uint8_t* omega, const int32_t* erasures, int32_t erasureCount,
-                   uint8_t* codeword, const RSDecoder& decoder, const ProductRows& rows) {
+// From the errors' locator sigma (the errata locator over Gamma, which the
+// decoder computed once, after zeros) and the errata evaluator: sigma's
+// roots, the erasures' exponents after them, which the errors' locator
+// leaves room for (it has at most ceil((n - k - rho) / 2) roots), then the
+// checks and the values from the errata locator sigma Gamma. Without
+// erasures sigma, of degree n - k at most, is the errata locator as it
+// stands.
+bool correctErrata(const uint8_t* sigma, const uint8_t* omega, const int32_t* erasures, int32_t erasureCount,
+                   const uint8_t* gamma, uint8_t* codeword, const RSDecoder& decoder,
+                   const ProductRows& rows) {
+  const int32_t n = decoder.codeLength;
   uint8_t positions[kRsPolyBytes];
   const int32_t degree = degreeIn(sigma, decoder);
-  const int32_t found = rootSearch(sigma, degree, decoder.codeLength, decoder.field, rows, positions);
+  const int32_t found = rootSearch(sigma, degree, n, decoder.field, rows, positions);
   if (found != degree) return false;
-  return correctFromRoots(sigma, omega, positions, found, erasures, erasureCount, codeword, decoder, rows);
+  if (erasureCount == 0) return applyCorrection({positions, found, 0, sigma, omega}, codeword, decoder);
+  for (int32_t l = 0; l < erasureCount; ++l) positions[found + l] = static_cast<uint8_t>(n - 1 - erasures[l]);
+  alignas(kWidth) uint8_t errata[kRsPolyBytes];
+  productTruncated(sigma, degree, gamma, rsParityCount(decoder), rows, errata);
+  return applyCorrection({positions, found + erasureCount, erasureCount, errata, omega}, codeword, decoder);
 }
 
 }  // namespace
