@@ -35,26 +35,20 @@ void messageValues(const uint8_t* symbols, int32_t length, const uint8_t* roots,
 
 namespace {
 
-// Each algorithm keeps a decoder of its own under the one decode: merged
-// into one routine, the SSSE3 decoders of RS(255,251) with erasures ran a
-// sixth slower (158 -> 190 ns), the compiler laying out and inlining the
-// larger routine otherwise. T = S Gamma mod x^(n-k+1): the syndromes with
-// the erasures' factors; without erasures S, already zero above n - k.
-// Berlekamp-Massey runs from 1 on T, so it finds the errors' locator alone,
-// whose roots are the only ones to search; so does the Euclidean algorithm.
 // The syndromes after the bytes in use of zeros, for products by x^j S.
 struct PaddedSyndromes {
   alignas(kWidth) uint8_t bytes[2 * kRsPolyBytes];
   uint8_t* s(int32_t parityCount) { return bytes + bytesInUse(parityCount); }
 };
 
-// The erasures' locator and the key equation's input T = S Gamma mod
-// x^(n-k+1), in place of S.
+// The erasures' locator Gamma, after the bytes in use of zeros, for the
+// products by x^j Gamma.
 struct ErasureLocator {
   alignas(kWidth) uint8_t bytes[2 * kRsPolyBytes];
   uint8_t* gamma = nullptr;
 };
 
+// Gamma, once for the call, and S replaced by T = S Gamma mod x^(n-k+1).
 void takeErasures(const int32_t* erasures, int32_t erasureCount, uint8_t* s, const RSDecoder& decoder,
                   const ProductRows& rows, ErasureLocator& locator) {
   const int32_t parityCount = rsParityCount(decoder);
@@ -65,6 +59,13 @@ void takeErasures(const int32_t* erasures, int32_t erasureCount, uint8_t* s, con
   copyVectors(s, t, bytesInUse(parityCount));
 }
 
+// Each algorithm keeps a decoder of its own under the one decode: merged
+// into one routine, the SSSE3 decoders of RS(255,251) with erasures ran a
+// sixth slower (158 -> 190 ns), the compiler laying out and inlining the
+// larger routine otherwise. T = S Gamma mod x^(n-k+1): the syndromes with
+// the erasures' factors; without erasures S, already zero above n - k.
+// Berlekamp-Massey runs from 1 on T, so it finds the errors' locator alone,
+// whose roots are the only ones to search; so does the Euclidean algorithm.
 bool decodeBM(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder) {
   const GFContext_8u* field = decoder.field;
   const int32_t parityCount = rsParityCount(decoder);
