@@ -384,6 +384,44 @@ TEST_P(DecodeKernels, BerlekampMasseyMatchesThePlainIterationOnLongRegisters) {
   });
 }
 
+// Syndromes of a word with errata at random positions, S_i = sum Y X^i by
+// bit-serial products: v errors beside the erasures leave every
+// discrepancy after round erasureCount + 2 v zero, where the iteration may
+// stop early. v runs from none to beyond what the parity corrects, and every
+// third word has one late syndrome changed, which the rounds must not skip.
+TEST_P(DecodeKernels, BerlekampMasseyMatchesThePlainIterationOnErrataWords) {
+  forEveryField(0xAB, [this](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
+    const uint32_t order = 1u << fieldCase.m;
+    const auto n = static_cast<int32_t>(order) - 1;
+    const RsProductRows rows = rowsOf(field);
+    for (int32_t trial = 0; trial < 30; ++trial) {
+      const auto [parityCount, erasureCount] = randomParityShape(rng, order);
+      const int32_t errorCount = std::uniform_int_distribution<int32_t>(
+          0, std::min(n - erasureCount, (parityCount - erasureCount) / 2 + 1))(rng);
+      const std::vector<int32_t> positions = codec::randomPositions(rng, n, erasureCount + errorCount);
+      const std::vector<int32_t> erasures(positions.begin(), positions.begin() + erasureCount);
+      Poly s{};
+      s[0] = 1;
+      for (const int32_t position : positions) {
+        const uint64_t x = gfExpTable(field)[n - 1 - position];
+        const uint64_t value = 1 + rng() % (order - 1);
+        uint64_t power = x;
+        for (int32_t i = 1; i <= parityCount; ++i) {
+          s[static_cast<std::size_t>(i)] ^=
+              static_cast<uint8_t>(gf2ref::mulMod(value, power, fieldCase.polyBits));
+          power = gf2ref::mulMod(power, x, fieldCase.polyBits);
+        }
+      }
+      const bool lateChange = trial % 3 == 2;
+      if (lateChange)
+        s[static_cast<std::size_t>(parityCount)] ^= static_cast<uint8_t>(1 + rng() % (order - 1));
+      SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", " + std::to_string(errorCount) + " errors" +
+                   (lateChange ? ", last syndrome changed" : ""));
+      expectBerlekampMasseyAsPlain(k, rows, field, n, parityCount, erasures, s);
+    }
+  });
+}
+
 TEST_P(DecodeKernels, EuclidMatchesThePlainIteration) {
   forEveryField(0xA4, [this](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
     const uint32_t order = 1u << fieldCase.m;

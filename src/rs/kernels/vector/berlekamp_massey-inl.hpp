@@ -10,6 +10,27 @@
 
 namespace {
 
+// Whether the first window bytes of the rows, the discrepancies of the
+// rounds still to run, are all 0. Then none of those rounds lengthens and
+// each only scales lambda by gamma, which the final
+// division by lambda's constant term takes out again, and the rows stay 0
+// through them: the rounds may stop here with the same locator. A word
+// with v errors comes there after 2 v rounds.
+template <int32_t kRows>
+bool discrepanciesVanish(const Vector (&d)[kRows], int32_t window) {
+  uint32_t nonzero = 0;
+  for (int32_t v = 0; v < kRows; ++v) {
+    nonzero |=
+        ~zeroBytes(bitAnd(d[v], firstBytesMask(std::clamp(window - v * kWidth, 0, kWidth)))) & kAllBytes;
+  }
+  return nonzero == 0;
+}
+
+// The rounds from one such test to the next: a test every round made the
+// words at the capability, which run every round, a few percent slower;
+// stopping up to three rounds late costs the others little.
+constexpr int32_t kRoundsPerCheck = 4;
+
 // The iteration with lambda and b in kVectors registers each and the
 // shifted discrepancy rows in kRows: d holds the coefficients from r + 1 up
 // of lambda t, e those of b t, so the discrepancy is always d's first byte,
@@ -74,6 +95,9 @@ int32_t iterateBerlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t p
     length = lengthens ? newLength : length;
     for (int32_t v = kVectors - 1; v >= 0; --v) b[v] = shiftUpOne(b[v], v > 0 ? b[v - 1] : zero());
     for (int32_t v = 0; v < kRows; ++v) d[v] = shiftDown<1>(d[v], v + 1 < kRows ? d[v + 1] : zero());
+    if ((r - erasureCount) % kRoundsPerCheck == kRoundsPerCheck - 1 &&
+        discrepanciesVanish(d, parityCount - 1 - r))
+      break;
   }
   const Product byInverse = productBy(rows, gfInv(field, firstByte(l[0])));
   for (int32_t v = 0; v < kVectors; ++v) storeVector(sigma + v * kWidth, times(l[v], byInverse));

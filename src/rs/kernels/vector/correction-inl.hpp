@@ -28,8 +28,8 @@ void valuesOfPairInPlace(const uint8_t* a, int32_t degreeA, const uint8_t* b, in
     Vector va = zero();
     Vector vb = zero();
     for (int32_t j = top; j >= 0; --j) {
-      if (j <= degreeA) va = timesLanes(va, byA) ^ splat(a[j]);
-      if (j <= degreeB) vb = timesLanes(vb, byB) ^ splat(b[j]);
+      if (j <= degreeA) va = timesLanesAtOnce(va, byA) ^ splat(a[j]);
+      if (j <= degreeB) vb = timesLanesAtOnce(vb, byB) ^ splat(b[j]);
     }
     storeVector(x[0] + base, va);
     storeVector(x[1] + base, vb);
@@ -58,8 +58,8 @@ void valuesInHalvesInPlace(const uint8_t* locator, int32_t oddDegree, const uint
   const int32_t steps = std::max(std::min(evaluatorDegree / 2 + 1, 8), oddDegree + 1);
   for (int32_t i = steps - 1; i >= 0; --i) {
     const Vector at = splat(static_cast<uint32_t>(i));
-    halves = timesLanes(halves, bySquare) ^ lookup(w, at);
-    derivative = timesLanes(derivative, bySquare) ^ lookup(l, at);
+    halves = timesLanesAtOnce(halves, bySquare) ^ lookup(w, at);
+    derivative = timesLanesAtOnce(derivative, bySquare) ^ lookup(l, at);
   }
   const Vector oddShare = timesLanes(halves, laneMultiplesOf(broadcast16(x[1]), y));
   alignas(kWidth) uint8_t even[kWidth];
@@ -249,15 +249,26 @@ bool correctFromRoots(uint8_t* sigma, const uint8_t* omega, uint8_t* positions, 
 
 namespace {
 
-// From the errors' locator sigma (the errata locator over Gamma) and the
-// errata evaluator: sigma's roots, then the rest of the correction.
-bool correctErrata(uint8_t* sigma, const uint8_t* omega, const int32_t* erasures, int32_t erasureCount,
-                   uint8_t* codeword, const RSDecoder& decoder, const ProductRows& rows) {
+// From the errors' locator sigma (the errata locator over Gamma, which the
+// decoder computed once, after zeros) and the errata evaluator: sigma's
+// roots, the erasures' exponents after them, which the errors' locator
+// leaves room for (it has at most ceil((n - k - rho) / 2) roots), then the
+// checks and the values from the errata locator sigma Gamma. Without
+// erasures sigma, of degree n - k at most, is the errata locator as it
+// stands.
+bool correctErrata(const uint8_t* sigma, const uint8_t* omega, const int32_t* erasures, int32_t erasureCount,
+                   const uint8_t* gamma, uint8_t* codeword, const RSDecoder& decoder,
+                   const ProductRows& rows) {
+  const int32_t n = decoder.codeLength;
   uint8_t positions[kRsPolyBytes];
   const int32_t degree = degreeIn(sigma, decoder);
-  const int32_t found = rootSearch(sigma, degree, decoder.codeLength, decoder.field, rows, positions);
+  const int32_t found = rootSearch(sigma, degree, n, decoder.field, rows, positions);
   if (found != degree) return false;
-  return correctFromRoots(sigma, omega, positions, found, erasures, erasureCount, codeword, decoder, rows);
+  if (erasureCount == 0) return applyCorrection({positions, found, 0, sigma, omega}, codeword, decoder);
+  for (int32_t l = 0; l < erasureCount; ++l) positions[found + l] = static_cast<uint8_t>(n - 1 - erasures[l]);
+  alignas(kWidth) uint8_t errata[kRsPolyBytes];
+  productTruncated(sigma, degree, gamma, rsParityCount(decoder), rows, errata);
+  return applyCorrection({positions, found + erasureCount, erasureCount, errata, omega}, codeword, decoder);
 }
 
 }  // namespace
@@ -271,7 +282,7 @@ void valuesAt(const uint8_t* poly, int32_t degree, const uint8_t* points, int32_
     std::memcpy(x, points + base, static_cast<std::size_t>(here));
     const LaneMultiples by = laneMultiplesOf(loadVector(x), y);
     Vector v = splat(poly[degree]);
-    for (int32_t j = degree - 1; j >= 0; --j) v = timesLanes(v, by) ^ splat(poly[j]);
+    for (int32_t j = degree - 1; j >= 0; --j) v = timesLanesAtOnce(v, by) ^ splat(poly[j]);
     alignas(kWidth) uint8_t out[kWidth];
     storeVector(out, v);
     std::memcpy(values + base, out, static_cast<std::size_t>(here));

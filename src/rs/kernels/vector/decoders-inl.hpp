@@ -35,6 +35,30 @@ void messageValues(const uint8_t* symbols, int32_t length, const uint8_t* roots,
 
 namespace {
 
+// The syndromes after the bytes in use of zeros, for products by x^j S.
+struct PaddedSyndromes {
+  alignas(kWidth) uint8_t bytes[2 * kRsPolyBytes];
+  uint8_t* s(int32_t parityCount) { return bytes + bytesInUse(parityCount); }
+};
+
+// The erasures' locator Gamma, after the bytes in use of zeros, for the
+// products by x^j Gamma.
+struct ErasureLocator {
+  alignas(kWidth) uint8_t bytes[2 * kRsPolyBytes];
+  uint8_t* gamma = nullptr;
+};
+
+// Gamma, once for the call, and S replaced by T = S Gamma mod x^(n-k+1).
+void takeErasures(const int32_t* erasures, int32_t erasureCount, uint8_t* s, const RSDecoder& decoder,
+                  const ProductRows& rows, ErasureLocator& locator) {
+  const int32_t parityCount = rsParityCount(decoder);
+  locator.gamma = locator.bytes + bytesInUse(parityCount);
+  erasureLocator(erasures, erasureCount, parityCount, decoder.codeLength, decoder.field, rows, locator.gamma);
+  alignas(kWidth) uint8_t t[kRsPolyBytes];
+  productTruncated(locator.gamma, erasureCount, s, parityCount, rows, t);
+  copyVectors(s, t, bytesInUse(parityCount));
+}
+
 // Each algorithm keeps a decoder of its own under the one decode: merged
 // into one routine, the SSSE3 decoders of RS(255,251) with erasures ran a
 // sixth slower (158 -> 190 ns), the compiler laying out and inlining the
@@ -47,14 +71,16 @@ bool decodeBM(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, 
   const int32_t parityCount = rsParityCount(decoder);
   RsProductRows built;
   const RsProductRows& rows = productRowsOf(field, built);
-  alignas(kWidth) uint8_t s[kRsPolyBytes];
+  PaddedSyndromes padded;
+  uint8_t* s = padded.s(parityCount);
+  zeroVectors(padded.bytes, bytesInUse(parityCount));
   if (wordIsClean(codeword, decoder, rows, s)) return true;
-  if (erasureCount > 0)
-    mulErasureFactors(s, parityCount, erasures, erasureCount, decoder.codeLength, field, rows);
+  ErasureLocator locator;
+  if (erasureCount > 0) takeErasures(erasures, erasureCount, s, decoder, rows, locator);
   alignas(kWidth) uint8_t sigma[kRsPolyBytes];
   alignas(kWidth) uint8_t omega[kRsPolyBytes];
   berlekampMassey(s, erasureCount, parityCount, field, rows, sigma, omega);
-  return correctErrata(sigma, omega, erasures, erasureCount, codeword, decoder, rows);
+  return correctErrata(sigma, omega, erasures, erasureCount, locator.gamma, codeword, decoder, rows);
 }
 
 bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder) {
@@ -62,15 +88,17 @@ bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, 
   const int32_t parityCount = rsParityCount(decoder);
   RsProductRows built;
   const RsProductRows& rows = productRowsOf(field, built);
-  alignas(kWidth) uint8_t s[kRsPolyBytes];
+  PaddedSyndromes padded;
+  uint8_t* s = padded.s(parityCount);
+  zeroVectors(padded.bytes, bytesInUse(parityCount));
   if (wordIsClean(codeword, decoder, rows, s)) return true;
-  if (erasureCount > 0)
-    mulErasureFactors(s, parityCount, erasures, erasureCount, decoder.codeLength, field, rows);
+  ErasureLocator locator;
+  if (erasureCount > 0) takeErasures(erasures, erasureCount, s, decoder, rows, locator);
   alignas(kWidth) uint8_t sigma[kRsPolyBytes];
   alignas(kWidth) uint8_t omega[kRsPolyBytes];
   const int32_t threshold = (erasureCount + parityCount) / 2;
   euclid(s, parityCount, threshold, field, rows, sigma, omega);
-  return correctErrata(sigma, omega, erasures, erasureCount, codeword, decoder, rows);
+  return correctErrata(sigma, omega, erasures, erasureCount, locator.gamma, codeword, decoder, rows);
 }
 
 }  // namespace

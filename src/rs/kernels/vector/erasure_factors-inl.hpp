@@ -1,5 +1,6 @@
 // The second step: the syndromes times the erasures' factors (1 + X x), in
-// registers where the polynomial fits, else through memory.
+// registers where the polynomial fits, else through memory; and the
+// erasures' locator, their product, for the decoders to take once.
 // Part of the vector decoders (decode-inl.hpp lists them in order), compiled
 // once per instruction set inside its namespace and target region.
 #ifndef RUKOT_VECTOR_PRIMITIVES
@@ -107,3 +108,61 @@ void erasureFactorsInRegisters(uint8_t* poly, const int32_t* erasures, int32_t e
   // coefficients.
   clearAbove(poly, limit, vectors * kWidth);
 }
+
+namespace {
+
+// The product of the erasures' factors from first, every count-th: one
+// register of the coefficients from 1, the constant being 1.
+struct HalfLocators {
+  Vector a;
+  Vector b;
+};
+
+// The two halves of the erasures' locator, from the even and the odd
+// places of the list, as two chains interleaved: each factor waits on the
+// one before, so two chains of half the length take half the time. Each
+// half of at most kWidth factors fits its register after the constant.
+HalfLocators halfErasureLocators(const int32_t* erasures, int32_t erasureCount, int32_t n,
+                                 const GFContext_8u* field, const RsProductRows& rows) {
+  const Vector one = splat(1);
+  HalfLocators h = {zero(), zero()};
+  for (int32_t l = 0; l + 1 < erasureCount; l += 2) {
+    const Product byA = productBy(rows, gfExpTable(field)[n - 1 - erasures[l]]);
+    const Product byB = productBy(rows, gfExpTable(field)[n - 1 - erasures[l + 1]]);
+    h.a = h.a ^ times(shiftUpOne(h.a, one), byA);
+    h.b = h.b ^ times(shiftUpOne(h.b, one), byB);
+  }
+  if (erasureCount % 2 == 1) {
+    const Product byA = productBy(rows, gfExpTable(field)[n - 1 - erasures[erasureCount - 1]]);
+    h.a = h.a ^ times(shiftUpOne(h.a, one), byA);
+  }
+  return h;
+}
+
+// Gamma, the product of the erasures' factors (1 + X x), mod x^(limit+1),
+// in the bytes in use for limit = n - k, after as many zeros: the decoders
+// multiply by it twice, the syndromes for the key equation and the errors'
+// locator for the errata's, through products whose terms do not wait on
+// each other where a factor at a time waits on the one before.
+void erasureLocator(const int32_t* erasures, int32_t erasureCount, int32_t limit, int32_t n,
+                    const GFContext_8u* field, const RsProductRows& rows, uint8_t* gamma) {
+  const int32_t used = bytesInUse(limit);
+  zeroVectors(gamma - used, 2 * used);
+  gamma[0] = 1;
+  if (erasureCount > 2 * kWidth)
+    return mulErasureFactors(gamma, limit, erasures, erasureCount, n, field, rows);
+  const HalfLocators h = halfErasureLocators(erasures, erasureCount, n, field, rows);
+  // Each half with its constant, the second after zeros for the product.
+  alignas(kWidth) uint8_t a[kRsPolyBytes];
+  alignas(kWidth) uint8_t b[2 * kRsPolyBytes];
+  uint8_t* const second = b + used;
+  zeroVectors(a, used);
+  zeroVectors(b, 2 * used);
+  storeVector(a + 1, h.a);
+  storeVector(second + 1, h.b);
+  a[0] = 1;
+  second[0] = 1;
+  productTruncated(a, (erasureCount + 1) / 2, second, limit, rows, gamma);
+}
+
+}  // namespace

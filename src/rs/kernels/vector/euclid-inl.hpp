@@ -61,6 +61,72 @@ struct EuclidRegisters {
   int32_t divisorDegree;
 };
 
+// The usual division, of a dividend one degree above the divisor, in one
+// step: with lead l = V_v, the digits q1 = D_(v+1) and q2 = D_v + q1
+// V_(v-1) / l of the monic divisor V / l leave the remainder D + a x V + b
+// V, a = q1 / l and b = q2 / l = D_v / l + q1 V_(v-1) / l^2. The two
+// factors come from four coefficients in logarithms, so the products by
+// them wait neither on a monic divisor nor on each other; the Bezout
+// factor takes the same a and b.
+template <int32_t kUsed, int32_t kBezout>
+[[gnu::always_inline]] inline void divideByTwoDigits(EuclidRegisters<kUsed, kBezout>& r,
+                                                     const GFContext_8u* field, const RsProductRows& rows) {
+  alignas(kWidth) uint8_t dividend[kUsed * kWidth];
+  alignas(kWidth) uint8_t divisor[kUsed * kWidth];
+  for (int32_t v = 0; v < kUsed; ++v) {
+    storeVector(dividend + v * kWidth, r.dividend[v]);
+    storeVector(divisor + v * kWidth, r.divisor[v]);
+  }
+  const int32_t degree = r.divisorDegree;
+  const uint32_t elementMask = gfElementMask(field);
+  const uint32_t groupOrder = field->order - 1;
+  const uint8_t* exp = gfExpTable(field);
+  // The logarithm of 1 / l; every sum below stays under 2^(2m+1).
+  const uint32_t inverseLog = groupOrder - logOf(field, divisor[degree]);
+  const uint32_t q1 = dividend[degree + 1] & elementMask;
+  const uint32_t next = dividend[degree] & elementMask;
+  const uint32_t below = divisor[degree - 1] & elementMask;
+  const uint32_t q1Log = logOf(field, q1);
+  const uint32_t a = q1 == 0 ? 0 : exp[reducedModOrder(q1Log + inverseLog, field)];
+  uint32_t b = next == 0 ? 0 : exp[reducedModOrder(logOf(field, next) + inverseLog, field)];
+  if (q1 != 0 && below != 0) b ^= exp[reducedModOrder(q1Log + logOf(field, below) + 2 * inverseLog, field)];
+  const Product byA = productBy(rows, a);
+  const Product byB = productBy(rows, b);
+  Vector shifted[kUsed];
+  shiftedUp(r.divisor, 1, shifted);
+  for (int32_t v = 0; v < kUsed; ++v) {
+    r.dividend[v] = r.dividend[v] ^ times(shifted[v], byA) ^ times(r.divisor[v], byB);
+  }
+  Vector shiftedT[kBezout];
+  shiftedUp(r.tCurrent, 1, shiftedT);
+  for (int32_t v = 0; v < kBezout; ++v) {
+    r.tPrevious[v] = r.tPrevious[v] ^ times(shiftedT[v], byA) ^ times(r.tCurrent[v], byB);
+  }
+}
+
+// A division digit by digit, for the rarer dividends more than one degree
+// above the divisor.
+template <int32_t kUsed, int32_t kBezout>
+[[gnu::always_inline]] inline void divideByDigits(EuclidRegisters<kUsed, kBezout>& r,
+                                                  const GFContext_8u* field, const RsProductRows& rows) {
+  const Product byLeadInverse = productBy(rows, gfInv(field, coefficientOf(r.divisor, r.divisorDegree)));
+  Vector monicDivisor[kUsed];
+  Vector monicT[kBezout];
+  for (int32_t v = 0; v < kUsed; ++v) monicDivisor[v] = times(r.divisor[v], byLeadInverse);
+  for (int32_t v = 0; v < kBezout; ++v) monicT[v] = times(r.tCurrent[v], byLeadInverse);
+  for (int32_t i = r.dividendDegree; i >= r.divisorDegree; --i) {
+    const uint32_t digit = coefficientOf(r.dividend, i) & gfElementMask(field);
+    if (digit == 0) continue;
+    const Product by = productBy(rows, digit);
+    Vector shifted[kUsed];
+    shiftedUp(monicDivisor, i - r.divisorDegree, shifted);
+    for (int32_t v = 0; v < kUsed; ++v) r.dividend[v] = r.dividend[v] ^ times(shifted[v], by);
+    Vector shiftedT[kBezout];
+    shiftedUp(monicT, i - r.divisorDegree, shiftedT);
+    for (int32_t v = 0; v < kBezout; ++v) r.tPrevious[v] = r.tPrevious[v] ^ times(shiftedT[v], by);
+  }
+}
+
 // The divisions while the dividend reaches into the top register, as the
 // iteration through memory below computes them: every coefficient above a
 // remainder's degree stays zero, so the whole registers take part. Below
@@ -73,21 +139,10 @@ template <int32_t kUsed, int32_t kBezout>
 void euclidDivisions(EuclidRegisters<kUsed, kBezout>& r, int32_t threshold, const GFContext_8u* field,
                      const RsProductRows& rows, int32_t usedBytes, uint8_t* lambda, uint8_t* omega) {
   while (r.divisorDegree > threshold && (kUsed == 1 || r.dividendDegree >= (kUsed - 1) * kWidth)) {
-    const Product byLeadInverse = productBy(rows, gfInv(field, coefficientOf(r.divisor, r.divisorDegree)));
-    Vector monicDivisor[kUsed];
-    Vector monicT[kBezout];
-    for (int32_t v = 0; v < kUsed; ++v) monicDivisor[v] = times(r.divisor[v], byLeadInverse);
-    for (int32_t v = 0; v < kBezout; ++v) monicT[v] = times(r.tCurrent[v], byLeadInverse);
-    for (int32_t i = r.dividendDegree; i >= r.divisorDegree; --i) {
-      const uint32_t digit = coefficientOf(r.dividend, i) & gfElementMask(field);
-      if (digit == 0) continue;
-      const Product by = productBy(rows, digit);
-      Vector shifted[kUsed];
-      shiftedUp(monicDivisor, i - r.divisorDegree, shifted);
-      for (int32_t v = 0; v < kUsed; ++v) r.dividend[v] = r.dividend[v] ^ times(shifted[v], by);
-      Vector shiftedT[kBezout];
-      shiftedUp(monicT, i - r.divisorDegree, shiftedT);
-      for (int32_t v = 0; v < kBezout; ++v) r.tPrevious[v] = r.tPrevious[v] ^ times(shiftedT[v], by);
+    if (r.dividendDegree == r.divisorDegree + 1) [[likely]] {
+      divideByTwoDigits(r, field, rows);
+    } else {
+      divideByDigits(r, field, rows);
     }
     // As below: the remainder cut below the divisor's degree.
     for (int32_t v = 0; v < kUsed; ++v) {
