@@ -11,6 +11,7 @@
 #include "rs/kernels/kernels.hpp"
 #include "rs/kernels/portable/portable.hpp"
 #include "rs/kernels/x86/avx2.hpp"
+#include "rs/kernels/x86/avx512.hpp"
 #include "rs/kernels/x86/gfni/gfni.hpp"
 #include "rs/kernels/x86/ssse3.hpp"
 #include "rs/plain/plain.hpp"
@@ -56,6 +57,10 @@ bool rsFamilyAvailable(RsKernel kernel) {
     case RsKernel::Avx2:
       return avx2::available();
 #endif
+#ifdef RUKOT_AVX512_KERNELS
+    case RsKernel::Avx512:
+      return avx512::available();
+#endif
 #ifdef RUKOT_GFNI_KERNELS
     case RsKernel::Gfni512:
       return gfni512::available();
@@ -85,6 +90,10 @@ void rsFamilyParity(RsKernel kernel, const uint8_t* symbols, int32_t length, con
 #ifdef RUKOT_AVX2_KERNELS
     case RsKernel::Avx2:
       return avx2::parity(symbols, length, generator, parityCount, field, parity);
+#endif
+#ifdef RUKOT_AVX512_KERNELS
+    case RsKernel::Avx512:
+      return avx512::parity(symbols, length, generator, parityCount, field, parity);
 #endif
 #ifdef RUKOT_GFNI_KERNELS
     case RsKernel::Gfni512:
@@ -124,6 +133,10 @@ bool rsFamilyMessageValues(RsKernel kernel, [[maybe_unused]] const uint8_t* symb
 #ifdef RUKOT_AVX2_KERNELS
     case RsKernel::Avx2:
       return avx2::messageValues(symbols, length, roots, count, field, values), true;
+#endif
+#ifdef RUKOT_AVX512_KERNELS
+    case RsKernel::Avx512:
+      return avx512::messageValues(symbols, length, roots, count, field, values), true;
 #endif
 #ifdef RUKOT_GFNI_KERNELS
     case RsKernel::Gfni512:
@@ -169,6 +182,12 @@ bool rsFamilyDecode(RsKernel kernel, RsAlgorithm algorithm, const int32_t* erasu
     case RsKernel::Avx2:
       accepted = small ? ssse3::decodeSmallField(algorithm, erasures, erasureCount, codeword, decoder)
                        : avx2::decode(algorithm, erasures, erasureCount, codeword, decoder);
+      return true;
+#endif
+#ifdef RUKOT_AVX512_KERNELS
+    case RsKernel::Avx512:
+      accepted = small ? ssse3::decodeSmallField(algorithm, erasures, erasureCount, codeword, decoder)
+                       : avx512::decode(algorithm, erasures, erasureCount, codeword, decoder);
       return true;
 #endif
 #ifdef RUKOT_GFNI_KERNELS
@@ -259,6 +278,10 @@ const RsDecodeSteps* rsDecodeStepsOf(RsKernel kernel) {
     case RsKernel::Avx2:
       return &avx2::kSteps;
 #endif
+#ifdef RUKOT_AVX512_KERNELS
+    case RsKernel::Avx512:
+      return &avx512::kSteps;
+#endif
 #ifdef RUKOT_NEON_KERNELS
     case RsKernel::Neon:
       return &neon::kSteps;
@@ -273,6 +296,7 @@ const RsDecodeSteps* rsSmallFieldStepsOf(RsKernel kernel) {
 #ifdef RUKOT_SSSE3_KERNELS
     case RsKernel::Ssse3:
     case RsKernel::Avx2:
+    case RsKernel::Avx512:
     case RsKernel::Gfni512:
       return &ssse3::kSmallFieldSteps;
 #endif

@@ -21,6 +21,8 @@ namespace avx2 {
 
 using Vector = __m256i;
 inline constexpr int32_t kWidth = 32;
+// Bit i for byte i of a vector.
+using ByteMask = uint32_t;
 
 inline Vector loadVector(const uint8_t* bytes) {
   return _mm256_loadu_si256(reinterpret_cast<const Vector*>(bytes));
@@ -52,11 +54,12 @@ Vector shiftDown(Vector v, Vector next) {
   return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, next, 0x21), v, kStep);
 }
 
-// The two lanes exchanged.
-inline Vector swappedParts(Vector v) { return _mm256_permute2x128_si256(v, v, 1); }
+// Lane p of the result from lane p ^ g of v, for g below 2: the two lanes
+// exchanged where g is 1.
+inline Vector partsExchanged(Vector v, int32_t g) { return g == 0 ? v : _mm256_permute2x128_si256(v, v, 1); }
 
 // Bit i set where byte i is 0.
-inline uint32_t zeroBytes(Vector v) {
+inline ByteMask zeroBytes(Vector v) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, zero())));
 }
 inline uint32_t firstByte(Vector v) {

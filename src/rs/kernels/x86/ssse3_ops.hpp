@@ -20,6 +20,8 @@ namespace ssse3 {
 
 using Vector = __m128i;
 inline constexpr int32_t kWidth = 16;
+// Bit i for byte i of a vector.
+using ByteMask = uint32_t;
 
 inline Vector loadVector(const uint8_t* bytes) {
   return _mm_loadu_si128(reinterpret_cast<const Vector*>(bytes));
@@ -45,11 +47,11 @@ Vector shiftDown(Vector v, Vector next) {
   return _mm_alignr_epi8(next, v, kStep);
 }
 
-// One part: nothing to swap.
-inline Vector swappedParts(Vector v) { return v; }
+// Part p of the result from part p ^ g of v: one part, nothing to move.
+inline Vector partsExchanged(Vector v, int32_t /*g*/) { return v; }
 
 // Bit i set where byte i is 0.
-inline uint32_t zeroBytes(Vector v) {
+inline ByteMask zeroBytes(Vector v) {
   return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero())));
 }
 inline uint32_t firstByte(Vector v) { return static_cast<uint32_t>(_mm_cvtsi128_si32(v)) & 0xFFu; }
