@@ -29,6 +29,11 @@ inline Vector bitAnd(Vector a, Vector b) { return vandq_u8(a, b); }
 inline Vector doubled(Vector v) { return vaddq_u8(v, v); }
 inline Vector equalBytes(Vector a, Vector b) { return vceqq_u8(a, b); }
 inline Vector signBytes(Vector v) { return vreinterpretq_u8_s8(vshrq_n_s8(vreinterpretq_s8_u8(v), 7)); }
+
+// x in the bytes of v whose bit 7 is set, 0 elsewhere.
+inline Vector ifSignSet(Vector v, Vector x) { return bitAnd(signBytes(v), x); }
+// x in the bytes of v that have the single bit of bit set, 0 elsewhere.
+inline Vector ifBitSet(Vector v, Vector bit, Vector x) { return bitAnd(equalBytes(bitAnd(v, bit), bit), x); }
 inline Vector broadcast16(const uint8_t* bytes) { return loadVector(bytes); }
 inline Vector lookup(Vector table, Vector indices) { return vqtbl1q_u8(table, indices); }
 inline Vector highNibbles(Vector v) { return vshrq_n_u8(v, 4); }

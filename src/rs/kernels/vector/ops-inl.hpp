@@ -7,8 +7,8 @@
 //     unsigned type of at least kWidth bits),
 //   loadVector(bytes), storeVector(bytes, v), splat(byte), zero(),
 //   bitAnd(a, b), doubled(v) (every byte added to itself),
-//   equalBytes(a, b) and signBytes(v): 0xFF in the bytes where a = b, or
-//     where bit 7 is set, else 0,
+//   ifSignSet(v, x) and ifBitSet(v, bit, x): x in the bytes of v whose bit
+//     7 is set, or that have the single bit of bit set, else 0,
 //   broadcast16(bytes): 16 bytes repeated in every 16-byte part,
 //   lookup(table, indices): in every 16-byte part, byte i is byte
 //     indices[i] of that part of table, for indices below 16,
@@ -39,10 +39,7 @@ inline TimesY timesYOf(const GFContext_8u* field) {
   return {splat(field->order >> 1), splat(gfTimesYBits(field))};
 }
 
-inline Vector timesY(Vector v, const TimesY& y) {
-  const Vector carry = equalBytes(bitAnd(v, y.topBit), y.topBit);
-  return doubled(v) ^ bitAnd(carry, y.poly);
-}
+inline Vector timesY(Vector v, const TimesY& y) { return doubled(v) ^ ifBitSet(v, y.topBit, y.poly); }
 
 // Entry v of a table is the sum of the rows of v's set bits. In Gray code
 // order each entry is the one before it plus one row, so a single sum is
@@ -67,7 +64,7 @@ using ProductRows = RsProductRows;
 // row y^b in both halves; in Gray code order of i each pair is the one
 // before it plus one row.
 struct RowPairMasks {
-  uint8_t oddParts[64];  // 0xFF in bytes 16-31 and 48-63
+  uint8_t oddParts[64];   // 0xFF in bytes 16-31 and 48-63
   uint8_t upperHalf[64];  // 0xFF in bytes 32-63
 };
 
@@ -157,7 +154,7 @@ inline LaneMultiples laneMultiplesOf(Vector constants, const TimesY& y) {
 inline Vector timesLanes(Vector v, const LaneMultiples& by) {
   Vector product = zero();
   for (int32_t k = 7; k >= 0; --k) {
-    product = product ^ bitAnd(signBytes(v), by.byBit[k]);
+    product = product ^ ifSignSet(v, by.byBit[k]);
     v = doubled(v);
   }
   return product;

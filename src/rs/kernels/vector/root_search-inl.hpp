@@ -146,10 +146,12 @@ bool solveQuadraticByTrace(uint32_t logC, const GFContext_8u* field, uint8_t& y)
 // give values c + L_hi(h) with the top bit set, which no L_lo has, so
 // there is a single match.
 bool solveWideQuadratic(uint8_t c, const GFContext_8u* field, const RsProductRows& rows, uint8_t& y) {
-  alignas(16) static constexpr uint8_t kNibbleSquares[16] = {0, 1, 4, 5, 16, 17, 20, 21, 64, 65, 68, 69, 80, 81, 84, 85};
+  alignas(16) static constexpr uint8_t kNibbleSquares[16] = {0,  1,  4,  5,  16, 17, 20, 21,
+                                                             64, 65, 68, 69, 80, 81, 84, 85};
   alignas(16) static constexpr uint8_t kHighNibbles[16] = {0,   16,  32,  48,  64,  80,  96,  112,
                                                            128, 144, 160, 176, 192, 208, 224, 240};
-  alignas(16) static constexpr uint8_t kLowImages[16] = {0, 0, 6, 6, 20, 20, 18, 18, 72, 72, 78, 78, 92, 92, 90, 90};
+  alignas(16) static constexpr uint8_t kLowImages[16] = {0,  0,  6,  6,  20, 20, 18, 18,
+                                                         72, 72, 78, 78, 92, 92, 90, 90};
   // Byte i of part h: the even low nibble that part tries first, 2 h.
   alignas(64) static constexpr uint8_t kPartSteps[64] = {
       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
@@ -169,7 +171,8 @@ bool solveWideQuadratic(uint8_t c, const GFContext_8u* field, const RsProductRow
     // exclusive or adds the part steps.
     const Vector trial = lookup(lows, partSteps ^ splat(static_cast<uint32_t>(2 * kParts * v)));
     const ByteMask matches = zeroBytes(targets ^ trial);
-    const auto at = static_cast<uint32_t>(std::countr_zero(matches | ByteMask{1} << (8 * sizeof(ByteMask) - 1)));
+    const auto at =
+        static_cast<uint32_t>(std::countr_zero(matches | ByteMask{1} << (8 * sizeof(ByteMask) - 1)));
     solution |= matches != 0 ? 16 * (at % 16) + 2 * (kParts * v + at / 16) : 0;
     found |= matches;
   }

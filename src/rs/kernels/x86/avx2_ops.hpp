@@ -36,6 +36,11 @@ inline Vector bitAnd(Vector a, Vector b) { return _mm256_and_si256(a, b); }
 inline Vector doubled(Vector v) { return _mm256_add_epi8(v, v); }
 inline Vector equalBytes(Vector a, Vector b) { return _mm256_cmpeq_epi8(a, b); }
 inline Vector signBytes(Vector v) { return _mm256_cmpgt_epi8(zero(), v); }
+
+// x in the bytes of v whose bit 7 is set, 0 elsewhere.
+inline Vector ifSignSet(Vector v, Vector x) { return bitAnd(signBytes(v), x); }
+// x in the bytes of v that have the single bit of bit set, 0 elsewhere.
+inline Vector ifBitSet(Vector v, Vector bit, Vector x) { return bitAnd(equalBytes(bitAnd(v, bit), bit), x); }
 inline Vector broadcast16(const uint8_t* bytes) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
 }

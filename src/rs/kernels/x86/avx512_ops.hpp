@@ -39,8 +39,14 @@ inline Vector splat(uint32_t byte) { return _mm512_set1_epi8(static_cast<char>(b
 inline Vector zero() { return _mm512_setzero_si512(); }
 inline Vector bitAnd(Vector a, Vector b) { return _mm512_and_si512(a, b); }
 inline Vector doubled(Vector v) { return _mm512_add_epi8(v, v); }
-inline Vector equalBytes(Vector a, Vector b) { return _mm512_movm_epi8(_mm512_cmpeq_epi8_mask(a, b)); }
-inline Vector signBytes(Vector v) { return _mm512_movm_epi8(_mm512_movepi8_mask(v)); }
+// x in the bytes of v whose bit 7 is set, 0 elsewhere: the mask register
+// picks the bytes, where a vector of 0xFF bytes would take two more
+// instructions.
+inline Vector ifSignSet(Vector v, Vector x) { return _mm512_maskz_mov_epi8(_mm512_movepi8_mask(v), x); }
+// x in the bytes of v that have the single bit of bit set, 0 elsewhere.
+inline Vector ifBitSet(Vector v, Vector bit, Vector x) {
+  return _mm512_maskz_mov_epi8(_mm512_test_epi8_mask(v, bit), x);
+}
 inline Vector broadcast16(const uint8_t* bytes) {
   return _mm512_maskz_broadcast_i32x4(kAllDwords, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
 }

@@ -22,7 +22,8 @@ uint64_t lowEightBytes(Vector v) { return static_cast<uint64_t>(v[0]); }
 // 64 bytes in reverse order: each lane reversed in place, then the order
 // of the lanes.
 Vector reversed(Vector v) {
-  alignas(16) static constexpr uint8_t kBackwards[16] = {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+  alignas(16) static constexpr uint8_t kBackwards[16] = {15, 14, 13, 12, 11, 10, 9, 8,
+                                                         7,  6,  5,  4,  3,  2,  1, 0};
   const Vector inLanes = _mm512_shuffle_epi8(v, broadcast16(kBackwards));
   return partsExchanged(inLanes, 3);
 }

@@ -33,6 +33,11 @@ inline Vector bitAnd(Vector a, Vector b) { return _mm_and_si128(a, b); }
 inline Vector doubled(Vector v) { return _mm_add_epi8(v, v); }
 inline Vector equalBytes(Vector a, Vector b) { return _mm_cmpeq_epi8(a, b); }
 inline Vector signBytes(Vector v) { return _mm_cmpgt_epi8(zero(), v); }
+
+// x in the bytes of v whose bit 7 is set, 0 elsewhere.
+inline Vector ifSignSet(Vector v, Vector x) { return bitAnd(signBytes(v), x); }
+// x in the bytes of v that have the single bit of bit set, 0 elsewhere.
+inline Vector ifBitSet(Vector v, Vector bit, Vector x) { return bitAnd(equalBytes(bitAnd(v, bit), bit), x); }
 inline Vector broadcast16(const uint8_t* bytes) { return loadVector(bytes); }
 inline Vector lookup(Vector table, Vector indices) { return _mm_shuffle_epi8(table, indices); }
 inline Vector highNibbles(Vector v) { return _mm_and_si128(_mm_srli_epi16(v, 4), splat(15)); }
