@@ -24,12 +24,44 @@ namespace {
 // that a new instruction set is one case in each. The calls are direct:
 // nothing of the codec goes through a function pointer.
 
+#ifdef RUKOT_AVX512_KERNELS
+// The 64-byte nibble-table kernels pay where one of their vectors holds
+// what two of AVX2's would: past 32 parity symbols, and for the decoders of
+// up to kRsFewParity, whose syndromes take four roots to a vector. Between,
+// AVX2's ran faster on Zen 5 (RS(255,239) t errors 542 against 549 ns,
+// RS(255,223) encode 291 against 313 ns, RS(64,32) clean 155 against
+// 182 ns); past them AVX-512's (RS(255,191) encode 274 against 404 ns,
+// t errors 1284 against 1401 ns; RS(255,251) clean 52 against 59 ns).
+constexpr int32_t kRsAvx512ParityAbove = 32;
+
+bool rsAvx512TakesParity(int32_t parityCount) { return parityCount > kRsAvx512ParityAbove; }
+
+bool rsAvx512TakesDecoder(const RSDecoder& decoder) {
+  const int32_t parityCount = rsParityCount(decoder);
+  return parityCount <= kRsFewParity || parityCount > kRsAvx512ParityAbove;
+}
+
+void rsAvx512Parity(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
+                    const GFContext_8u* field, uint8_t* parity) {
+  if (rsAvx512TakesParity(parityCount))
+    return avx512::parity(symbols, length, generator, parityCount, field, parity);
+  avx2::parity(symbols, length, generator, parityCount, field, parity);
+}
+
+bool rsAvx512Decode(RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                    const RSDecoder& decoder) {
+  if (rsAvx512TakesDecoder(decoder))
+    return avx512::decode(algorithm, erasures, erasureCount, codeword, decoder);
+  return avx2::decode(algorithm, erasures, erasureCount, codeword, decoder);
+}
+#endif
+
 #if defined(RUKOT_GFNI_KERNELS) || defined(RUKOT_TESTING)
 // The GFNI parity works in the byte-product field, into which only the
 // fields of 256 elements on an irreducible polynomial map, and holds its
 // remainder in one vector; a message of one block would not repay its
-// matrix. Other codes take AVX2's parity, or the portable one under the
-// model.
+// matrix. Other codes take the AVX-512 family's parity, or the portable
+// one under the model.
 bool rsGfniTakesParity(int32_t length, int32_t parityCount, const GFContext_8u* field) {
   return gfni::aesMapsOf(field) != nullptr && parityCount <= gfni::kMaxParity && length >= 2 * parityCount;
 }
@@ -38,7 +70,8 @@ bool rsGfniTakesParity(int32_t length, int32_t parityCount, const GFContext_8u* 
 // in fields of 256 elements, where the whole decoder then runs in the
 // byte-product field, quicker than the AVX2 kernels' single register; in
 // the other fields that register is quicker than the GFNI matrices'
-// set-up. The portable decoders take them under the model.
+// set-up: the AVX-512 family's decoders take them. The portable decoders
+// take them under the model.
 bool rsGfniTakesDecoder(const RSDecoder& decoder) {
   return rsParityCount(decoder) > kRsFewParity || gfni::aesMapsOf(decoder.field) != nullptr;
 }
@@ -93,13 +126,13 @@ void rsFamilyParity(RsKernel kernel, const uint8_t* symbols, int32_t length, con
 #endif
 #ifdef RUKOT_AVX512_KERNELS
     case RsKernel::Avx512:
-      return avx512::parity(symbols, length, generator, parityCount, field, parity);
+      return rsAvx512Parity(symbols, length, generator, parityCount, field, parity);
 #endif
 #ifdef RUKOT_GFNI_KERNELS
     case RsKernel::Gfni512:
       if (rsGfniTakesParity(length, parityCount, field))
         return gfni512::parity(symbols, length, generator, parityCount, field, parity);
-      return avx2::parity(symbols, length, generator, parityCount, field, parity);
+      return rsAvx512Parity(symbols, length, generator, parityCount, field, parity);
 #endif
 #ifdef RUKOT_TESTING
     case RsKernel::GfniModel:
@@ -119,8 +152,8 @@ void rsFamilyParity(RsKernel kernel, const uint8_t* symbols, int32_t length, con
 // The message's values at the roots by kernel's vector syndromes; false
 // for the families without them. The GFNI kernels have them for fields
 // with the byte-product map, where each product by a root is one
-// instruction; in the other fields gfni512 keeps AVX2's and the model has
-// none, leaving those codes to the portable parity.
+// instruction; in the other fields gfni512 takes the AVX-512 family's and
+// the model has none, leaving those codes to the portable parity.
 bool rsFamilyMessageValues(RsKernel kernel, [[maybe_unused]] const uint8_t* symbols,
                            [[maybe_unused]] int32_t length, [[maybe_unused]] const uint8_t* roots,
                            [[maybe_unused]] int32_t count, [[maybe_unused]] const GFContext_8u* field,
@@ -142,7 +175,7 @@ bool rsFamilyMessageValues(RsKernel kernel, [[maybe_unused]] const uint8_t* symb
     case RsKernel::Gfni512:
       if (gfni::aesMapsOf(field) != nullptr)
         return gfni512::messageValues(symbols, length, roots, count, field, values), true;
-      return avx2::messageValues(symbols, length, roots, count, field, values), true;
+      return avx512::messageValues(symbols, length, roots, count, field, values), true;
 #endif
 #ifdef RUKOT_TESTING
     case RsKernel::GfniModel:
@@ -163,8 +196,9 @@ bool rsIsSmallField(const RSDecoder& decoder) { return decoder.field->order <= k
 // Whether kernel's family has decoders of its own, and if so the word
 // decoded by them into accepted. A family that declines a field or a
 // shape takes it to another here: the small fields go to the decoders of
-// the 16-byte sets, which the AVX2 and GFNI families share with SSSE3, and
-// the GFNI families send codes of few parity symbols on.
+// the 16-byte sets, which the AVX2, AVX-512 and GFNI families share with
+// SSSE3, the AVX-512 family sends the codes it does not repay to AVX2's
+// decoders, and the GFNI families send codes of few parity symbols on.
 bool rsFamilyDecode(RsKernel kernel, RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount,
                     uint8_t* codeword, const RSDecoder& decoder, bool& accepted) {
   [[maybe_unused]] const bool small = rsIsSmallField(decoder);
@@ -187,7 +221,7 @@ bool rsFamilyDecode(RsKernel kernel, RsAlgorithm algorithm, const int32_t* erasu
 #ifdef RUKOT_AVX512_KERNELS
     case RsKernel::Avx512:
       accepted = small ? ssse3::decodeSmallField(algorithm, erasures, erasureCount, codeword, decoder)
-                       : avx512::decode(algorithm, erasures, erasureCount, codeword, decoder);
+                       : rsAvx512Decode(algorithm, erasures, erasureCount, codeword, decoder);
       return true;
 #endif
 #ifdef RUKOT_GFNI_KERNELS
@@ -197,7 +231,7 @@ bool rsFamilyDecode(RsKernel kernel, RsAlgorithm algorithm, const int32_t* erasu
       } else if (rsGfniTakesDecoder(decoder)) {
         accepted = gfni512::decode(algorithm, erasures, erasureCount, codeword, decoder);
       } else {
-        accepted = avx2::decode(algorithm, erasures, erasureCount, codeword, decoder);
+        accepted = avx512::decode(algorithm, erasures, erasureCount, codeword, decoder);
       }
       return true;
 #endif
