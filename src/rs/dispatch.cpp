@@ -25,34 +25,21 @@ namespace {
 // nothing of the codec goes through a function pointer.
 
 #ifdef RUKOT_AVX512_KERNELS
-// The 64-byte nibble-table kernels pay where one of their vectors holds
-// what two of AVX2's would: past 32 parity symbols, and for the decoders of
-// up to kRsFewParity, whose syndromes take four roots to a vector. Between,
-// AVX2's ran faster on Zen 5 (RS(255,239) t errors 542 against 549 ns,
-// RS(255,223) encode 291 against 313 ns, RS(64,32) clean 155 against
-// 182 ns); past them AVX-512's (RS(255,191) encode 274 against 404 ns,
-// t errors 1284 against 1401 ns; RS(255,251) clean 52 against 59 ns).
+// The 64-byte nibble-table kernels' decoders ran faster than AVX2's on Zen
+// 5 at every parity count of the grid (RS(255,223) t errors 686 against
+// 761 ns, RS(255,239) 492 against 543 ns, RS(64,32) about even), and so
+// did their parity past 32 symbols (RS(255,191) encode 258 against
+// 397 ns), where one of their vectors holds what two of AVX2's would. Up to
+// 32 a 64-byte register is half idle and takes half the step of AVX2's
+// within the table budget (RS(255,223) encode 312 against 291 ns,
+// RS(64,32) 113 against 74 ns): there AVX2's parity runs.
 constexpr int32_t kRsAvx512ParityAbove = 32;
-
-bool rsAvx512TakesParity(int32_t parityCount) { return parityCount > kRsAvx512ParityAbove; }
-
-bool rsAvx512TakesDecoder(const RSDecoder& decoder) {
-  const int32_t parityCount = rsParityCount(decoder);
-  return parityCount <= kRsFewParity || parityCount > kRsAvx512ParityAbove;
-}
 
 void rsAvx512Parity(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
                     const GFContext_8u* field, uint8_t* parity) {
-  if (rsAvx512TakesParity(parityCount))
+  if (parityCount > kRsAvx512ParityAbove)
     return avx512::parity(symbols, length, generator, parityCount, field, parity);
   avx2::parity(symbols, length, generator, parityCount, field, parity);
-}
-
-bool rsAvx512Decode(RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                    const RSDecoder& decoder) {
-  if (rsAvx512TakesDecoder(decoder))
-    return avx512::decode(algorithm, erasures, erasureCount, codeword, decoder);
-  return avx2::decode(algorithm, erasures, erasureCount, codeword, decoder);
 }
 #endif
 
@@ -197,8 +184,7 @@ bool rsIsSmallField(const RSDecoder& decoder) { return decoder.field->order <= k
 // decoded by them into accepted. A family that declines a field or a
 // shape takes it to another here: the small fields go to the decoders of
 // the 16-byte sets, which the AVX2, AVX-512 and GFNI families share with
-// SSSE3, the AVX-512 family sends the codes it does not repay to AVX2's
-// decoders, and the GFNI families send codes of few parity symbols on.
+// SSSE3, and the GFNI families send codes of few parity symbols on.
 bool rsFamilyDecode(RsKernel kernel, RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount,
                     uint8_t* codeword, const RSDecoder& decoder, bool& accepted) {
   [[maybe_unused]] const bool small = rsIsSmallField(decoder);
@@ -221,7 +207,7 @@ bool rsFamilyDecode(RsKernel kernel, RsAlgorithm algorithm, const int32_t* erasu
 #ifdef RUKOT_AVX512_KERNELS
     case RsKernel::Avx512:
       accepted = small ? ssse3::decodeSmallField(algorithm, erasures, erasureCount, codeword, decoder)
-                       : rsAvx512Decode(algorithm, erasures, erasureCount, codeword, decoder);
+                       : avx512::decode(algorithm, erasures, erasureCount, codeword, decoder);
       return true;
 #endif
 #ifdef RUKOT_GFNI_KERNELS

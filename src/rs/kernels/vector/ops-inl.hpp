@@ -9,6 +9,8 @@
 //   bitAnd(a, b), doubled(v) (every byte added to itself),
 //   ifSignSet(v, x) and ifBitSet(v, bit, x): x in the bytes of v whose bit
 //     7 is set, or that have the single bit of bit set, else 0,
+//   kBitTestsInMasks: whether ifBitSet is a single bit test into a mask
+//     register and a masked move,
 //   broadcast16(bytes): 16 bytes repeated in every 16-byte part,
 //   lookup(table, indices): in every 16-byte part, byte i is byte
 //     indices[i] of that part of table, for indices below 16,
@@ -151,7 +153,20 @@ inline LaneMultiples laneMultiplesOf(Vector constants, const TimesY& y) {
   return multiples;
 }
 
+// Where a bit test into a mask register takes one instruction, each bit
+// picks its multiple straight from v, and the eight picks are summed as a
+// tree: none waits on a doubling or on the sum before it.
+inline Vector timesLanesByBitTests(Vector v, const LaneMultiples& by) {
+  Vector terms[8];
+  for (int32_t k = 0; k < 8; ++k) terms[k] = ifBitSet(v, splat(1u << k), by.byBit[k]);
+  for (int32_t width = 4; width >= 1; width /= 2) {
+    for (int32_t i = 0; i < width; ++i) terms[i] = terms[i] ^ terms[i + width];
+  }
+  return terms[0];
+}
+
 inline Vector timesLanes(Vector v, const LaneMultiples& by) {
+  if constexpr (kBitTestsInMasks) return timesLanesByBitTests(v, by);
   Vector product = zero();
   for (int32_t k = 7; k >= 0; --k) {
     product = product ^ ifSignSet(v, by.byBit[k]);
