@@ -34,7 +34,9 @@ inline Vector signBytes(Vector v) { return vreinterpretq_u8_s8(vshrq_n_s8(vreint
 inline Vector ifSignSet(Vector v, Vector x) { return bitAnd(signBytes(v), x); }
 // x in the bytes of v that have the single bit of bit set, 0 elsewhere.
 inline Vector ifBitSet(Vector v, Vector bit, Vector x) { return bitAnd(equalBytes(bitAnd(v, bit), bit), x); }
+// A bit test costs a compare and an and: lane products double the word.
 inline constexpr bool kBitTestsInMasks = false;
+
 inline Vector broadcast16(const uint8_t* bytes) { return loadVector(bytes); }
 inline Vector lookup(Vector table, Vector indices) { return vqtbl1q_u8(table, indices); }
 inline Vector highNibbles(Vector v) { return vshrq_n_u8(v, 4); }

@@ -41,7 +41,9 @@ inline Vector signBytes(Vector v) { return _mm256_cmpgt_epi8(zero(), v); }
 inline Vector ifSignSet(Vector v, Vector x) { return bitAnd(signBytes(v), x); }
 // x in the bytes of v that have the single bit of bit set, 0 elsewhere.
 inline Vector ifBitSet(Vector v, Vector bit, Vector x) { return bitAnd(equalBytes(bitAnd(v, bit), bit), x); }
+// A bit test costs a compare and an and: lane products double the word.
 inline constexpr bool kBitTestsInMasks = false;
+
 inline Vector broadcast16(const uint8_t* bytes) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
 }

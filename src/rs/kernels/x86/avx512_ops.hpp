@@ -47,6 +47,7 @@ inline Vector ifSignSet(Vector v, Vector x) { return _mm512_maskz_mov_epi8(_mm51
 inline Vector ifBitSet(Vector v, Vector bit, Vector x) {
   return _mm512_maskz_mov_epi8(_mm512_test_epi8_mask(v, bit), x);
 }
+// A bit test is one instruction into a mask register.
 inline constexpr bool kBitTestsInMasks = true;
 inline Vector broadcast16(const uint8_t* bytes) {
   return _mm512_maskz_broadcast_i32x4(kAllDwords, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));

@@ -38,7 +38,9 @@ inline Vector signBytes(Vector v) { return _mm_cmpgt_epi8(zero(), v); }
 inline Vector ifSignSet(Vector v, Vector x) { return bitAnd(signBytes(v), x); }
 // x in the bytes of v that have the single bit of bit set, 0 elsewhere.
 inline Vector ifBitSet(Vector v, Vector bit, Vector x) { return bitAnd(equalBytes(bitAnd(v, bit), bit), x); }
+// A bit test costs a compare and an and: lane products double the word.
 inline constexpr bool kBitTestsInMasks = false;
+
 inline Vector broadcast16(const uint8_t* bytes) { return loadVector(bytes); }
 inline Vector lookup(Vector table, Vector indices) { return _mm_shuffle_epi8(table, indices); }
 inline Vector highNibbles(Vector v) { return _mm_and_si128(_mm_srli_epi16(v, 4), splat(15)); }
