@@ -11,6 +11,7 @@
 #include "rs/kernels/kernels.hpp"
 #include "rs/kernels/portable/portable.hpp"
 #include "rs/kernels/x86/avx2.hpp"
+#include "rs/kernels/x86/avx512.hpp"
 #include "rs/kernels/x86/gfni/gfni.hpp"
 #include "rs/kernels/x86/ssse3.hpp"
 #include "rs/plain/plain.hpp"
@@ -23,12 +24,31 @@ namespace {
 // that a new instruction set is one case in each. The calls are direct:
 // nothing of the codec goes through a function pointer.
 
+#ifdef RUKOT_AVX512_KERNELS
+// The 64-byte nibble-table kernels' decoders ran faster than AVX2's on Zen
+// 5 at every parity count of the grid (RS(255,223) t errors 686 against
+// 761 ns, RS(255,239) 492 against 543 ns, RS(64,32) about even), and so
+// did their parity past 32 symbols (RS(255,191) encode 258 against
+// 397 ns), where one of their vectors holds what two of AVX2's would. Up to
+// 32 a 64-byte register is half idle and takes half the step of AVX2's
+// within the table budget (RS(255,223) encode 312 against 291 ns,
+// RS(64,32) 113 against 74 ns): there AVX2's parity runs.
+constexpr int32_t kRsAvx512ParityAbove = 32;
+
+void rsAvx512Parity(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
+                    const GFContext_8u* field, uint8_t* parity) {
+  if (parityCount > kRsAvx512ParityAbove)
+    return avx512::parity(symbols, length, generator, parityCount, field, parity);
+  avx2::parity(symbols, length, generator, parityCount, field, parity);
+}
+#endif
+
 #if defined(RUKOT_GFNI_KERNELS) || defined(RUKOT_TESTING)
 // The GFNI parity works in the byte-product field, into which only the
 // fields of 256 elements on an irreducible polynomial map, and holds its
 // remainder in one vector; a message of one block would not repay its
-// matrix. Other codes take AVX2's parity, or the portable one under the
-// model.
+// matrix. Other codes take the AVX-512 family's parity, or the portable
+// one under the model.
 bool rsGfniTakesParity(int32_t length, int32_t parityCount, const GFContext_8u* field) {
   return gfni::aesMapsOf(field) != nullptr && parityCount <= gfni::kMaxParity && length >= 2 * parityCount;
 }
@@ -37,7 +57,8 @@ bool rsGfniTakesParity(int32_t length, int32_t parityCount, const GFContext_8u* 
 // in fields of 256 elements, where the whole decoder then runs in the
 // byte-product field, quicker than the AVX2 kernels' single register; in
 // the other fields that register is quicker than the GFNI matrices'
-// set-up. The portable decoders take them under the model.
+// set-up: the AVX-512 family's decoders take them. The portable decoders
+// take them under the model.
 bool rsGfniTakesDecoder(const RSDecoder& decoder) {
   return rsParityCount(decoder) > kRsFewParity || gfni::aesMapsOf(decoder.field) != nullptr;
 }
@@ -55,6 +76,10 @@ bool rsFamilyAvailable(RsKernel kernel) {
 #ifdef RUKOT_AVX2_KERNELS
     case RsKernel::Avx2:
       return avx2::available();
+#endif
+#ifdef RUKOT_AVX512_KERNELS
+    case RsKernel::Avx512:
+      return avx512::available();
 #endif
 #ifdef RUKOT_GFNI_KERNELS
     case RsKernel::Gfni512:
@@ -86,11 +111,15 @@ void rsFamilyParity(RsKernel kernel, const uint8_t* symbols, int32_t length, con
     case RsKernel::Avx2:
       return avx2::parity(symbols, length, generator, parityCount, field, parity);
 #endif
+#ifdef RUKOT_AVX512_KERNELS
+    case RsKernel::Avx512:
+      return rsAvx512Parity(symbols, length, generator, parityCount, field, parity);
+#endif
 #ifdef RUKOT_GFNI_KERNELS
     case RsKernel::Gfni512:
       if (rsGfniTakesParity(length, parityCount, field))
         return gfni512::parity(symbols, length, generator, parityCount, field, parity);
-      return avx2::parity(symbols, length, generator, parityCount, field, parity);
+      return rsAvx512Parity(symbols, length, generator, parityCount, field, parity);
 #endif
 #ifdef RUKOT_TESTING
     case RsKernel::GfniModel:
@@ -110,8 +139,8 @@ void rsFamilyParity(RsKernel kernel, const uint8_t* symbols, int32_t length, con
 // The message's values at the roots by kernel's vector syndromes; false
 // for the families without them. The GFNI kernels have them for fields
 // with the byte-product map, where each product by a root is one
-// instruction; in the other fields gfni512 keeps AVX2's and the model has
-// none, leaving those codes to the portable parity.
+// instruction; in the other fields gfni512 takes the AVX-512 family's and
+// the model has none, leaving those codes to the portable parity.
 bool rsFamilyMessageValues(RsKernel kernel, [[maybe_unused]] const uint8_t* symbols,
                            [[maybe_unused]] int32_t length, [[maybe_unused]] const uint8_t* roots,
                            [[maybe_unused]] int32_t count, [[maybe_unused]] const GFContext_8u* field,
@@ -125,11 +154,15 @@ bool rsFamilyMessageValues(RsKernel kernel, [[maybe_unused]] const uint8_t* symb
     case RsKernel::Avx2:
       return avx2::messageValues(symbols, length, roots, count, field, values), true;
 #endif
+#ifdef RUKOT_AVX512_KERNELS
+    case RsKernel::Avx512:
+      return avx512::messageValues(symbols, length, roots, count, field, values), true;
+#endif
 #ifdef RUKOT_GFNI_KERNELS
     case RsKernel::Gfni512:
       if (gfni::aesMapsOf(field) != nullptr)
         return gfni512::messageValues(symbols, length, roots, count, field, values), true;
-      return avx2::messageValues(symbols, length, roots, count, field, values), true;
+      return avx512::messageValues(symbols, length, roots, count, field, values), true;
 #endif
 #ifdef RUKOT_TESTING
     case RsKernel::GfniModel:
@@ -150,8 +183,8 @@ bool rsIsSmallField(const RSDecoder& decoder) { return decoder.field->order <= k
 // Whether kernel's family has decoders of its own, and if so the word
 // decoded by them into accepted. A family that declines a field or a
 // shape takes it to another here: the small fields go to the decoders of
-// the 16-byte sets, which the AVX2 and GFNI families share with SSSE3, and
-// the GFNI families send codes of few parity symbols on.
+// the 16-byte sets, which the AVX2, AVX-512 and GFNI families share with
+// SSSE3, and the GFNI families send codes of few parity symbols on.
 bool rsFamilyDecode(RsKernel kernel, RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount,
                     uint8_t* codeword, const RSDecoder& decoder, bool& accepted) {
   [[maybe_unused]] const bool small = rsIsSmallField(decoder);
@@ -171,6 +204,12 @@ bool rsFamilyDecode(RsKernel kernel, RsAlgorithm algorithm, const int32_t* erasu
                        : avx2::decode(algorithm, erasures, erasureCount, codeword, decoder);
       return true;
 #endif
+#ifdef RUKOT_AVX512_KERNELS
+    case RsKernel::Avx512:
+      accepted = small ? ssse3::decodeSmallField(algorithm, erasures, erasureCount, codeword, decoder)
+                       : avx512::decode(algorithm, erasures, erasureCount, codeword, decoder);
+      return true;
+#endif
 #ifdef RUKOT_GFNI_KERNELS
     case RsKernel::Gfni512:
       if (small) {
@@ -178,7 +217,7 @@ bool rsFamilyDecode(RsKernel kernel, RsAlgorithm algorithm, const int32_t* erasu
       } else if (rsGfniTakesDecoder(decoder)) {
         accepted = gfni512::decode(algorithm, erasures, erasureCount, codeword, decoder);
       } else {
-        accepted = avx2::decode(algorithm, erasures, erasureCount, codeword, decoder);
+        accepted = avx512::decode(algorithm, erasures, erasureCount, codeword, decoder);
       }
       return true;
 #endif
@@ -259,6 +298,10 @@ const RsDecodeSteps* rsDecodeStepsOf(RsKernel kernel) {
     case RsKernel::Avx2:
       return &avx2::kSteps;
 #endif
+#ifdef RUKOT_AVX512_KERNELS
+    case RsKernel::Avx512:
+      return &avx512::kSteps;
+#endif
 #ifdef RUKOT_NEON_KERNELS
     case RsKernel::Neon:
       return &neon::kSteps;
@@ -273,6 +316,7 @@ const RsDecodeSteps* rsSmallFieldStepsOf(RsKernel kernel) {
 #ifdef RUKOT_SSSE3_KERNELS
     case RsKernel::Ssse3:
     case RsKernel::Avx2:
+    case RsKernel::Avx512:
     case RsKernel::Gfni512:
       return &ssse3::kSmallFieldSteps;
 #endif

@@ -47,11 +47,12 @@ class DecodeKernels : public ::testing::TestWithParam<RsKernel> {
     return rows;
   }
 
-  // The bytes in use for up to kRsFewParity parity symbols: one vector, 32
-  // bytes with AVX2 and 16 otherwise; in portable code the coefficients up
-  // to degree n - k + 1.
+  // The bytes in use for up to kRsFewParity parity symbols: one vector, 64
+  // bytes with AVX-512, 32 with AVX2 and 16 otherwise; in portable code the
+  // coefficients up to degree n - k + 1.
   std::ptrdiff_t fewParityBytes(int32_t parityCount) const {
     if (GetParam() == RsKernel::Portable) return parityCount + 2;
+    if (GetParam() == RsKernel::Avx512) return 64;
     return GetParam() == RsKernel::Avx2 ? 32 : 16;
   }
 

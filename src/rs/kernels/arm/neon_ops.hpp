@@ -18,6 +18,8 @@ namespace neon {
 
 using Vector = uint8x16_t;
 inline constexpr int32_t kWidth = 16;
+// Bit i for byte i of a vector.
+using ByteMask = uint32_t;
 
 inline Vector loadVector(const uint8_t* bytes) { return vld1q_u8(bytes); }
 inline void storeVector(uint8_t* bytes, Vector v) { vst1q_u8(bytes, v); }
@@ -27,6 +29,14 @@ inline Vector bitAnd(Vector a, Vector b) { return vandq_u8(a, b); }
 inline Vector doubled(Vector v) { return vaddq_u8(v, v); }
 inline Vector equalBytes(Vector a, Vector b) { return vceqq_u8(a, b); }
 inline Vector signBytes(Vector v) { return vreinterpretq_u8_s8(vshrq_n_s8(vreinterpretq_s8_u8(v), 7)); }
+
+// x in the bytes of v whose bit 7 is set, 0 elsewhere.
+inline Vector ifSignSet(Vector v, Vector x) { return bitAnd(signBytes(v), x); }
+// x in the bytes of v that have the single bit of bit set, 0 elsewhere.
+inline Vector ifBitSet(Vector v, Vector bit, Vector x) { return bitAnd(equalBytes(bitAnd(v, bit), bit), x); }
+// A bit test costs a compare and an and: lane products double the word.
+inline constexpr bool kBitTestsInMasks = false;
+
 inline Vector broadcast16(const uint8_t* bytes) { return loadVector(bytes); }
 inline Vector lookup(Vector table, Vector indices) { return vqtbl1q_u8(table, indices); }
 inline Vector highNibbles(Vector v) { return vshrq_n_u8(v, 4); }
@@ -41,12 +51,12 @@ Vector shiftDown(Vector v, Vector next) {
   return vextq_u8(v, next, kStep);
 }
 
-// One part: nothing to swap.
-inline Vector swappedParts(Vector v) { return v; }
+// Part p of the result from part p ^ g of v: one part, nothing to move.
+inline Vector partsExchanged(Vector v, int32_t /*g*/) { return v; }
 
 // Bit i set where byte i is 0: each zero byte keeps its own bit of a byte
 // of weights, and each half's weights add up to its 8 bits.
-inline uint32_t zeroBytes(Vector v) {
+inline ByteMask zeroBytes(Vector v) {
   static constexpr uint8_t kWeights[16] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
   const Vector bits = vandq_u8(vceqzq_u8(v), vld1q_u8(kWeights));
   return uint32_t{vaddv_u8(vget_low_u8(bits))} | (uint32_t{vaddv_u8(vget_high_u8(bits))} << 8);

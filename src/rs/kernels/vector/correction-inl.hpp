@@ -211,7 +211,7 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
     takeOddTerms();
     valuesOfPairInPlace(oddTerms, oddDegree, c.evaluator, evaluatorDegree, c.count, field, points);
   }
-  uint32_t vanishing = 0;
+  ByteMask vanishing = 0;
   for (int32_t base = 0; base < c.count; base += kWidth) {
     const int32_t here = std::min(kWidth, c.count - base);
     vanishing |= zeroBytes(loadVector(deltas + base)) & (kAllBytes >> (kWidth - here));

@@ -5,7 +5,7 @@
 // namespace and target region, after <algorithm>, <bit>, <cstring>,
 // gf/field.hpp, its family header and its primitives (its *_ops.hpp, with
 // vector/ops-inl.hpp and shiftUpOne, shiftDown, zeroBytes, firstByte,
-// secondByte, joinParts, swappedParts, interleaveLow and interleaveHigh),
+// secondByte, joinParts, partsExchanged, interleaveLow and interleaveHigh),
 // so that every function here is compiled for that set. It defines the
 // family's decode and messageValues and its table of steps, kSteps.
 //

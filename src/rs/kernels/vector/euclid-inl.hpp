@@ -43,8 +43,8 @@ template <int32_t kVectors>
 template <int32_t kVectors>
 [[gnu::always_inline]] inline int32_t degreeInRegisters(const Vector (&p)[kVectors]) {
   for (int32_t v = kVectors - 1; v >= 0; --v) {
-    const uint32_t nonzero = ~zeroBytes(p[v]) & kAllBytes;
-    if (nonzero != 0) return v * kWidth + 31 - std::countl_zero(nonzero);
+    const ByteMask nonzero = ~zeroBytes(p[v]) & kAllBytes;
+    if (nonzero != 0) return v * kWidth + static_cast<int32_t>(std::bit_width(nonzero)) - 1;
   }
   return 0;
 }

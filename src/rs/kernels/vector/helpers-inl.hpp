@@ -24,7 +24,7 @@ namespace {
 constexpr int32_t kChunk = 16;
 constexpr int32_t kParts = kWidth / 16;
 // Bit i for every byte i of a vector.
-constexpr uint32_t kAllBytes = kWidth == 32 ? 0xFFFFFFFFu : (uint32_t{1} << kWidth) - 1;
+constexpr ByteMask kAllBytes = ~ByteMask{0} >> (8 * sizeof(ByteMask) - kWidth);
 
 int32_t vectorsFor(int32_t bytes) { return (bytes + kWidth - 1) / kWidth; }
 
@@ -82,13 +82,20 @@ void addScaled(uint8_t* target, const uint8_t* source, const Product& by, int32_
 
 // A vector whose first kept bytes are 0xFF and the rest 0, for kept from 0
 // to kWidth.
+struct KeptBytes {
+  uint8_t bytes[2 * kWidth];
+};
+
+constexpr KeptBytes keptBytesOf() {
+  KeptBytes kept{};
+  for (int32_t i = 0; i < kWidth; ++i) kept.bytes[i] = 0xFF;
+  return kept;
+}
+
 Vector firstBytesMask(int32_t kept) {
-  // A vector from byte 32 - j on keeps its first j bytes.
-  static constexpr uint8_t kKeep[64] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-  static_assert(kWidth <= 32);
-  return loadVector(kKeep + 32 - kept);
+  // A vector from byte kWidth - j on keeps its first j bytes.
+  static constexpr KeptBytes kKeep = keptBytesOf();
+  return loadVector(kKeep.bytes + kWidth - kept);
 }
 
 // Zeros from coefficient from through coefficient through of p, which is
@@ -178,8 +185,8 @@ const RsProductRows& productRowsOf(const GFContext_8u* field, RsProductRows& loc
 
 int32_t degreeOf(const uint8_t* p, int32_t limit) {
   for (int32_t v = vectorsFor(limit + 1) - 1; v >= 0; --v) {
-    const uint32_t nonzero = ~zeroBytes(loadVector(p + v * kWidth)) & kAllBytes;
-    if (nonzero != 0) return v * kWidth + 31 - std::countl_zero(nonzero);
+    const ByteMask nonzero = ~zeroBytes(loadVector(p + v * kWidth)) & kAllBytes;
+    if (nonzero != 0) return v * kWidth + static_cast<int32_t>(std::bit_width(nonzero)) - 1;
   }
   return 0;
 }

@@ -146,36 +146,34 @@ bool solveQuadraticByTrace(uint32_t logC, const GFContext_8u* field, uint8_t& y)
 // give values c + L_hi(h) with the top bit set, which no L_lo has, so
 // there is a single match.
 bool solveWideQuadratic(uint8_t c, const GFContext_8u* field, const RsProductRows& rows, uint8_t& y) {
-  alignas(32) static constexpr uint8_t kNibbleSquares[32] = {0,  1,  4,  5,  16, 17, 20, 21, 64, 65, 68,
-                                                             69, 80, 81, 84, 85, 0,  1,  4,  5,  16, 17,
-                                                             20, 21, 64, 65, 68, 69, 80, 81, 84, 85};
-  alignas(32) static constexpr uint8_t kHighNibbles[32] = {
-      0, 16, 32, 48, 64, 80, 96, 112, 128, 144, 160, 176, 192, 208, 224, 240,
-      0, 16, 32, 48, 64, 80, 96, 112, 128, 144, 160, 176, 192, 208, 224, 240};
-  alignas(32) static constexpr uint8_t kLowImages[32] = {0,  0,  6,  6,  20, 20, 18, 18, 72, 72, 78,
-                                                         78, 92, 92, 90, 90, 0,  0,  6,  6,  20, 20,
-                                                         18, 18, 72, 72, 78, 78, 92, 92, 90, 90};
-  // Byte i of each half: the even low nibble that half tries first.
-  alignas(32) static constexpr uint8_t kHalfSteps[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                         2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+  alignas(16) static constexpr uint8_t kNibbleSquares[16] = {0,  1,  4,  5,  16, 17, 20, 21,
+                                                             64, 65, 68, 69, 80, 81, 84, 85};
+  alignas(16) static constexpr uint8_t kHighNibbles[16] = {0,   16,  32,  48,  64,  80,  96,  112,
+                                                           128, 144, 160, 176, 192, 208, 224, 240};
+  alignas(16) static constexpr uint8_t kLowImages[16] = {0,  0,  6,  6,  20, 20, 18, 18,
+                                                         72, 72, 78, 78, 92, 92, 90, 90};
+  // Byte i of part h: the even low nibble that part tries first, 2 h.
+  alignas(64) static constexpr uint8_t kPartSteps[64] = {
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+      4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6};
   const uint32_t top = field->polyBits & 0x7Fu;
   // x^8: the low terms of the polynomial at degree 8, times x at degree 7.
   const uint32_t x8 = field->degree == 8 ? field->polyBits & 0xFFu
                                          : ((top << 1) ^ ((top & 0x40u) != 0 ? field->polyBits : 0u)) & 0x7Fu;
-  const Vector squares = loadVector(kNibbleSquares);
-  const Vector targets = times(squares, productBy(rows, x8)) ^ loadVector(kHighNibbles) ^ splat(c);
-  const Vector lows = loadVector(kLowImages);
-  constexpr int32_t kHalves = kWidth / 16;
-  const Vector halfSteps = loadVector(kHalfSteps);
-  uint32_t found = 0;
+  const Vector squares = broadcast16(kNibbleSquares);
+  const Vector targets = times(squares, productBy(rows, x8)) ^ broadcast16(kHighNibbles) ^ splat(c);
+  const Vector lows = broadcast16(kLowImages);
+  const Vector partSteps = loadVector(kPartSteps);
+  ByteMask found = 0;
   uint32_t solution = 0;
-  for (int32_t v = 0; v < 8 / kHalves; ++v) {
-    // 2 kHalves v is a multiple of 4 where there are two halves, so the
-    // exclusive or adds the half steps.
-    const Vector trial = lookup(lows, halfSteps ^ splat(static_cast<uint32_t>(2 * kHalves * v)));
-    const uint32_t matches = zeroBytes(targets ^ trial);
-    const auto at = static_cast<uint32_t>(std::countr_zero(matches | 0x80000000u));
-    solution |= matches != 0 ? 16 * (at % 16) + 2 * (kHalves * v + at / 16) : 0;
+  for (int32_t v = 0; v < 8 / kParts; ++v) {
+    // 2 kParts v is a multiple of 2 kParts, past every part's step, so the
+    // exclusive or adds the part steps.
+    const Vector trial = lookup(lows, partSteps ^ splat(static_cast<uint32_t>(2 * kParts * v)));
+    const ByteMask matches = zeroBytes(targets ^ trial);
+    const auto at =
+        static_cast<uint32_t>(std::countr_zero(matches | ByteMask{1} << (8 * sizeof(ByteMask) - 1)));
+    solution |= matches != 0 ? 16 * (at % 16) + 2 * (kParts * v + at / 16) : 0;
     found |= matches;
   }
   y = static_cast<uint8_t>(solution);
@@ -284,8 +282,8 @@ int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const GFCo
   int32_t found = 0;
   for (int32_t g = 0; g < blocks && found < degree; ++g) {
     const int32_t valid = std::min(kWidth, n - g * kWidth);
-    uint32_t roots = zeroBytes(values[g]);
-    if (valid < kWidth) roots &= (uint32_t{1} << valid) - 1;
+    ByteMask roots = zeroBytes(values[g]);
+    if (valid < kWidth) roots &= (ByteMask{1} << valid) - 1;
     for (; roots != 0 && found < degree; roots &= roots - 1) {
       positions[found++] = static_cast<uint8_t>(n - 1 - g * kWidth - std::countr_zero(roots));
     }

@@ -103,15 +103,12 @@ constexpr int32_t kFewVectors = kGroup / kParts;
 
 void fewSyndromes(const uint8_t* head, const uint8_t* rest, int32_t chunks, const uint8_t* roots,
                   int32_t count, const GFContext_8u* field, const ProductRows& rows, uint8_t* out) {
-  alignas(32) static constexpr uint8_t kRotations[4][32] = {
-      {8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7,
-       8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7},
-      {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3,
-       4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3},
-      {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1,
-       2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1},
-      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0,
-       1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0}};
+  // The same rotation in every part.
+  alignas(16) static constexpr uint8_t kRotations[4][16] = {
+      {8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7},
+      {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3},
+      {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1},
+      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0}};
   // by[k][v]: the tables of r^(2^(4-k)) for the roots of vector v, each
   // the square of the next: every entry of r's tables times r. No
   // logarithm is taken, and no scalar product waits on another.
@@ -148,7 +145,7 @@ void fewSyndromes(const uint8_t* head, const uint8_t* rest, int32_t chunks, cons
   for (int32_t v = 0; v * kParts < count; ++v) {
     Vector x = acc[v];
     for (int32_t k = 1; k <= 4; ++k) {
-      x = times(x, by[k][v]) ^ lookup(x, loadVector(kRotations[k - 1]));
+      x = times(x, by[k][v]) ^ lookup(x, broadcast16(kRotations[k - 1]));
     }
     alignas(kWidth) uint8_t sums[kWidth];
     storeVector(sums, x);
@@ -234,7 +231,7 @@ constexpr int32_t kClassBlocks = (kClassRows + 15) / 16;
 
 // For the roots from base on, base % 17 = firstClass: byte t of
 // bytes[firstClass][b][g] is the lane within its part where the sums of
-// block b, their parts swapped g times, hold the class of root base + t,
+// block b, part p taken from part p ^ g, hold the class of root base + t,
 // or 0x80 (a lookup's 0) where they do not.
 struct ClassPicks {
   uint8_t bytes[kClasses][kClassBlocks][kParts][kWidth];
@@ -291,7 +288,7 @@ Vector pickedSums(const Vector sums[kClassBlocks][16], int32_t l, int32_t firstC
   Vector picked = zero();
   for (int32_t b = 0; b < kClassBlocks; ++b) {
     for (int32_t g = 0; g < kParts; ++g) {
-      const Vector source = g == 0 ? sums[b][l] : swappedParts(sums[b][l]);
+      const Vector source = partsExchanged(sums[b][l], g);
       picked = picked ^ lookup(source, loadVector(kClassPicks.bytes[firstClass][b][g]));
     }
   }

@@ -21,6 +21,8 @@ namespace avx2 {
 
 using Vector = __m256i;
 inline constexpr int32_t kWidth = 32;
+// Bit i for byte i of a vector.
+using ByteMask = uint32_t;
 
 inline Vector loadVector(const uint8_t* bytes) {
   return _mm256_loadu_si256(reinterpret_cast<const Vector*>(bytes));
@@ -34,6 +36,14 @@ inline Vector bitAnd(Vector a, Vector b) { return _mm256_and_si256(a, b); }
 inline Vector doubled(Vector v) { return _mm256_add_epi8(v, v); }
 inline Vector equalBytes(Vector a, Vector b) { return _mm256_cmpeq_epi8(a, b); }
 inline Vector signBytes(Vector v) { return _mm256_cmpgt_epi8(zero(), v); }
+
+// x in the bytes of v whose bit 7 is set, 0 elsewhere.
+inline Vector ifSignSet(Vector v, Vector x) { return bitAnd(signBytes(v), x); }
+// x in the bytes of v that have the single bit of bit set, 0 elsewhere.
+inline Vector ifBitSet(Vector v, Vector bit, Vector x) { return bitAnd(equalBytes(bitAnd(v, bit), bit), x); }
+// A bit test costs a compare and an and: lane products double the word.
+inline constexpr bool kBitTestsInMasks = false;
+
 inline Vector broadcast16(const uint8_t* bytes) {
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)));
 }
@@ -52,11 +62,12 @@ Vector shiftDown(Vector v, Vector next) {
   return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, next, 0x21), v, kStep);
 }
 
-// The two lanes exchanged.
-inline Vector swappedParts(Vector v) { return _mm256_permute2x128_si256(v, v, 1); }
+// Lane p of the result from lane p ^ g of v, for g below 2: the two lanes
+// exchanged where g is 1.
+inline Vector partsExchanged(Vector v, int32_t g) { return g == 0 ? v : _mm256_permute2x128_si256(v, v, 1); }
 
 // Bit i set where byte i is 0.
-inline uint32_t zeroBytes(Vector v) {
+inline ByteMask zeroBytes(Vector v) {
   return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, zero())));
 }
 inline uint32_t firstByte(Vector v) {

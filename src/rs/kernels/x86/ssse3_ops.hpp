@@ -20,6 +20,8 @@ namespace ssse3 {
 
 using Vector = __m128i;
 inline constexpr int32_t kWidth = 16;
+// Bit i for byte i of a vector.
+using ByteMask = uint32_t;
 
 inline Vector loadVector(const uint8_t* bytes) {
   return _mm_loadu_si128(reinterpret_cast<const Vector*>(bytes));
@@ -31,6 +33,14 @@ inline Vector bitAnd(Vector a, Vector b) { return _mm_and_si128(a, b); }
 inline Vector doubled(Vector v) { return _mm_add_epi8(v, v); }
 inline Vector equalBytes(Vector a, Vector b) { return _mm_cmpeq_epi8(a, b); }
 inline Vector signBytes(Vector v) { return _mm_cmpgt_epi8(zero(), v); }
+
+// x in the bytes of v whose bit 7 is set, 0 elsewhere.
+inline Vector ifSignSet(Vector v, Vector x) { return bitAnd(signBytes(v), x); }
+// x in the bytes of v that have the single bit of bit set, 0 elsewhere.
+inline Vector ifBitSet(Vector v, Vector bit, Vector x) { return bitAnd(equalBytes(bitAnd(v, bit), bit), x); }
+// A bit test costs a compare and an and: lane products double the word.
+inline constexpr bool kBitTestsInMasks = false;
+
 inline Vector broadcast16(const uint8_t* bytes) { return loadVector(bytes); }
 inline Vector lookup(Vector table, Vector indices) { return _mm_shuffle_epi8(table, indices); }
 inline Vector highNibbles(Vector v) { return _mm_and_si128(_mm_srli_epi16(v, 4), splat(15)); }
@@ -45,11 +55,11 @@ Vector shiftDown(Vector v, Vector next) {
   return _mm_alignr_epi8(next, v, kStep);
 }
 
-// One part: nothing to swap.
-inline Vector swappedParts(Vector v) { return v; }
+// Part p of the result from part p ^ g of v: one part, nothing to move.
+inline Vector partsExchanged(Vector v, int32_t /*g*/) { return v; }
 
 // Bit i set where byte i is 0.
-inline uint32_t zeroBytes(Vector v) {
+inline ByteMask zeroBytes(Vector v) {
   return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero())));
 }
 inline uint32_t firstByte(Vector v) { return static_cast<uint32_t>(_mm_cvtsi128_si32(v)) & 0xFFu; }

@@ -19,3 +19,7 @@
 
 // The instruction sets the AVX2 kernel files are compiled for.
 #define RUKOT_AVX2_FEATURES "avx2,bmi,bmi2"
+
+// The instruction sets the AVX-512 nibble-table kernel files are compiled
+// for: AVX-512 F, BW and VL with what the AVX2 kernels take.
+#define RUKOT_AVX512_FEATURES "avx512f,avx512bw,avx512vl,avx2,bmi,bmi2"

@@ -3,8 +3,8 @@
 // software model of those instructions, which every machine runs. Each
 // offers available, parity, messageValues and decode of the interface
 // kernels.hpp describes, for the codes interface-inl.hpp names; the
-// dispatcher sends the others to AVX2's kernels (the portable ones under
-// the model). Their decoding steps are not the vector steps of kSteps:
+// dispatcher sends the others to the AVX-512 nibble kernels (the portable
+// ones under the model). Their decoding steps are not the vector steps of kSteps:
 // their own test checks them against bit-serial references.
 #pragma once
 
@@ -12,7 +12,7 @@
 
 #include "frame/record.hpp"
 #include "rs/kernels/kernels.hpp"
-#include "rs/kernels/x86/avx2.hpp"
+#include "rs/kernels/x86/avx512.hpp"
 #include "rs/kernels/x86/gfni/field_maps.hpp"
 
 namespace gfni {
@@ -33,12 +33,10 @@ inline const AesMaps* aesMapsOf(const GFContext_8u* field) {
 #ifdef RUKOT_GFNI_KERNELS
 namespace gfni512 {
 
-// The decoders' later steps are the AVX2 kernels'.
+// The decoders' later steps are the AVX-512 nibble kernels'.
 inline bool available() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-         __builtin_cpu_supports("gfni") && avx2::available();
+  return __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("gfni") && avx512::available();
 }
 
 #include "rs/kernels/x86/gfni/interface-inl.hpp"
