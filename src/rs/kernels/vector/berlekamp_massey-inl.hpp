@@ -18,7 +18,7 @@ namespace {
 // with v errors comes there after 2 v rounds.
 template <int32_t kRows>
 bool discrepanciesVanish(const Vector (&d)[kRows], int32_t window) {
-  uint32_t nonzero = 0;
+  ByteMask nonzero = 0;
   for (int32_t v = 0; v < kRows; ++v) {
     nonzero |=
         ~zeroBytes(bitAnd(d[v], firstBytesMask(std::clamp(window - v * kWidth, 0, kWidth)))) & kAllBytes;

@@ -28,8 +28,8 @@ void valuesOfPairInPlace(const uint8_t* a, int32_t degreeA, const uint8_t* b, in
     Vector va = zero();
     Vector vb = zero();
     for (int32_t j = top; j >= 0; --j) {
-      if (j <= degreeA) va = timesLanesAtOnce(va, byA) ^ splat(a[j]);
-      if (j <= degreeB) vb = timesLanesAtOnce(vb, byB) ^ splat(b[j]);
+      if (j <= degreeA) va = timesLanesByBitTests(va, byA) ^ splat(a[j]);
+      if (j <= degreeB) vb = timesLanesByBitTests(vb, byB) ^ splat(b[j]);
     }
     storeVector(x[0] + base, va);
     storeVector(x[1] + base, vb);
@@ -58,8 +58,8 @@ void valuesInHalvesInPlace(const uint8_t* locator, int32_t oddDegree, const uint
   const int32_t steps = std::max(std::min(evaluatorDegree / 2 + 1, 8), oddDegree + 1);
   for (int32_t i = steps - 1; i >= 0; --i) {
     const Vector at = splat(static_cast<uint32_t>(i));
-    halves = timesLanesAtOnce(halves, bySquare) ^ lookup(w, at);
-    derivative = timesLanesAtOnce(derivative, bySquare) ^ lookup(l, at);
+    halves = timesLanesByBitTests(halves, bySquare) ^ lookup(w, at);
+    derivative = timesLanesByBitTests(derivative, bySquare) ^ lookup(l, at);
   }
   const Vector oddShare = timesLanes(halves, laneMultiplesOf(broadcast16(x[1]), y));
   alignas(kWidth) uint8_t even[kWidth];
@@ -282,7 +282,7 @@ void valuesAt(const uint8_t* poly, int32_t degree, const uint8_t* points, int32_
     std::memcpy(x, points + base, static_cast<std::size_t>(here));
     const LaneMultiples by = laneMultiplesOf(loadVector(x), y);
     Vector v = splat(poly[degree]);
-    for (int32_t j = degree - 1; j >= 0; --j) v = timesLanesAtOnce(v, by) ^ splat(poly[j]);
+    for (int32_t j = degree - 1; j >= 0; --j) v = timesLanesByBitTests(v, by) ^ splat(poly[j]);
     alignas(kWidth) uint8_t out[kWidth];
     storeVector(out, v);
     std::memcpy(values + base, out, static_cast<std::size_t>(here));

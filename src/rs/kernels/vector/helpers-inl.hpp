@@ -55,22 +55,6 @@ uint32_t logOf(const GFContext_8u* field, uint32_t a) {
   return gfLogTable(field)[a & mask] & mask;
 }
 
-// What timesLanes computes, for Horner chains whose steps wait on each
-// product: every bit of v is tested in place, not brought to the sign by a
-// doubling after the one before, and the eight shares are summed as a
-// tree, so a product waits about half as long as timesLanes's.
-inline Vector timesLanesAtOnce(Vector v, const LaneMultiples& by) {
-  Vector shares[8];
-  for (int32_t k = 0; k < 8; ++k) {
-    const Vector bit = splat(1u << k);
-    shares[k] = bitAnd(equalBytes(bitAnd(v, bit), bit), by.byBit[k]);
-  }
-  for (int32_t width = 4; width >= 1; width /= 2) {
-    for (int32_t k = 0; k < width; ++k) shares[k] = shares[k] ^ shares[k + width];
-  }
-  return shares[0];
-}
-
 // ---- Polynomials in kRsPolyBytes bytes -----------------------------------
 
 void addScaled(uint8_t* target, const uint8_t* source, const Product& by, int32_t vectors) {

@@ -153,9 +153,11 @@ inline LaneMultiples laneMultiplesOf(Vector constants, const TimesY& y) {
   return multiples;
 }
 
-// Where a bit test into a mask register takes one instruction, each bit
-// picks its multiple straight from v, and the eight picks are summed as a
-// tree: none waits on a doubling or on the sum before it.
+// Each bit picks its multiple straight from v, and the eight picks are
+// summed as a tree: none waits on a doubling or on the sum before it, so a
+// product waits about half as long, for Horner chains whose steps wait on
+// each product. timesLanes takes it where a bit test into a mask register
+// is one instruction.
 inline Vector timesLanesByBitTests(Vector v, const LaneMultiples& by) {
   Vector terms[8];
   for (int32_t k = 0; k < 8; ++k) terms[k] = ifBitSet(v, splat(1u << k), by.byBit[k]);
