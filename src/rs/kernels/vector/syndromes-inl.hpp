@@ -70,12 +70,15 @@ inline void transposeParts(Vector x[16]) {
 
 // Up to kVectors kParts syndromes, kParts to a vector, one in each 16-byte
 // part: lane l of a part gathers the symbols at offset l of every 16-symbol
-// chunk, each weighted by r^16 against the next; then the part's lanes are folded in halves, the lower half
-// weighted by r^8, r^4, r^2 and r in turn, which leaves sum_l lane_l r^(15-l)
-// in the part's first lane without the transposition. The halves meet
-// through a rotation of each part by a table lookup, which no lane crosses.
-// Every root has tables of its own, so the cost grows with the roots, and
-// the vectors' chains are independent, several in flight at once.
+// chunk, each weighted by r^16 against the next; then the part's lanes are
+// folded in halves, the lower half weighted by r^8, r^4, r^2 and r in turn,
+// which leaves sum_l lane_l r^(15-l) in the part's first lane without a
+// transposition. The halves meet through a rotation of each part by a table
+// lookup, which no lane crosses. Every root has tables of its own, so the
+// cost grows with the roots, and the vectors' chains are independent,
+// several in flight at once. Kept out of line: inlined into its caller the
+// compiler kept fewer of the tables in registers (four roots on AVX2 75 ns
+// in place of 60).
 template <int32_t kVectors>
 [[gnu::noinline]] void foldedSyndromes(const uint8_t* head, const uint8_t* rest, int32_t chunks,
                                        const uint8_t* roots, int32_t count, const GFContext_8u* field,
@@ -138,7 +141,12 @@ template <int32_t kVectors>
 constexpr int32_t kFoldVectors = 4;
 constexpr int32_t kFoldRoots = kFoldVectors * kParts;
 
-constexpr int32_t kFoldUpTo = 16;
+// A row per root costs its tables and its fold, which the rows shared after
+// a transposition save once the roots are many: measured on SSSE3, 14 and
+// 16 roots ran a tenth faster shared (245 against 281 ns at RS(255,241)),
+// 12 alike; on AVX2 the rows hold two roots each, and 16 roots folded took
+// 157 ns where shared they took 230.
+constexpr int32_t kFoldUpTo = kParts == 1 ? 12 : 16;
 
 void syndromesByFolds(const uint8_t* head, const uint8_t* rest, int32_t chunks, const uint8_t* roots,
                       int32_t count, const GFContext_8u* field, const ProductRows& rows, uint8_t* out) {
