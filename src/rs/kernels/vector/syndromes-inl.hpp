@@ -187,20 +187,23 @@ template <int32_t kRows, typename ChunkAt>
   for (int32_t q = 0; q < kRows; ++q) sums[q] = times(earlier[q], by[q]) ^ later[q];
 }
 
-// Every one of rowCount rows, kHornerRows at a time.
+// Every one of rowCount rows, in groups of at most kHornerRows as even as
+// the count allows: a row left alone would wait on its chains alone.
 constexpr int32_t kHornerRows = 4;
 
 template <typename ChunkAt>
 [[gnu::always_inline]] inline void hornerRows(const ChunkAt& chunkAt, int32_t chunks, const Product* by,
                                               const Product* bySquare, int32_t rowCount, Vector* sums) {
-  int32_t p = 0;
-  for (; p + kHornerRows <= rowCount; p += kHornerRows)
-    pairedHorner<kHornerRows>(chunkAt, chunks, by + p, bySquare + p, sums + p);
-  const int32_t left = rowCount - p;
+  const int32_t groups = (rowCount + kHornerRows - 1) / kHornerRows;
   static_assert(kHornerRows == 4);
-  if (left == 3) pairedHorner<3>(chunkAt, chunks, by + p, bySquare + p, sums + p);
-  if (left == 2) pairedHorner<2>(chunkAt, chunks, by + p, bySquare + p, sums + p);
-  if (left == 1) pairedHorner<1>(chunkAt, chunks, by + p, bySquare + p, sums + p);
+  for (int32_t g = 0, p = 0; g < groups; ++g) {
+    const int32_t size = rowCount / groups + (g < rowCount % groups ? 1 : 0);
+    if (size == 4) pairedHorner<4>(chunkAt, chunks, by + p, bySquare + p, sums + p);
+    if (size == 3) pairedHorner<3>(chunkAt, chunks, by + p, bySquare + p, sums + p);
+    if (size == 2) pairedHorner<2>(chunkAt, chunks, by + p, bySquare + p, sums + p);
+    if (size == 1) pairedHorner<1>(chunkAt, chunks, by + p, bySquare + p, sums + p);
+    p += size;
+  }
 }
 
 // The word after leading zeros that make its length a whole number of
