@@ -13,15 +13,17 @@
 
 namespace {
 
-// r^(2^k): 2^k times the logarithm, folded modulo 2^m - 1 (2^m = 1
-// there), without a division.
-uint8_t powerOfTwoPower(uint32_t r, int32_t k, const GFContext_8u* field) {
+// x modulo 2^m - 1, folding with 2^m = 1 there, without a division.
+uint32_t foldedLog(uint32_t x, const GFContext_8u* field) {
   const uint32_t mask = field->order - 1;
-  r &= mask;
-  if (r == 0) return 0;
-  uint32_t log = logOf(field, r) << k;
-  while (log > mask) log = (log & mask) + (log >> field->degree);
-  return gfExpTable(field)[log == mask ? 0 : log];
+  while (x > mask) x = (x & mask) + (x >> field->degree);
+  return x == mask ? 0 : x;
+}
+
+// log + step modulo 2^m - 1, both below it.
+uint32_t steppedLog(uint32_t log, uint32_t step, const GFContext_8u* field) {
+  const uint32_t sum = log + step;
+  return sum >= field->order - 1 ? sum - (field->order - 1) : sum;
 }
 
 // The lookup tables of c times a, from those of c: every entry times a.
@@ -296,27 +298,44 @@ void syndromesByChunks(const uint8_t* word, int32_t n, const uint8_t* roots, int
   chunkWord(word, n, kChunk, chunked);
   const auto chunkAt = [&](int32_t c) { return broadcast16(chunked.bytes + c * kChunk); };
   const TimesY y = timesYOf(field);
+  const uint8_t* exp = gfExpTable(field);
+  const uint32_t firstLog = logOf(field, roots[0]);
+  const uint32_t step16 = foldedLog(16, field);
+  const uint32_t step32 = foldedLog(32, field);
   for (int32_t base = 0; base < count; base += kWidth) {
     const int32_t here = std::min(kWidth, count - base);
     alignas(kWidth) uint8_t points[kWidth];
     takeRoots(roots + base, here, points);
     const RootPowers powers = rootPowersOf(loadVector(points), rows, y);
     const int32_t rowCount = std::min(here, 16);
+    // Root 16 h + p of the block is alpha^(first + base + 16 h + p): the
+    // logarithms of the rows' 16th and 32nd powers step by 16 and 32.
+    uint32_t log16[kParts];
+    uint32_t log32[kParts];
+    for (int32_t h = 0; h < kParts; ++h) {
+      const uint32_t log = foldedLog(firstLog + static_cast<uint32_t>(base + 16 * h), field);
+      log16[h] = foldedLog(log << 4, field);
+      log32[h] = foldedLog(log << 5, field);
+    }
     Product by[16];
     Product bySquare[16];
     for (int32_t p = 0; p < rowCount; ++p) {
-      uint8_t sixteenths[kWidth] = {};
-      uint8_t squares[kWidth] = {};
+      uint8_t sixteenths[kParts];
+      uint8_t squares[kParts];
       for (int32_t h = 0; h < kParts; ++h) {
-        sixteenths[16 * h] = powerOfTwoPower(points[16 * h + p], 4, field);
-        squares[16 * h] = powerOfTwoPower(points[16 * h + p], 5, field);
+        const bool isRoot = 16 * h + p < here;
+        sixteenths[h] = isRoot ? exp[log16[h]] : 0;
+        squares[h] = isRoot ? exp[log32[h]] : 0;
+        log16[h] = steppedLog(log16[h], step16, field);
+        log32[h] = steppedLog(log32[h], step32, field);
       }
-      by[p] = productPerPart(rows, sixteenths);
-      bySquare[p] = productPerPart(rows, squares);
+      by[p] = productPerPart(rows, sixteenths, 1);
+      bySquare[p] = productPerPart(rows, squares, 1);
     }
-    // The rows past the roots stay zero for the transposition, which reads
+    // The rows past the roots are zero for the transposition, which reads
     // them.
-    Vector sums[16] = {};
+    Vector sums[16];
+    for (int32_t p = rowCount; p < 16; ++p) sums[p] = zero();
     hornerRows(chunkAt, chunked.chunks, by, bySquare, rowCount, sums);
     transposeParts(sums);
     storeSyndromes(weightedSum16(sums, powers), here, out + base);
@@ -386,12 +405,8 @@ void syndromesByClasses(const uint8_t* word, int32_t n, const uint8_t* roots, in
   // alpha^(15 (kParts p + h)); its square steps the pairs of chunks. Each
   // row's tables come from the product rows directly, none from another's.
   const uint8_t* exp = gfExpTable(field);
-  const uint32_t order = field->order - 1;
-  const auto stepped = [order](uint32_t log, uint32_t step) {
-    return log + step >= order ? log + step - order : log + step;
-  };
   uint32_t log = reducedModOrder(kClassChunk * logOf(field, roots[0]), field);
-  uint32_t squareLog = stepped(log, log);
+  uint32_t squareLog = steppedLog(log, log, field);
   Product by[kClassRows];
   Product bySquare[kClassRows];
   for (int32_t p = 0; p < kClassRows; ++p) {
@@ -400,8 +415,8 @@ void syndromesByClasses(const uint8_t* word, int32_t n, const uint8_t* roots, in
     for (int32_t h = 0; h < kParts; ++h) {
       powers[h] = exp[log];
       squares[h] = exp[squareLog];
-      log = stepped(log, kClassChunk);
-      squareLog = stepped(squareLog, 2 * kClassChunk);
+      log = steppedLog(log, kClassChunk, field);
+      squareLog = steppedLog(squareLog, 2 * kClassChunk, field);
     }
     by[p] = productPerPart(rows, powers, 1);
     bySquare[p] = productPerPart(rows, squares, 1);
