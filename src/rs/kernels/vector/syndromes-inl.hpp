@@ -80,7 +80,8 @@ inline void transposeParts(Vector x[16]) {
 // cost grows with the roots, and the vectors' chains are independent,
 // several in flight at once. Kept out of line: inlined into its caller the
 // compiler kept fewer of the tables in registers (four roots on AVX2 75 ns
-// in place of 60).
+// in place of 60). Its pairs of chunks are its own loop, not pairedHorner's:
+// through that one's chunk callback eight roots on AVX2 took 193 ns, not 91.
 template <int32_t kVectors>
 [[gnu::noinline]] void foldedSyndromes(const uint8_t* head, const uint8_t* rest, int32_t chunks,
                                        const uint8_t* roots, int32_t count, const GFContext_8u* field,
