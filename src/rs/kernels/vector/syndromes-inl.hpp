@@ -192,16 +192,20 @@ template <int32_t kRows, typename ChunkAt>
 
 // Every one of rowCount rows, in groups of at most kHornerRows as even as
 // the count allows: a row left alone would wait on its chains alone.
-constexpr int32_t kHornerRows = 4;
+// Sixteen-byte sets group three: four rows' chains and tables outgrew
+// SSSE3's sixteen registers (RS(255,223) clean 324 -> 316 ns).
+constexpr int32_t kHornerRows = kParts == 1 ? 3 : 4;
 
 template <typename ChunkAt>
 [[gnu::always_inline]] inline void hornerRows(const ChunkAt& chunkAt, int32_t chunks, const Product* by,
                                               const Product* bySquare, int32_t rowCount, Vector* sums) {
   const int32_t groups = (rowCount + kHornerRows - 1) / kHornerRows;
-  static_assert(kHornerRows == 4);
+  static_assert(kHornerRows <= 4);
   for (int32_t g = 0, p = 0; g < groups; ++g) {
     const int32_t size = rowCount / groups + (g < rowCount % groups ? 1 : 0);
-    if (size == 4) pairedHorner<4>(chunkAt, chunks, by + p, bySquare + p, sums + p);
+    if constexpr (kHornerRows == 4) {
+      if (size == 4) pairedHorner<4>(chunkAt, chunks, by + p, bySquare + p, sums + p);
+    }
     if (size == 3) pairedHorner<3>(chunkAt, chunks, by + p, bySquare + p, sums + p);
     if (size == 2) pairedHorner<2>(chunkAt, chunks, by + p, bySquare + p, sums + p);
     if (size == 1) pairedHorner<1>(chunkAt, chunks, by + p, bySquare + p, sums + p);
