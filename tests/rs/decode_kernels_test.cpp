@@ -226,6 +226,22 @@ TEST_P(DecodeKernels, FewSyndromesAtEveryWordLength) {
   });
 }
 
+// The counts between: every word length with 5 to 16 roots, so that the
+// rows of one root each fill their groups of vectors partly and wholly, and
+// the rows shared by the roots take the counts past the folds.
+TEST_P(DecodeKernels, MiddleSyndromeCountsAtEveryWordLength) {
+  forEveryField(0xAC, [this](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
+    const codec::Code code{field, fieldCase, 0, 0, 0};
+    const RsProductRows rows = rowsOf(field);
+    for (int32_t n = 1; n <= 255; ++n) {
+      const int32_t count = 5 + (n * 7) % 12;
+      SCOPED_TRACE("m = " + std::to_string(fieldCase.m));
+      expectSyndromesAreValues(k, rows, rng, code, n, count);
+      if (::testing::Test::HasFailure()) return;
+    }
+  });
+}
+
 // The erasures' factors on a random polynomial of the given degree, as the
 // plain step multiplies them in and cuts the product above parityCount.
 void expectErasureFactorsAsPlain(const RsDecodeSteps& k, const RsProductRows& rows, std::mt19937& rng,

@@ -135,6 +135,38 @@ Vector runParityOneVector(const uint8_t* symbols, int32_t length, const uint8_t*
   return reg;
 }
 
+// The same with tables of their own for the high halves, which hold the
+// products by y^4 already: the register's step then waits on table reads
+// and sums alone, not on a product after them.
+template <int kStep>
+Vector runParityOneVectorWithHighTables(const uint8_t* symbols, int32_t length, const uint8_t* entries,
+                                        const uint8_t* highEntries) {
+  Vector reg = zero();
+  for (int32_t start = firstStart<kStep>(length); start < length; start += kStep) {
+    const HalfOffsets offsets = halfOffsetsOf(topSymbols<kStep>(reg) ^ chunkAt<kStep>(symbols, start));
+    Vector terms[2 * kStep];
+    for (int32_t q = 0; q < kStep; ++q) {
+      terms[q] = loadVector(pickedEntry(entries, q, offsets.low));
+      terms[kStep + q] = loadVector(pickedEntry(highEntries, q, offsets.high));
+    }
+    terms[0] = terms[0] ^ shiftDown<kStep>(reg, zero());
+    reg = treeSum<2 * kStep>(terms);
+  }
+  return reg;
+}
+
+// The high halves' tables from the low ones: each symbol's weight, entry 1
+// of its table, times y^4.
+void buildHighTables(const uint8_t* entries, int32_t step, const Product& y4, const TimesY& y,
+                     uint8_t* highEntries) {
+  for (int32_t q = 0; q < step; ++q)
+    storeSymbolTable(highEntries, q, times(loadVector(entryOf(entries, q, 1)), y4), y);
+}
+
+// High tables pay for their building once the register takes this many
+// steps.
+constexpr int32_t kHighTablesFromSteps = 16;
+
 template <int kStep>
 void runParity(const uint8_t* symbols, int32_t length, const uint8_t* entries, int32_t vectors,
                const Product& y4, Vector* reg) {
@@ -158,10 +190,12 @@ void runParity(const uint8_t* symbols, int32_t length, const uint8_t* entries, i
 }
 
 template <int kStep>
-void parityWithStep(const uint8_t* symbols, int32_t length, const uint8_t* entries, int32_t vectors,
-                    const Product& y4, uint8_t* out) {
+void parityWithStep(const uint8_t* symbols, int32_t length, const uint8_t* entries,
+                    const uint8_t* highEntries, int32_t vectors, const Product& y4, uint8_t* out) {
   if (vectors == 1) {
-    storeVector(out, runParityOneVector<kStep>(symbols, length, entries, y4));
+    storeVector(out, highEntries != nullptr
+                         ? runParityOneVectorWithHighTables<kStep>(symbols, length, entries, highEntries)
+                         : runParityOneVector<kStep>(symbols, length, entries, y4));
     return;
   }
   Vector reg[kMaxVectors];
@@ -177,13 +211,19 @@ void parityOnVectors(const uint8_t* symbols, int32_t length, const uint8_t* gene
   alignas(kWidth) uint8_t entries[kRsVectorTableBudget];
   const Product y4 = timesY4Of(timesYOf(field));
   buildParityTables(generator, parityCount, step, vectors, field, y4, entries);
+  // A register of one vector whose tables leave room for the high halves'
+  // takes those on a message long enough to repay them.
+  const bool highTables = vectors == 1 && 2 * rsVectorTableBytes(step, kWidth) <= kRsVectorTableBudget &&
+                          length >= kHighTablesFromSteps * step;
+  uint8_t* highEntries = highTables ? entries + blockBytes(step) : nullptr;
+  if (highTables) buildHighTables(entries, step, y4, timesYOf(field), highEntries);
   // A whole number of vectors is stored in place; otherwise through a copy
   // cut to the parity count.
   alignas(kWidth) uint8_t reg[kMaxStride];
   uint8_t* out = parityCount == vectors * kWidth ? parity : reg;
-  if (step == 8) parityWithStep<8>(symbols, length, entries, vectors, y4, out);
-  if (step == 4) parityWithStep<4>(symbols, length, entries, vectors, y4, out);
-  if (step == 2) parityWithStep<2>(symbols, length, entries, vectors, y4, out);
-  if (step == 1) parityWithStep<1>(symbols, length, entries, vectors, y4, out);
+  if (step == 8) parityWithStep<8>(symbols, length, entries, highEntries, vectors, y4, out);
+  if (step == 4) parityWithStep<4>(symbols, length, entries, highEntries, vectors, y4, out);
+  if (step == 2) parityWithStep<2>(symbols, length, entries, highEntries, vectors, y4, out);
+  if (step == 1) parityWithStep<1>(symbols, length, entries, highEntries, vectors, y4, out);
   if (out == reg) std::memcpy(parity, reg, static_cast<std::size_t>(parityCount));
 }

@@ -1,6 +1,9 @@
 // The first decoding step: the syndromes, the received word's values at the
-// n - k roots, by chunks of 16 symbols, by parts of the word in turn, or for
-// many roots of GF(2^8) by classes of roots that share their products.
+// n - k roots. Up to kFoldUpTo roots each root has a row of its own, folded
+// to its value inside the row; more roots share their rows' products, by
+// classes of roots in GF(2^8), and finish lane by lane after a
+// transposition. Every Horner chain runs beside others, so that the
+// products' latency overlaps.
 // Part of the vector decoders (decode-inl.hpp lists them in order), compiled
 // once per instruction set inside its namespace and target region.
 #ifndef RUKOT_VECTOR_PRIMITIVES
@@ -10,18 +13,18 @@
 
 namespace {
 
-// r^(2^k): 2^k times the logarithm, folded modulo 2^m - 1 (2^m = 1
-// there), without a division.
-uint8_t powerOfTwoPower(uint32_t r, int32_t k, const GFContext_8u* field) {
+// x modulo 2^m - 1, folding with 2^m = 1 there, without a division.
+uint32_t foldedLog(uint32_t x, const GFContext_8u* field) {
   const uint32_t mask = field->order - 1;
-  r &= mask;
-  if (r == 0) return 0;
-  uint32_t log = logOf(field, r) << k;
-  while (log > mask) log = (log & mask) + (log >> field->degree);
-  return gfExpTable(field)[log == mask ? 0 : log];
+  while (x > mask) x = (x & mask) + (x >> field->degree);
+  return x == mask ? 0 : x;
 }
 
-uint8_t sixteenthPower(uint32_t r, const GFContext_8u* field) { return powerOfTwoPower(r, 4, field); }
+// log + step modulo 2^m - 1, both below it.
+uint32_t steppedLog(uint32_t log, uint32_t step, const GFContext_8u* field) {
+  const uint32_t sum = log + step;
+  return sum >= field->order - 1 ? sum - (field->order - 1) : sum;
+}
 
 // The lookup tables of c times a, from those of c: every entry times a.
 Product advanced(const Product& tables, const Product& byA) {
@@ -67,57 +70,38 @@ inline void transposeParts(Vector x[16]) {
   }
 }
 
-// Horner over 16-symbol chunks for 16 syndromes per part: lane l of
-// sums[p] gathers the symbols at offset l of every chunk, each chunk
-// weighted by root^16 against the next. Row p of part h holds root 16 h + p
-// of the block, whose 16th power is that of row 0 times alpha^(16 p).
-constexpr int32_t kGroup = 4;
-
-void chunkSums(const uint8_t* head, const uint8_t* rest, int32_t chunks, Product tables, const Product& step,
-               int32_t rows, Vector sums[16]) {
-  for (int32_t p = 0; p < 16; p += kGroup) {
-    Product by[kGroup];
-    Vector acc[kGroup];
-    for (int32_t q = 0; q < kGroup; ++q) {
-      by[q] = tables;
-      tables = advanced(tables, step);
-      acc[q] = broadcast16(head);
-    }
-    if (p < rows) {
-      for (int32_t c = 1; c < chunks; ++c) {
-        const Vector chunk = broadcast16(rest + (c - 1) * kChunk);
-        for (int32_t q = 0; q < kGroup; ++q) acc[q] = times(acc[q], by[q]) ^ chunk;
-      }
-    }
-    for (int32_t q = 0; q < kGroup; ++q) sums[p + q] = acc[q];
-  }
-}
-
-// Up to kGroup syndromes, kParts to a vector, one in each 16-byte part:
-// lane l of a part gathers the chunks' symbols at offset l as in chunkSums;
-// then the part's lanes are folded in halves, the lower half weighted by
-// r^8, r^4, r^2 and r in turn, which leaves sum_l lane_l r^(15-l) in the
-// part's first lane without the transposition. The halves meet through a
-// rotation of each part by a table lookup, which no lane crosses.
-constexpr int32_t kFewVectors = kGroup / kParts;
-
-void fewSyndromes(const uint8_t* head, const uint8_t* rest, int32_t chunks, const uint8_t* roots,
-                  int32_t count, const GFContext_8u* field, const ProductRows& rows, uint8_t* out) {
+// Up to kVectors kParts syndromes, kParts to a vector, one in each 16-byte
+// part: lane l of a part gathers the symbols at offset l of every 16-symbol
+// chunk, each weighted by r^16 against the next; then the part's lanes are
+// folded in halves, the lower half weighted by r^8, r^4, r^2 and r in turn,
+// which leaves sum_l lane_l r^(15-l) in the part's first lane without a
+// transposition. The halves meet through a rotation of each part by a table
+// lookup, which no lane crosses. Every root has tables of its own, so the
+// cost grows with the roots, and the vectors' chains are independent,
+// several in flight at once. Kept out of line: inlined into its caller the
+// compiler kept fewer of the tables in registers (four roots on AVX2 75 ns
+// in place of 60). Its pairs of chunks are its own loop, not pairedHorner's:
+// through that one's chunk callback eight roots on AVX2 took 193 ns, not 91.
+template <int32_t kVectors>
+[[gnu::noinline]] void foldedSyndromes(const uint8_t* head, const uint8_t* rest, int32_t chunks,
+                                       const uint8_t* roots, int32_t count, const GFContext_8u* field,
+                                       const ProductRows& rows, uint8_t* out) {
   // The same rotation in every part.
   alignas(16) static constexpr uint8_t kRotations[4][16] = {
       {8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7},
       {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3},
       {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1},
       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0}};
+  constexpr int32_t kRoots = kVectors * kParts;
   // by[k][v]: the tables of r^(2^(4-k)) for the roots of vector v, each
   // the square of the next: every entry of r's tables times r. No
   // logarithm is taken, and no scalar product waits on another.
   const uint32_t mask = gfElementMask(field);
-  uint8_t firstPowers[kGroup];
-  for (int32_t q = 0; q < kGroup; ++q) firstPowers[q] = static_cast<uint8_t>(q < count ? roots[q] & mask : 0);
-  Product by[5][kFewVectors];
-  Product byPair[kFewVectors];
-  for (int32_t v = 0; v < kFewVectors; ++v) {
+  uint8_t firstPowers[kRoots];
+  for (int32_t q = 0; q < kRoots; ++q) firstPowers[q] = static_cast<uint8_t>(q < count ? roots[q] & mask : 0);
+  Product by[5][kVectors];
+  Product byPair[kVectors];
+  for (int32_t v = 0; v < kVectors; ++v) {
     by[4][v] = productPerPart(rows, firstPowers + v * kParts, 1);
     for (int32_t k = 3; k >= 0; --k) by[k][v] = advanced(by[k + 1][v], by[k + 1][v]);
     byPair[v] = advanced(by[0][v], by[0][v]);
@@ -126,94 +110,237 @@ void fewSyndromes(const uint8_t* head, const uint8_t* rest, int32_t chunks, cons
   // next, so that each waits on half as many products; a zero chunk first
   // makes the count even. Then the earlier chunks of the pairs take r^16.
   const int32_t lead = chunks % 2;
-  Vector earlier[kFewVectors];
-  Vector later[kFewVectors];
-  for (int32_t v = 0; v < kFewVectors; ++v) {
+  Vector earlier[kVectors];
+  Vector later[kVectors];
+  for (int32_t v = 0; v < kVectors; ++v) {
     earlier[v] = lead == 1 ? zero() : broadcast16(head);
     later[v] = lead == 1 ? broadcast16(head) : broadcast16(rest);
   }
   for (int32_t c = 2 - lead; c + 1 < chunks; c += 2) {
     const Vector first = broadcast16(rest + (c - 1) * kChunk);
     const Vector second = broadcast16(rest + c * kChunk);
-    for (int32_t v = 0; v < kFewVectors; ++v) {
+    for (int32_t v = 0; v < kVectors; ++v) {
       earlier[v] = times(earlier[v], byPair[v]) ^ first;
       later[v] = times(later[v], byPair[v]) ^ second;
     }
   }
-  Vector acc[kFewVectors];
-  for (int32_t v = 0; v < kFewVectors; ++v) acc[v] = times(earlier[v], by[0][v]) ^ later[v];
-  for (int32_t v = 0; v * kParts < count; ++v) {
+  Vector acc[kVectors];
+  for (int32_t v = 0; v < kVectors; ++v) acc[v] = times(earlier[v], by[0][v]) ^ later[v];
+  for (int32_t v = 0; v < kVectors && v * kParts < count; ++v) {
     Vector x = acc[v];
-    for (int32_t k = 1; k <= 4; ++k) {
-      x = times(x, by[k][v]) ^ lookup(x, broadcast16(kRotations[k - 1]));
-    }
+    for (int32_t k = 1; k <= 4; ++k) x = times(x, by[k][v]) ^ lookup(x, broadcast16(kRotations[k - 1]));
     alignas(kWidth) uint8_t sums[kWidth];
     storeVector(sums, x);
     for (int32_t h = 0; h < kParts && v * kParts + h < count; ++h) out[v * kParts + h] = sums[16 * h];
   }
 }
 
-// Up to 16 syndromes with every part busy: the parts take the chunks in
-// turn, part h those whose distance from the last is kParts - 1 - h modulo
-// kParts, so that each step loads a whole vector and weighs by y^kParts
-// (y = root^16). Leading zero chunks make the count a multiple of kParts.
-// Row p of every part holds root p; after the lanes' Horner, part h still
-// owes the factor y^(kParts - 1 - h), and the parts' values are summed.
-void syndromesInTurn(const uint8_t* head, const uint8_t* rest, int32_t chunks, const uint8_t* roots,
-                     int32_t count, const GFContext_8u* field, const ProductRows& rows, uint8_t* out) {
-  const int32_t lead = (kParts - chunks % kParts) % kParts;
-  alignas(kWidth) uint8_t first[kWidth] = {};
-  std::memcpy(first + lead * kChunk, head, kChunk);
-  const int32_t fromRest = (kParts - 1 - lead) * kChunk;
-  std::memcpy(first + (lead + 1) * kChunk, rest, static_cast<std::size_t>(fromRest));
-  const uint8_t* next = rest + fromRest;
-  const int32_t steps = (chunks + lead) / kParts - 1;
+// The folded syndromes of any count, in groups of roots whose chains run
+// side by side; the groups are independent, so that one's set-up overlaps
+// the last one's fold.
+constexpr int32_t kFoldVectors = 4;
+constexpr int32_t kFoldRoots = kFoldVectors * kParts;
 
-  const uint32_t groupOrder = field->order - 1;
-  const uint32_t stepLog = (kChunk * kParts) % groupOrder;
-  const Product step = productBy(rows, gfExpTable(field)[stepLog]);
-  const uint32_t firstLog = logOf(field, roots[0]);
-  Product tables = productBy(rows, gfExpTable(field)[reducedModOrder(firstLog * stepLog, field)]);
-  Vector sums[16];
-  for (int32_t p = 0; p < 16; p += kGroup) {
-    Product by[kGroup];
-    Vector acc[kGroup];
-    for (int32_t q = 0; q < kGroup; ++q) {
-      by[q] = tables;
-      tables = advanced(tables, step);
-      acc[q] = loadVector(first);
-    }
-    if (p < count) {
-      for (int32_t c = 0; c < steps; ++c) {
-        const Vector chunk = loadVector(next + c * kWidth);
-        for (int32_t q = 0; q < kGroup; ++q) acc[q] = times(acc[q], by[q]) ^ chunk;
-      }
-    }
-    for (int32_t q = 0; q < kGroup; ++q) sums[p + q] = acc[q];
-  }
-  transposeParts(sums);
+// A row per root costs its tables and its fold, which the rows shared after
+// a transposition save once the roots are many: measured on SSSE3, 14 and
+// 16 roots ran a tenth faster shared (245 against 281 ns at RS(255,241)),
+// 12 alike; on AVX2 the rows hold two roots each, and 16 roots folded took
+// 157 ns where shared they took 230.
+constexpr int32_t kFoldUpTo = kParts == 1 ? 12 : 16;
 
-  alignas(kWidth) uint8_t points[kWidth] = {};
-  alignas(kWidth) uint8_t owed[kWidth] = {};
-  for (int32_t i = 0; i < count; ++i) {
-    const uint32_t log = logOf(field, roots[i]);
-    for (int32_t h = 0; h < kParts; ++h) {
-      points[16 * h + i] = roots[i];
-      const uint32_t owedLog = (kChunk * (kParts - 1 - h)) % groupOrder;
-      owed[16 * h + i] = gfExpTable(field)[reducedModOrder(log * owedLog, field)];
+void syndromesByFolds(const uint8_t* head, const uint8_t* rest, int32_t chunks, const uint8_t* roots,
+                      int32_t count, const GFContext_8u* field, const ProductRows& rows, uint8_t* out) {
+  if (count <= 2 * kParts) return foldedSyndromes<2>(head, rest, chunks, roots, count, field, rows, out);
+  for (int32_t base = 0; base < count; base += kFoldRoots) {
+    foldedSyndromes<kFoldVectors>(head, rest, chunks, roots + base, std::min(kFoldRoots, count - base), field,
+                                  rows, out + base);
+  }
+}
+
+// ---- Rows of chunks ----------------------------------------------------
+
+// Horner over chunks 0 .. chunks - 1 (chunkAt(c) the chunk c in every part)
+// for kRows rows side by side, row q weighted by by[q] per chunk: two chains
+// per row over alternate chunks, each weighted by bySquare[q] per step, so
+// that each waits on half as many products; a zero chunk in front makes the
+// count even.
+template <int32_t kRows, typename ChunkAt>
+[[gnu::always_inline]] inline void pairedHorner(const ChunkAt& chunkAt, int32_t chunks, const Product* by,
+                                                const Product* bySquare, Vector* sums) {
+  const int32_t lead = chunks % 2;
+  const Vector first = lead == 1 ? zero() : chunkAt(0);
+  const Vector second = chunkAt(1 - lead);
+  Vector earlier[kRows];
+  Vector later[kRows];
+  for (int32_t q = 0; q < kRows; ++q) {
+    earlier[q] = first;
+    later[q] = second;
+  }
+  for (int32_t c = 2 - lead; c + 1 < chunks; c += 2) {
+    const Vector a = chunkAt(c);
+    const Vector b = chunkAt(c + 1);
+    for (int32_t q = 0; q < kRows; ++q) {
+      earlier[q] = times(earlier[q], bySquare[q]) ^ a;
+      later[q] = times(later[q], bySquare[q]) ^ b;
     }
   }
+  for (int32_t q = 0; q < kRows; ++q) sums[q] = times(earlier[q], by[q]) ^ later[q];
+}
+
+// Every one of rowCount rows, in groups of at most kHornerRows as even as
+// the count allows: a row left alone would wait on its chains alone.
+// Sixteen-byte sets group three: four rows' chains and tables outgrew
+// SSSE3's sixteen registers (RS(255,223) clean 324 -> 316 ns).
+constexpr int32_t kHornerRows = kParts == 1 ? 3 : 4;
+
+template <typename ChunkAt>
+[[gnu::always_inline]] inline void hornerRows(const ChunkAt& chunkAt, int32_t chunks, const Product* by,
+                                              const Product* bySquare, int32_t rowCount, Vector* sums) {
+  const int32_t groups = (rowCount + kHornerRows - 1) / kHornerRows;
+  static_assert(kHornerRows <= 4);
+  for (int32_t g = 0, p = 0; g < groups; ++g) {
+    const int32_t size = rowCount / groups + (g < rowCount % groups ? 1 : 0);
+    if constexpr (kHornerRows == 4) {
+      if (size == 4) pairedHorner<4>(chunkAt, chunks, by + p, bySquare + p, sums + p);
+    }
+    if (size == 3) pairedHorner<3>(chunkAt, chunks, by + p, bySquare + p, sums + p);
+    if (size == 2) pairedHorner<2>(chunkAt, chunks, by + p, bySquare + p, sums + p);
+    if (size == 1) pairedHorner<1>(chunkAt, chunks, by + p, bySquare + p, sums + p);
+    p += size;
+  }
+}
+
+// The word after leading zeros that make its length a whole number of
+// chunks, and one zero past them for the last chunk's 16-byte load.
+struct ChunkedWord {
+  alignas(kChunk) uint8_t bytes[256 + kChunk];
+  int32_t chunks;
+};
+
+void chunkWord(const uint8_t* word, int32_t n, int32_t chunkBytes, ChunkedWord& chunked) {
+  chunked.chunks = (n + chunkBytes - 1) / chunkBytes;
+  const int32_t total = chunked.chunks * chunkBytes;
+  std::memset(chunked.bytes, 0, kChunk);
+  std::memcpy(chunked.bytes + total - n, word, static_cast<std::size_t>(n));
+  std::memset(chunked.bytes + total, 0, kChunk);
+}
+
+// ---- Lane by lane -------------------------------------------------------
+
+// Squaring is linear: the square of lo + hi y^4 is lo^2 + (hi y^4)^2, two
+// lookups in tables of the 4-bit halves' squares, which the product rows
+// hold on their diagonals.
+Product squaresOf(const ProductRows& rows) {
+  alignas(16) uint8_t low[16];
+  alignas(16) uint8_t high[16];
+  for (int32_t v = 0; v < 16; ++v) {
+    low[v] = rows.low[v][v];
+    high[v] = rows.high[v][16 + v];
+  }
+  return {broadcast16(low), broadcast16(high)};
+}
+
+// Products of every lane by its root and by its root's fourth power, the
+// two built side by side.
+struct RootPowers {
+  LaneMultiples byRoot;
+  LaneMultiples byFourth;
+};
+
+RootPowers rootPowersOf(Vector points, const ProductRows& rows, const TimesY& y) {
+  const Product square = squaresOf(rows);
+  return {laneMultiplesOf(points, y), laneMultiplesOf(times(times(points, square), square), y)};
+}
+
+// sum_l terms[l] r^(15-l) in every lane, r the lane's root: four chains by
+// r over runs of four terms side by side, then one by r^4 over the runs, so
+// that four products lie on the way where one chain had fifteen.
+Vector weightedSum16(const Vector terms[16], const RootPowers& powers) {
+  Vector runs[4];
+  for (int32_t a = 0; a < 4; ++a) runs[a] = terms[4 * a];
+  for (int32_t b = 1; b < 4; ++b) {
+    for (int32_t a = 0; a < 4; ++a) runs[a] = timesLanes(runs[a], powers.byRoot) ^ terms[4 * a + b];
+  }
+  Vector s = runs[0];
+  for (int32_t a = 1; a < 4; ++a) s = timesLanes(s, powers.byFourth) ^ runs[a];
+  return s;
+}
+
+// The first here roots into points, the lanes past them 0; a whole vector
+// of roots straight, so that no call copies them.
+void takeRoots(const uint8_t* roots, int32_t here, uint8_t* points) {
+  if (here == kWidth) {
+    storeVector(points, loadVector(roots));
+  } else {
+    storeVector(points, zero());
+    std::memcpy(points, roots, static_cast<std::size_t>(here));
+  }
+}
+
+// The first here lanes of s, and nothing past them.
+void storeSyndromes(Vector s, int32_t here, uint8_t* out) {
+  if (here == kWidth) {
+    storeVector(out, s);
+  } else {
+    alignas(kWidth) uint8_t values[kWidth];
+    storeVector(values, s);
+    std::memcpy(out, values, static_cast<std::size_t>(here));
+  }
+}
+
+// ---- Many roots in the smaller fields -------------------------------------
+
+// Lane l of row p of a block gathers the symbols at offset l of every
+// 16-symbol chunk, each chunk weighted by r^16 against the next, for root
+// 16 h + p of the block in part h; transposed, byte i of row l is root i's
+// sum at offset l, whose symbols stand 15 - l places above the chunk's last.
+void syndromesByChunks(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t count,
+                       const GFContext_8u* field, const ProductRows& rows, uint8_t* out) {
+  ChunkedWord chunked;
+  chunkWord(word, n, kChunk, chunked);
+  const auto chunkAt = [&](int32_t c) { return broadcast16(chunked.bytes + c * kChunk); };
   const TimesY y = timesYOf(field);
-  const LaneMultiples by = laneMultiplesOf(loadVector(points), y);
-  Vector s = sums[0];
-  for (int32_t l = 1; l < 16; ++l) s = timesLanes(s, by) ^ sums[l];
-  s = timesLanes(s, laneMultiplesOf(loadVector(owed), y));
-  alignas(kWidth) uint8_t values[kWidth];
-  storeVector(values, s);
-  for (int32_t i = 0; i < count; ++i) {
-    uint8_t sum = 0;
-    for (int32_t h = 0; h < kParts; ++h) sum = static_cast<uint8_t>(sum ^ values[16 * h + i]);
-    out[i] = sum;
+  const uint8_t* exp = gfExpTable(field);
+  const uint32_t firstLog = logOf(field, roots[0]);
+  const uint32_t step16 = foldedLog(16, field);
+  const uint32_t step32 = foldedLog(32, field);
+  for (int32_t base = 0; base < count; base += kWidth) {
+    const int32_t here = std::min(kWidth, count - base);
+    alignas(kWidth) uint8_t points[kWidth];
+    takeRoots(roots + base, here, points);
+    const RootPowers powers = rootPowersOf(loadVector(points), rows, y);
+    const int32_t rowCount = std::min(here, 16);
+    // Root 16 h + p of the block is alpha^(first + base + 16 h + p): the
+    // logarithms of the rows' 16th and 32nd powers step by 16 and 32.
+    uint32_t log16[kParts];
+    uint32_t log32[kParts];
+    for (int32_t h = 0; h < kParts; ++h) {
+      const uint32_t log = foldedLog(firstLog + static_cast<uint32_t>(base + 16 * h), field);
+      log16[h] = foldedLog(log << 4, field);
+      log32[h] = foldedLog(log << 5, field);
+    }
+    Product by[16];
+    Product bySquare[16];
+    for (int32_t p = 0; p < rowCount; ++p) {
+      uint8_t sixteenths[kParts];
+      uint8_t squares[kParts];
+      for (int32_t h = 0; h < kParts; ++h) {
+        const bool isRoot = 16 * h + p < here;
+        sixteenths[h] = isRoot ? exp[log16[h]] : 0;
+        squares[h] = isRoot ? exp[log32[h]] : 0;
+        log16[h] = steppedLog(log16[h], step16, field);
+        log32[h] = steppedLog(log32[h], step32, field);
+      }
+      by[p] = productPerPart(rows, sixteenths, 1);
+      bySquare[p] = productPerPart(rows, squares, 1);
+    }
+    // The rows past the roots are zero for the transposition, which reads
+    // them.
+    Vector sums[16];
+    for (int32_t p = rowCount; p < 16; ++p) sums[p] = zero();
+    hornerRows(chunkAt, chunked.chunks, by, bySquare, rowCount, sums);
+    transposeParts(sums);
+    storeSyndromes(weightedSum16(sums, powers), here, out + base);
   }
 }
 
@@ -257,31 +384,6 @@ constexpr ClassPicks classPicksOf() {
 
 alignas(32) constexpr ClassPicks kClassPicks = classPicksOf();
 
-// Horner over the 15-symbol chunks for kRows classes' rows, each chained
-// from the last by step, from tables on: chunk c of 1 .. chunks - 1 from
-// rest, the last from its copy, which keeps the 16-symbol loads inside the
-// word.
-template <int32_t kRows>
-void classGroupSums(const uint8_t* head, const uint8_t* rest, const uint8_t* last, int32_t chunks,
-                    Product& tables, const Product& step, Vector* sums) {
-  Product by[kRows];
-  Vector acc[kRows];
-  for (int32_t q = 0; q < kRows; ++q) {
-    by[q] = tables;
-    tables = advanced(tables, step);
-    acc[q] = broadcast16(head);
-  }
-  for (int32_t c = 1; c + 1 < chunks; ++c) {
-    const Vector chunk = broadcast16(rest + (c - 1) * kClassChunk);
-    for (int32_t q = 0; q < kRows; ++q) acc[q] = times(acc[q], by[q]) ^ chunk;
-  }
-  if (chunks > 1) {
-    const Vector chunk = broadcast16(last);
-    for (int32_t q = 0; q < kRows; ++q) acc[q] = times(acc[q], by[q]) ^ chunk;
-  }
-  for (int32_t q = 0; q < kRows; ++q) sums[q] = acc[q];
-}
-
 // The sums at offset l of the classes of the roots from base on, one root
 // to a lane.
 Vector pickedSums(const Vector sums[kClassBlocks][16], int32_t l, int32_t firstClass) {
@@ -295,57 +397,37 @@ Vector pickedSums(const Vector sums[kClassBlocks][16], int32_t l, int32_t firstC
   return picked;
 }
 
-// The first here roots into points, the lanes past them 0; a whole vector
-// of roots straight, so that no call copies them.
-void takeRoots(const uint8_t* roots, int32_t here, uint8_t* points) {
-  if (here == kWidth) {
-    storeVector(points, loadVector(roots));
-  } else {
-    storeVector(points, zero());
-    std::memcpy(points, roots, static_cast<std::size_t>(here));
-  }
-}
-
-// The first here lanes of s, and nothing past them.
-void storeSyndromes(Vector s, int32_t here, uint8_t* out) {
-  if (here == kWidth) {
-    storeVector(out, s);
-  } else {
-    alignas(kWidth) uint8_t values[kWidth];
-    storeVector(values, s);
-    std::memcpy(out, values, static_cast<std::size_t>(here));
-  }
-}
-
-// S_i for count > 16 roots in GF(2^8), every class taken.
+// S_i for count > kFoldUpTo roots in GF(2^8), every class taken.
 void syndromesByClasses(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t count,
                         const GFContext_8u* field, const ProductRows& rows, uint8_t* out) {
-  const int32_t chunks = (n + kClassChunk - 1) / kClassChunk;
-  const int32_t first = n - (chunks - 1) * kClassChunk;
-  alignas(kChunk) uint8_t head[kChunk] = {};
-  std::memcpy(head + kClassChunk - first, word, static_cast<std::size_t>(first));
-  alignas(kChunk) uint8_t last[kChunk] = {};
-  if (chunks > 1) std::memcpy(last, word + n - kClassChunk, kClassChunk);
-
+  ChunkedWord chunked;
+  chunkWord(word, n, kClassChunk, chunked);
+  const auto chunkAt = [&](int32_t c) { return broadcast16(chunked.bytes + c * kClassChunk); };
   // Row p's part h holds class kParts p + h, whose 15th power is r_0^15
-  // alpha^(15 (kParts p + h)).
-  const uint32_t firstLog = logOf(field, roots[0]);
-  uint8_t firstPowers[kParts];
-  for (int32_t h = 0; h < kParts; ++h) {
-    firstPowers[h] =
-        gfExpTable(field)[reducedModOrder(kClassChunk * (firstLog + static_cast<uint32_t>(h)), field)];
+  // alpha^(15 (kParts p + h)); its square steps the pairs of chunks. Each
+  // row's tables come from the product rows directly, none from another's.
+  const uint8_t* exp = gfExpTable(field);
+  uint32_t log = reducedModOrder(kClassChunk * logOf(field, roots[0]), field);
+  uint32_t squareLog = steppedLog(log, log, field);
+  Product by[kClassRows];
+  Product bySquare[kClassRows];
+  for (int32_t p = 0; p < kClassRows; ++p) {
+    uint8_t powers[kParts];
+    uint8_t squares[kParts];
+    for (int32_t h = 0; h < kParts; ++h) {
+      powers[h] = exp[log];
+      squares[h] = exp[squareLog];
+      log = steppedLog(log, kClassChunk, field);
+      squareLog = steppedLog(squareLog, 2 * kClassChunk, field);
+    }
+    by[p] = productPerPart(rows, powers, 1);
+    bySquare[p] = productPerPart(rows, squares, 1);
   }
-  Product tables = productPerPart(rows, firstPowers, 1);
-  const Product step = productBy(rows, gfExpTable(field)[kClassChunk * kParts]);
-  // Rows in groups, so that the Horner steps of a group overlap; the rows
-  // past the classes stay zero for the transposition, which reads them.
-  Vector sums[kClassBlocks][16] = {};
-  Vector* row = sums[0];
-  int32_t p = 0;
-  for (; p + kGroup <= kClassRows; p += kGroup) {
-    classGroupSums<kGroup>(head, word + first, last, chunks, tables, step, row + p);
-  }
-  for (; p < kClassRows; ++p) classGroupSums<1>(head, word + first, last, chunks, tables, step, row + p);
+  // The rows past the classes are zero for the transposition, which reads
+  // them.
+  Vector sums[kClassBlocks][16];
+  for (int32_t p = kClassRows; p < 16 * kClassBlocks; ++p) sums[p / 16][p % 16] = zero();
+  hornerRows(chunkAt, chunked.chunks, by, bySquare, kClassRows, sums[0]);
   for (int32_t b = 0; b < kClassBlocks; ++b) transposeParts(sums[b]);
 
   const TimesY y = timesYOf(field);
@@ -353,11 +435,13 @@ void syndromesByClasses(const uint8_t* word, int32_t n, const uint8_t* roots, in
     const int32_t here = std::min(kWidth, count - base);
     alignas(kWidth) uint8_t points[kWidth];
     takeRoots(roots + base, here, points);
-    const LaneMultiples by = laneMultiplesOf(loadVector(points), y);
+    const RootPowers powers = rootPowersOf(loadVector(points), rows, y);
     const int32_t firstClass = base % kClasses;
-    Vector s = pickedSums(sums, 0, firstClass);
-    for (int32_t l = 1; l < kClassChunk; ++l) s = timesLanes(s, by) ^ pickedSums(sums, l, firstClass);
-    storeSyndromes(s, here, out + base);
+    // A zero term first gives the 15 offsets the weights r^15 .. r.
+    Vector terms[16];
+    terms[0] = zero();
+    for (int32_t l = 0; l < kClassChunk; ++l) terms[l + 1] = pickedSums(sums, l, firstClass);
+    storeSyndromes(weightedSum16(terms, powers), here, out + base);
   }
 }
 
@@ -365,37 +449,19 @@ void syndromesByClasses(const uint8_t* word, int32_t n, const uint8_t* roots, in
 
 void syndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t count, const GFContext_8u* field,
                const RsProductRows& rows, uint8_t* out) {
-  if (count > 16 && field->order == 256) return syndromesByClasses(word, n, roots, count, field, rows, out);
-  // Leading zeros make the first chunk whole.
+  if (count > kFoldUpTo) {
+    if (count > 16 && field->order == 256) return syndromesByClasses(word, n, roots, count, field, rows, out);
+    return syndromesByChunks(word, n, roots, count, field, rows, out);
+  }
+  // Leading zeros make the first chunk whole; a whole first chunk is read
+  // in place.
   const int32_t chunks = (n + kChunk - 1) / kChunk;
   const int32_t first = n - (chunks - 1) * kChunk;
-  // A whole first chunk is read in place.
   alignas(kChunk) uint8_t padded[kChunk] = {};
   const uint8_t* head = word;
   if (first < kChunk) {
     std::memcpy(padded + kChunk - first, word, static_cast<std::size_t>(first));
     head = padded;
   }
-  if (count <= kGroup) return fewSyndromes(head, word + first, chunks, roots, count, field, rows, out);
-  if (kParts > 1 && count <= 16) {
-    return syndromesInTurn(head, word + first, chunks, roots, count, field, rows, out);
-  }
-  const TimesY y = timesYOf(field);
-  const Product step = productBy(rows, gfExpTable(field)[16 % (field->order - 1)]);
-  for (int32_t base = 0; base < count; base += kWidth) {
-    const int32_t here = std::min(kWidth, count - base);
-    alignas(kWidth) uint8_t points[kWidth];
-    takeRoots(roots + base, here, points);
-    uint8_t sixteenths[kWidth] = {};
-    for (int32_t h = 0; h < kParts; ++h) sixteenths[16 * h] = sixteenthPower(points[16 * h], field);
-    Vector sums[16];
-    chunkSums(head, word + first, chunks, productPerPart(rows, sixteenths), step, std::min(here, 16), sums);
-    // Now byte i of sums[l] is syndrome i's sum at chunk offset l, whose
-    // symbols stand 15 - l places above the chunk's last.
-    transposeParts(sums);
-    const LaneMultiples by = laneMultiplesOf(loadVector(points), y);
-    Vector s = sums[0];
-    for (int32_t l = 1; l < 16; ++l) s = timesLanes(s, by) ^ sums[l];
-    storeSyndromes(s, here, out + base);
-  }
+  syndromesByFolds(head, word + first, chunks, roots, count, field, rows, out);
 }
