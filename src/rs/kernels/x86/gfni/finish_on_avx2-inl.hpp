@@ -1,0 +1,63 @@
+// The GFNI decoders' steps after the syndromes on processors that have
+// AVX2 beside GFNI: Berlekamp-Massey or Euclid in one register where the
+// code allows, otherwise the AVX2 kernels' steps, but for those of fields
+// of 256 elements after the iteration. Included by the files of the real
+// GFNI families after codec-inl.hpp, inside the family's namespace and
+// target region. No include guard: each family takes its own copy.
+
+namespace {
+
+// From the syndromes t = S on: Berlekamp-Massey in one register where the
+// code allows; otherwise as the AVX2 decoders go on from theirs, but for
+// the steps of fields of 256 elements after the iteration.
+bool finishDecoding(bool euclid, uint8_t* t, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                    const RSDecoder& decoder) {
+  const GFContext_8u* field = decoder.field;
+  const int32_t n = decoder.codeLength;
+  const int32_t parityCount = rsParityCount(decoder);
+  RsProductRows built;
+  const RsProductRows& rows = avx2::productRowsOf(field, built);
+  const gfni::AesMaps* maps = gfni::aesMapsOf(field);
+  if (maps != nullptr && parityCount <= kMaxParityInRegisters)
+    return decodeInAes(euclid, t, erasures, erasureCount, codeword, decoder, *maps);
+  // The erasures' locator once for both products, where one vector holds it.
+  const bool factorsInAes = maps != nullptr && erasureCount > 0 && parityCount < kLanes;
+  const Vector erasureLocator =
+      factorsInAes ? erasureLocatorInAes(erasures, erasureCount, n, field, Ops::splatQword(maps->toAes))
+                   : Ops::zero();
+  if (factorsInAes) {
+    withErasureFactors(t, degreeBelow(t, parityCount), parityCount, erasureLocator, erasureCount, *maps);
+  } else if (erasureCount > 0) {
+    avx2::mulErasureFactors(t, parityCount, erasures, erasureCount, n, field, rows);
+  }
+  alignas(32) uint8_t sigma[kRsPolyBytes];
+  alignas(32) uint8_t omega[kRsPolyBytes];
+  if (euclid) {
+    const int32_t threshold = (erasureCount + parityCount) / 2;
+    avx2::euclid(t, parityCount, threshold, field, rows, sigma, omega);
+  } else {
+    avx2::berlekampMassey(t, erasureCount, parityCount, field, rows, sigma, omega);
+  }
+  // The errors' locator's roots; the erasures, which it leaves room for,
+  // come after them.
+  uint8_t positions[kRsPolyBytes];
+  const int32_t degree = avx2::degreeOf(sigma, parityCount + 1);
+  const int32_t found = maps != nullptr ? rootsInAes(sigma, degree, n, field, *maps, positions)
+                                        : avx2::rootSearch(sigma, degree, n, field, rows, positions);
+  if (found != degree) return false;
+  if (maps == nullptr) {
+    return avx2::correctFromRoots(sigma, omega, positions, found, erasures, erasureCount, codeword, decoder,
+                                  rows);
+  }
+  for (int32_t l = 0; l < erasureCount; ++l) positions[found + l] = static_cast<uint8_t>(n - 1 - erasures[l]);
+  // The errata locator: the errors' times the erasures' factors.
+  if (factorsInAes) {
+    withErasureFactors(sigma, degreeBelow(sigma, parityCount), parityCount, erasureLocator, erasureCount,
+                       *maps);
+  } else if (erasureCount > 0) {
+    avx2::mulErasureFactors(sigma, parityCount, erasures, erasureCount, n, field, rows);
+  }
+  return correctInAes(positions, found + erasureCount, erasureCount, sigma, omega, codeword, decoder, *maps);
+}
+
+}  // namespace
