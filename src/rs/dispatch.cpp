@@ -23,7 +23,7 @@ namespace {
 // that a new instruction set is one case in each. The calls are direct:
 // nothing of the codec goes through a function pointer.
 
-#if defined(RUKOT_GFNI_KERNELS) || defined(RUKOT_TESTING)
+#if defined(RUKOT_GFNI_KERNELS) || defined(RUKOT_GFNI256_KERNELS) || defined(RUKOT_TESTING)
 // The GFNI parity works in the byte-product field, into which only the
 // fields of 256 elements on an irreducible polynomial map, and holds its
 // remainder in one vector; a message of one block would not repay its
@@ -56,6 +56,10 @@ bool rsFamilyAvailable(RsKernel kernel) {
     case RsKernel::Avx2:
       return avx2::available();
 #endif
+#ifdef RUKOT_GFNI256_KERNELS
+    case RsKernel::Gfni256:
+      return gfni256::available();
+#endif
 #ifdef RUKOT_GFNI_KERNELS
     case RsKernel::Gfni512:
       return gfni512::available();
@@ -84,6 +88,12 @@ void rsFamilyParity(RsKernel kernel, const uint8_t* symbols, int32_t length, con
 #endif
 #ifdef RUKOT_AVX2_KERNELS
     case RsKernel::Avx2:
+      return avx2::parity(symbols, length, generator, parityCount, field, parity);
+#endif
+#ifdef RUKOT_GFNI256_KERNELS
+    case RsKernel::Gfni256:
+      if (rsGfniTakesParity(length, parityCount, field))
+        return gfni256::parity(symbols, length, generator, parityCount, field, parity);
       return avx2::parity(symbols, length, generator, parityCount, field, parity);
 #endif
 #ifdef RUKOT_GFNI_KERNELS
@@ -123,6 +133,12 @@ bool rsFamilyMessageValues(RsKernel kernel, [[maybe_unused]] const uint8_t* symb
 #endif
 #ifdef RUKOT_AVX2_KERNELS
     case RsKernel::Avx2:
+      return avx2::messageValues(symbols, length, roots, count, field, values), true;
+#endif
+#ifdef RUKOT_GFNI256_KERNELS
+    case RsKernel::Gfni256:
+      if (gfni::aesMapsOf(field) != nullptr)
+        return gfni256::messageValues(symbols, length, roots, count, field, values), true;
       return avx2::messageValues(symbols, length, roots, count, field, values), true;
 #endif
 #ifdef RUKOT_GFNI_KERNELS
@@ -169,6 +185,17 @@ bool rsFamilyDecode(RsKernel kernel, RsAlgorithm algorithm, const int32_t* erasu
     case RsKernel::Avx2:
       accepted = small ? ssse3::decodeSmallField(algorithm, erasures, erasureCount, codeword, decoder)
                        : avx2::decode(algorithm, erasures, erasureCount, codeword, decoder);
+      return true;
+#endif
+#ifdef RUKOT_GFNI256_KERNELS
+    case RsKernel::Gfni256:
+      if (small) {
+        accepted = ssse3::decodeSmallField(algorithm, erasures, erasureCount, codeword, decoder);
+      } else if (rsGfniTakesDecoder(decoder)) {
+        accepted = gfni256::decode(algorithm, erasures, erasureCount, codeword, decoder);
+      } else {
+        accepted = avx2::decode(algorithm, erasures, erasureCount, codeword, decoder);
+      }
       return true;
 #endif
 #ifdef RUKOT_GFNI_KERNELS
@@ -273,6 +300,7 @@ const RsDecodeSteps* rsSmallFieldStepsOf(RsKernel kernel) {
 #ifdef RUKOT_SSSE3_KERNELS
     case RsKernel::Ssse3:
     case RsKernel::Avx2:
+    case RsKernel::Gfni256:
     case RsKernel::Gfni512:
       return &ssse3::kSmallFieldSteps;
 #endif

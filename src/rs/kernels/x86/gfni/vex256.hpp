@@ -1,0 +1,239 @@
+// The 64-byte operations of the GFNI kernels on processors with GFNI and
+// AVX2 but no AVX-512: the same operations as the model in model.hpp, each
+// 64-byte vector held as two 32-byte halves and worked by the VEX forms of
+// the Galois-field instructions. Nothing here may take an AVX-512
+// instruction: the region is compiled without those sets, so the compiler
+// cannot emit one. Included only by the file of these kernels.
+//
+// What AVX-512 does in one instruction takes several here: a permute
+// across 64 bytes, and loads and stores of the first bytes only, which
+// without mask registers go by pieces so that no byte past the count is
+// read or written. The lane moves the bodies use most (one lane spread
+// over the vector, the lanes moved up or down, a block's symbols spread
+// over the parity's columns) have quicker forms of their own below.
+#pragma once
+
+#include "rs/kernels/kernels.hpp"
+#include "rs/kernels/x86/target.hpp"
+
+#ifdef RUKOT_GFNI256_KERNELS
+
+#include <immintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+// The sets the 32-byte GFNI kernels are compiled for; their decoders'
+// later steps run on the AVX2 kernels.
+#define RUKOT_GFNI256_FEATURES "avx2,gfni,bmi,bmi2"
+
+RUKOT_TARGET_BEGIN(RUKOT_GFNI256_FEATURES)
+
+namespace gfni {
+
+// From byte 64 - count on: count bytes of 0xFF, then zeros.
+struct FirstMasks {
+  alignas(64) uint8_t bytes[128];
+};
+inline constexpr FirstMasks kFirstMasks = [] {
+  FirstMasks masks{};
+  for (int32_t i = 0; i < 64; ++i) masks.bytes[i] = 0xFF;
+  return masks;
+}();
+
+struct Vex256Ops {
+  struct Vector {
+    __m256i low;
+    __m256i high;
+  };
+
+  static Vector zero() { return {_mm256_setzero_si256(), _mm256_setzero_si256()}; }
+  static Vector load(const uint8_t* p) {
+    return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32))};
+  }
+
+  // The first count < 16 bytes at p, the rest 0, read by pieces of 8, 4, 2
+  // and 1 bytes.
+  static __m128i loadShort(const uint8_t* p, int32_t count) {
+    uint64_t words[2] = {0, 0};
+    int32_t word = 0;
+    if (count >= 8) {
+      std::memcpy(&words[0], p, 8);
+      p += 8;
+      count -= 8;
+      word = 1;
+    }
+    uint64_t tail = 0;
+    int32_t shift = 0;
+    if ((count & 4) != 0) {
+      uint32_t piece;
+      std::memcpy(&piece, p, 4);
+      tail = piece;
+      p += 4;
+      shift = 32;
+    }
+    if ((count & 2) != 0) {
+      uint16_t piece;
+      std::memcpy(&piece, p, 2);
+      tail |= uint64_t{piece} << shift;
+      p += 2;
+      shift += 16;
+    }
+    if ((count & 1) != 0) tail |= uint64_t{*p} << shift;
+    words[word] = tail;
+    return _mm_set_epi64x(static_cast<long long>(words[1]), static_cast<long long>(words[0]));
+  }
+  // The first count < 32 bytes at p, the rest 0.
+  static __m256i loadHalf(const uint8_t* p, int32_t count) {
+    if (count >= 16) {
+      const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      return _mm256_inserti128_si256(_mm256_castsi128_si256(first), loadShort(p + 16, count - 16), 1);
+    }
+    return _mm256_zextsi128_si256(loadShort(p, count));
+  }
+  // Bytes from count on are 0 and never read; count in 0 .. 64.
+  static Vector loadFirst(const uint8_t* p, int32_t count) {
+    if (count >= 64) return load(p);
+    if (count >= 32) {
+      return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), loadHalf(p + 32, count - 32)};
+    }
+    return {loadHalf(p, count), _mm256_setzero_si256()};
+  }
+
+  // The first count < 32 bytes of half to p, by pieces.
+  static void storeHalf(uint8_t* p, int32_t count, __m256i half) {
+    __m128i part = _mm256_castsi256_si128(half);
+    if (count >= 16) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), part);
+      part = _mm256_extracti128_si256(half, 1);
+      p += 16;
+      count -= 16;
+    }
+    auto word = static_cast<uint64_t>(_mm_cvtsi128_si64(part));
+    if (count >= 8) {
+      std::memcpy(p, &word, 8);
+      word = static_cast<uint64_t>(_mm_extract_epi64(part, 1));
+      p += 8;
+      count -= 8;
+    }
+    if ((count & 4) != 0) {
+      const auto piece = static_cast<uint32_t>(word);
+      std::memcpy(p, &piece, 4);
+      word >>= 32;
+      p += 4;
+    }
+    if ((count & 2) != 0) {
+      const auto piece = static_cast<uint16_t>(word);
+      std::memcpy(p, &piece, 2);
+      word >>= 16;
+      p += 2;
+    }
+    if ((count & 1) != 0) *p = static_cast<uint8_t>(word);
+  }
+  // Bytes from count on are left as they were; count in 0 .. 64.
+  static void storeFirst(uint8_t* p, int32_t count, const Vector& v) {
+    if (count >= 32) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v.low);
+      if (count >= 64) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 32), v.high);
+      } else {
+        storeHalf(p + 32, count - 32, v.high);
+      }
+      return;
+    }
+    storeHalf(p, count, v.low);
+  }
+
+  static Vector splatByte(uint32_t byte) {
+    const __m256i v = _mm256_set1_epi8(static_cast<char>(byte));
+    return {v, v};
+  }
+  static Vector splatQword(uint64_t word) {
+    const __m256i v = _mm256_set1_epi64x(static_cast<long long>(word));
+    return {v, v};
+  }
+  static Vector splatEightBytes(const uint8_t* p) {
+    long long word;
+    std::memcpy(&word, p, 8);
+    return splatQword(static_cast<uint64_t>(word));
+  }
+  static Vector xorOf(const Vector& a, const Vector& b) {
+    return {_mm256_xor_si256(a.low, b.low), _mm256_xor_si256(a.high, b.high)};
+  }
+  static Vector addBytes(const Vector& a, const Vector& b) {
+    return {_mm256_add_epi8(a.low, b.low), _mm256_add_epi8(a.high, b.high)};
+  }
+  static Vector keepFirst(const Vector& a, int32_t count) {
+    const uint8_t* mask = kFirstMasks.bytes + 64 - (count >= 64 ? 64 : count);
+    return {_mm256_and_si256(a.low, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask))),
+            _mm256_and_si256(a.high, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + 32)))};
+  }
+  // Byte i of the result is 0xFF where bit i of bits is set: each of the
+  // four bytes of bits copied over its 8 lanes, then one bit kept a lane.
+  static __m256i laneMask(uint32_t bits) {
+    const __m256i spread = _mm256_shuffle_epi8(
+        _mm256_set1_epi32(static_cast<int>(bits)),
+        _mm256_setr_epi64x(0, 0x0101010101010101, 0x0202020202020202, 0x0303030303030303));
+    const __m256i bit = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201u));
+    return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
+  }
+  static Vector keepMasked(const Vector& a, uint64_t keep) {
+    return {_mm256_and_si256(a.low, laneMask(static_cast<uint32_t>(keep))),
+            _mm256_and_si256(a.high, laneMask(static_cast<uint32_t>(keep >> 32)))};
+  }
+  static Vector affine(const Vector& x, const Vector& matrices) {
+    return {_mm256_gf2p8affine_epi64_epi8(x.low, matrices.low, 0),
+            _mm256_gf2p8affine_epi64_epi8(x.high, matrices.high, 0)};
+  }
+  static Vector affineOfInverse(const Vector& x, const Vector& matrices) {
+    return {_mm256_gf2p8affineinv_epi64_epi8(x.low, matrices.low, 0),
+            _mm256_gf2p8affineinv_epi64_epi8(x.high, matrices.high, 0)};
+  }
+  static Vector aesProducts(const Vector& a, const Vector& b) {
+    return {_mm256_gf2p8mul_epi8(a.low, b.low), _mm256_gf2p8mul_epi8(a.high, b.high)};
+  }
+
+  // 32 bytes of the table's four 16-byte quarters (each in both 128-bit
+  // lanes of its register) picked by indices mod 64: bits 0-3 pick within
+  // a quarter, bits 4 and 5 the quarter, moved to bit 7 for the blends.
+  static __m256i permuteHalf(const __m256i quarters[4], __m256i indices) {
+    const __m256i within = _mm256_and_si256(indices, _mm256_set1_epi8(0x0F));
+    const __m256i bit4 = _mm256_slli_epi16(indices, 3);
+    const __m256i bit5 = _mm256_slli_epi16(indices, 2);
+    const __m256i lower = _mm256_blendv_epi8(_mm256_shuffle_epi8(quarters[0], within),
+                                             _mm256_shuffle_epi8(quarters[1], within), bit4);
+    const __m256i upper = _mm256_blendv_epi8(_mm256_shuffle_epi8(quarters[2], within),
+                                             _mm256_shuffle_epi8(quarters[3], within), bit4);
+    return _mm256_blendv_epi8(lower, upper, bit5);
+  }
+  // Byte i is table's byte indices[i] mod 64.
+  static Vector permute(const Vector& table, const Vector& indices) {
+    const __m256i quarters[4] = {_mm256_permute2x128_si256(table.low, table.low, 0x00),
+                                 _mm256_permute2x128_si256(table.low, table.low, 0x11),
+                                 _mm256_permute2x128_si256(table.high, table.high, 0x00),
+                                 _mm256_permute2x128_si256(table.high, table.high, 0x11)};
+    return {permuteHalf(quarters, indices.low), permuteHalf(quarters, indices.high)};
+  }
+
+  template <int32_t kBytes>
+  static Vector shiftUpInWords(const Vector& a) {
+    return {_mm256_slli_epi64(a.low, 8 * kBytes), _mm256_slli_epi64(a.high, 8 * kBytes)};
+  }
+  static uint64_t zeroLanes(const Vector& a) {
+    const __m256i zero = _mm256_setzero_si256();
+    const auto low = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a.low, zero)));
+    const auto high = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a.high, zero)));
+    return uint64_t{low} | uint64_t{high} << 32;
+  }
+  static bool isZero(const Vector& a) {
+    const __m256i both = _mm256_or_si256(a.low, a.high);
+    return _mm256_testz_si256(both, both) != 0;
+  }
+};
+
+}  // namespace gfni
+
+RUKOT_TARGET_END()
+
+#endif
