@@ -40,8 +40,6 @@ constexpr LaneTable kTranspose = laneTable([](int32_t l) { return 8 * (7 - l % 8
 constexpr LaneTable kLastOfWord = laneTable([](int32_t l) { return 8 * l + 7; });
 // The lane above.
 constexpr LaneTable kNextLane = laneTable([](int32_t l) { return l + 1; });
-constexpr LaneTable kHalfAbove = laneTable([](int32_t l) { return l + 32; });
-constexpr LaneTable kQuarterAbove = laneTable([](int32_t l) { return l + 16; });
 // Lane l: G - 1 - l once G is added, which reverses G coefficients.
 constexpr LaneTable kReversedFrom = laneTable([](int32_t l) { return -1 - l; });
 // Which of the parts of a vector of 16, 32 or 64 lanes lane l is in.
@@ -54,6 +52,39 @@ constexpr LaneTable kPowerPicks = laneTable([](int32_t l) { return l / 8 + 7 - l
 constexpr LaneTable kSquarePicks = laneTable([](int32_t l) { return 14 - 2 * (l % 8); });
 
 Vector loadLanes(const LaneTable& table) { return Ops::load(table.bytes); }
+
+// ---- Lane moves -------------------------------------------------------------
+//
+// Each is one permute on 64-byte registers. Operations on narrower
+// registers, where a permute across 64 bytes takes many instructions, offer
+// quicker forms of the moves used most, which these take where they exist.
+template <typename Operations>
+concept HasQuickLaneMoves = requires(typename Operations::Vector v, int32_t i) {
+  Operations::spreadLane(v, i);
+  Operations::rotatedDown(v, i);
+  Operations::shiftedUp(v, i);
+  Operations::template spreadParts<1>(v, v, i);
+};
+
+// Lane i in every lane.
+template <typename Operations = Ops>
+Vector spreadLane(Vector v, int32_t i) {
+  if constexpr (HasQuickLaneMoves<Operations>) {
+    return Operations::spreadLane(v, i);
+  } else {
+    return Ops::permute(v, Ops::splatByte(static_cast<uint32_t>(i)));
+  }
+}
+
+// Lane l: lane l + k mod 64, for 0 <= k < 64.
+template <typename Operations = Ops>
+Vector rotatedDown(Vector v, int32_t k) {
+  if constexpr (HasQuickLaneMoves<Operations>) {
+    return Operations::rotatedDown(v, k);
+  } else {
+    return Ops::permute(v, Ops::addBytes(loadLanes(kNextLane), Ops::splatByte(static_cast<uint32_t>(k - 1))));
+  }
+}
 
 // The maps of field into the byte-product field, or nullptr where it has
 // none: fewer than 256 elements, or a reducible polynomial.
@@ -308,8 +339,7 @@ void storeColumn(BlockMatrix& matrix, int32_t lanes, int32_t power, Vector colum
 // P x^k mod g from column c = P and x^G .. x^(G+k-1) mod g in first: the
 // lanes moved up k places, and the k top coefficients times those powers.
 Vector timesPower(Vector c, const Vector* tops, const Vector* first, int32_t k, int32_t parityCount) {
-  const Vector moved = Ops::addBytes(loadLanes(kNextLane), Ops::splatByte(static_cast<uint32_t>(k - 1)));
-  Vector result = Ops::keepFirst(Ops::permute(c, moved), parityCount - k);
+  Vector result = Ops::keepFirst(rotatedDown(c, k), parityCount - k);
   for (int32_t u = 0; u < k; ++u) result = Ops::xorOf(result, Ops::aesProducts(tops[u], first[k - 1 - u]));
   return result;
 }
@@ -335,15 +365,14 @@ void buildBlockMatrix(const uint8_t* generator, int32_t parityCount, Vector toAe
   storeColumn(matrix, lanes, 0, first[0]);
   const int32_t firstCount = std::min(kAhead, parityCount);
   for (int32_t k = 1; k < firstCount; ++k) {
-    const Vector top = Ops::permute(first[k - 1], Ops::zero());
+    const Vector top = spreadLane(first[k - 1], 0);
     first[k] = timesPower(first[k - 1], &top, first, 1, parityCount);
     storeColumn(matrix, lanes, k, first[k]);
   }
   Vector last = first[firstCount - 1];
   for (int32_t power = firstCount - 1; power + 1 < parityCount; power += kAhead) {
     Vector tops[kAhead];
-    for (int32_t u = 0; u < kAhead; ++u)
-      tops[u] = Ops::permute(last, Ops::splatByte(static_cast<uint32_t>(u)));
+    for (int32_t u = 0; u < kAhead; ++u) tops[u] = spreadLane(last, u);
     Vector next[kAhead];
     for (int32_t k = 1; k <= kAhead; ++k) next[k - 1] = timesPower(last, tops, first, k, parityCount);
     // Past the last power the columns are worked out but not kept.
@@ -353,10 +382,22 @@ void buildBlockMatrix(const uint8_t* generator, int32_t parityCount, Vector toAe
   }
 }
 
-// Vector t of the matrix times the symbols of w that picks spreads over
-// its columns' lanes.
+// The symbols of w that picks spreads over the columns' lanes of vector t
+// of the matrix: kPerVector columns a vector, part q of its lanes takes
+// w's lane kPerVector t + q.
+template <int32_t kPerVector, typename Operations = Ops>
+Vector blockSymbols(Vector w, Vector picks, int32_t t) {
+  if constexpr (HasQuickLaneMoves<Operations>) {
+    return Operations::template spreadParts<kPerVector>(w, picks, t);
+  } else {
+    return Ops::permute(w, picks);
+  }
+}
+
+// Vector t of the matrix times its symbols of w.
+template <int32_t kPerVector>
 Vector columnsTimes(const BlockMatrix& matrix, int32_t t, Vector w, Vector picks) {
-  return Ops::aesProducts(Ops::load(matrix.columns + kLanes * t), Ops::permute(w, picks));
+  return Ops::aesProducts(Ops::load(matrix.columns + kLanes * t), blockSymbols<kPerVector>(w, picks, t));
 }
 
 // The remainder after one more block: w = R + B times the matrix, each
@@ -372,17 +413,17 @@ Vector afterBlock(Vector remainder, Vector block, const BlockMatrix& matrix) {
   int32_t t = 0;
   for (; t + 4 <= matrix.vectors; t += 4) {
     for (int32_t i = 0; i < 4; ++i) {
-      sums[i] = Ops::xorOf(sums[i], columnsTimes(matrix, t + i, w, picks));
+      sums[i] = Ops::xorOf(sums[i], columnsTimes<kPerVector>(matrix, t + i, w, picks));
       picks = Ops::addBytes(picks, advance);
     }
   }
   for (int32_t i = 0; t < matrix.vectors; ++t, ++i) {
-    sums[i] = Ops::xorOf(sums[i], columnsTimes(matrix, t, w, picks));
+    sums[i] = Ops::xorOf(sums[i], columnsTimes<kPerVector>(matrix, t, w, picks));
     picks = Ops::addBytes(picks, advance);
   }
   Vector sum = Ops::xorOf(Ops::xorOf(sums[0], sums[1]), Ops::xorOf(sums[2], sums[3]));
-  if constexpr (kPerVector >= 2) sum = Ops::xorOf(sum, Ops::permute(sum, loadLanes(kHalfAbove)));
-  if constexpr (kPerVector == 4) sum = Ops::xorOf(sum, Ops::permute(sum, loadLanes(kQuarterAbove)));
+  if constexpr (kPerVector >= 2) sum = Ops::xorOf(sum, rotatedDown(sum, 32));
+  if constexpr (kPerVector == 4) sum = Ops::xorOf(sum, rotatedDown(sum, 16));
   return Ops::keepFirst(sum, matrix.parityCount);
 }
 
@@ -419,7 +460,7 @@ void parityByBlocks(const uint8_t* symbols, int32_t length, const uint8_t* gener
 
 // Coefficient i of the vectors' bytes in every lane.
 Vector spreadCoefficient(const Vector* coefficients, int32_t i) {
-  return Ops::permute(coefficients[i / kLanes], Ops::splatByte(static_cast<uint32_t>(i % kLanes)));
+  return spreadLane(coefficients[i / kLanes], i % kLanes);
 }
 
 // The exponents e < n, highest first, with locator(alpha^-e) = 0, at most
@@ -477,9 +518,14 @@ int32_t rootsInAes(const uint8_t* locator, int32_t degree, int32_t n, const GFCo
 constexpr LaneTable kLaneBelow = laneTable([](int32_t l) { return l - 1; });
 
 // p x^i, lanes past the vector dropped.
+template <typename Operations = Ops>
 Vector shiftedUp(Vector p, int32_t i) {
-  const Vector from = Ops::addBytes(loadLanes(kLaneBelow), Ops::splatByte(static_cast<uint32_t>(1 - i)));
-  return Ops::keepMasked(Ops::permute(p, from), ~uint64_t{0} << i);
+  if constexpr (HasQuickLaneMoves<Operations>) {
+    return Operations::shiftedUp(p, i);
+  } else {
+    const Vector from = Ops::addBytes(loadLanes(kLaneBelow), Ops::splatByte(static_cast<uint32_t>(1 - i)));
+    return Ops::keepMasked(Ops::permute(p, from), ~uint64_t{0} << i);
+  }
 }
 
 // a b, coefficients past the vector dropped; deg a = degree.
@@ -656,9 +702,7 @@ int32_t degreeInVector(Vector p) {
 
 // p / x^k, the lanes from k on moved down k places, for 0 <= k < 64; the
 // top k lanes are left as the caller cuts them.
-Vector shiftedDown(Vector p, int32_t k) {
-  return Ops::permute(p, Ops::addBytes(loadLanes(kNextLane), Ops::splatByte(static_cast<uint32_t>(k - 1))));
-}
+Vector shiftedDown(Vector p, int32_t k) { return rotatedDown(p, k); }
 
 // The locator and evaluator a decoder's iteration finds, in the
 // byte-product field.
@@ -687,9 +731,7 @@ KeyEquation berlekampMasseyInAes(Vector t, int32_t erasureCount, int32_t parityC
   Vector lambda = Ops::keepFirst(Ops::splatByte(1), 1);
   Vector b = shiftedUp(lambda, 1);
   Vector gamma = Ops::splatByte(1);
-  Vector delta = Ops::permute(d, Ops::zero());
-  const Vector down = loadLanes(kNextLane);
-  const Vector second = Ops::splatByte(1);
+  Vector delta = spreadLane(d, 0);
   int32_t length = erasureCount;
   int32_t p = -1;
   for (int32_t r = erasureCount; r < parityCount; ++r) {
@@ -700,15 +742,15 @@ KeyEquation berlekampMasseyInAes(Vector t, int32_t erasureCount, int32_t parityC
     b = shiftedUp(chosen(lengthens, lambda, b), 1);
     gamma = chosen(lengthens, delta, gamma);
     // The next round's discrepancy is lane 1 before the move.
-    delta = Ops::permute(nextD, second);
-    d = Ops::permute(nextD, down);
+    delta = spreadLane(nextD, 1);
+    d = rotatedDown(nextD, 1);
     lambda = nextLambda;
     const int32_t newLength = r - p;
     p = lengthens != 0 ? r - length : p;
     length = lengthens != 0 ? newLength : length;
   }
   const Vector byInverse =
-      Ops::affineOfInverse(Ops::permute(lambda, Ops::zero()), Ops::splatQword(gfni::kReversedOneHot));
+      Ops::affineOfInverse(spreadLane(lambda, 0), Ops::splatQword(gfni::kReversedOneHot));
   const Vector locator = Ops::keepFirst(Ops::aesProducts(lambda, byInverse), parityCount + 1);
   return {locator, Ops::keepFirst(productOf(locator, degreeInVector(locator), t), parityCount + 1)};
 }
@@ -907,22 +949,29 @@ bool euclidKeyEquation(const uint8_t* t, int32_t parityCount, int32_t threshold,
 void primitiveResults(const uint8_t* a, const uint8_t* b, int32_t count, uint8_t* out) {
   const Vector x = Ops::load(a);
   const Vector y = Ops::load(b);
-  const Vector results[] = {Ops::affine(x, y),
-                            Ops::aesProducts(x, y),
-                            Ops::permute(x, y),
-                            Ops::addBytes(x, y),
-                            Ops::xorOf(x, y),
-                            Ops::keepFirst(x, count),
-                            Ops::keepMasked(x, 0x0123456789ABCDEFu * b[1]),
-                            Ops::affineOfInverse(x, y),
-                            Ops::splatQword(Ops::zeroLanes(Ops::keepMasked(x, 0x0123456789ABCDEFu * b[2]))),
-                            Ops::loadFirst(a, count),
-                            Ops::splatEightBytes(a + count % 57),
-                            Ops::splatQword(0x0123456789ABCDEFu ^ b[0]),
-                            Ops::splatByte(a[1]),
-                            Ops::template shiftUpInWords<1>(x),
-                            Ops::template shiftUpInWords<2>(x),
-                            Ops::template shiftUpInWords<4>(x)};
+  const Vector results[] = {
+      Ops::affine(x, y),
+      Ops::aesProducts(x, y),
+      Ops::permute(x, y),
+      Ops::addBytes(x, y),
+      Ops::xorOf(x, y),
+      Ops::keepFirst(x, count),
+      Ops::keepMasked(x, 0x0123456789ABCDEFu * b[1]),
+      Ops::affineOfInverse(x, y),
+      Ops::splatQword(Ops::zeroLanes(Ops::keepMasked(x, 0x0123456789ABCDEFu * b[2]))),
+      Ops::loadFirst(a, count),
+      Ops::splatEightBytes(a + count % 57),
+      Ops::splatQword(0x0123456789ABCDEFu ^ b[0]),
+      Ops::splatByte(a[1]),
+      Ops::template shiftUpInWords<1>(x),
+      Ops::template shiftUpInWords<2>(x),
+      Ops::template shiftUpInWords<4>(x),
+      spreadLane(x, b[3] & 63),
+      rotatedDown(x, b[4] & 63),
+      shiftedUp(x, b[5] & 63),
+      blockSymbols<1>(x, Ops::splatByte(b[6] & 63), b[6] & 63),
+      blockSymbols<2>(x, Ops::addBytes(loadLanes(kPartOf32), Ops::splatByte(2 * (b[7] & 31))), b[7] & 31),
+      blockSymbols<4>(x, Ops::addBytes(loadLanes(kPartOf16), Ops::splatByte(4 * (b[8] & 15))), b[8] & 15)};
   uint8_t* at = out;
   for (const Vector& v : results) {
     Ops::storeFirst(at, kLanes, v);

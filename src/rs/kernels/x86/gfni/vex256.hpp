@@ -216,6 +216,84 @@ struct Vex256Ops {
     return {permuteHalf(quarters, indices.low), permuteHalf(quarters, indices.high)};
   }
 
+  // ---- The lane moves the bodies use most, quicker than a permute ------
+
+  // Lane i of v in every lane: its 4-byte group spread by a permute of
+  // 4-byte lanes, then the byte within it.
+  static Vector spreadLane(const Vector& v, int32_t i) {
+    const __m256i half = i < 32 ? v.low : v.high;
+    const __m256i group = _mm256_permutevar8x32_epi32(half, _mm256_set1_epi32((i >> 2) & 7));
+    const __m256i spread = _mm256_shuffle_epi8(group, _mm256_set1_epi8(static_cast<char>(i & 3)));
+    return {spread, spread};
+  }
+
+  // The parity's block symbols over its columns: with kParts columns a
+  // vector, part q of the lanes takes w's lane kParts t + q, which picks
+  // holds in that part's lanes (as the permute would read them).
+  template <int32_t kParts>
+  static Vector spreadParts(const Vector& w, const Vector& picks, int32_t t) {
+    if constexpr (kParts == 1) {
+      return spreadLane(w, t);
+    } else {
+      // Lanes 2t and 2t + 1, or 4t .. 4t + 3, lie in one 4-byte group.
+      const __m256i half = kParts * t < 32 ? w.low : w.high;
+      const __m256i group = _mm256_permutevar8x32_epi32(half, _mm256_srli_epi32(picks.low, 2));
+      return {_mm256_shuffle_epi8(group, picks.low), _mm256_shuffle_epi8(group, picks.high)};
+    }
+  }
+
+  // The 16-byte quarters of v moved down quarters places, cyclically.
+  static Vector quartersDown(const Vector& v, int32_t quarters) {
+    switch (quarters & 3) {
+      case 1:
+        return {_mm256_permute2x128_si256(v.low, v.high, 0x21),
+                _mm256_permute2x128_si256(v.high, v.low, 0x21)};
+      case 2:
+        return {v.high, v.low};
+      case 3:
+        return {_mm256_permute2x128_si256(v.high, v.low, 0x21),
+                _mm256_permute2x128_si256(v.low, v.high, 0x21)};
+      default:
+        return v;
+    }
+  }
+  // Byte l is v's byte l + k mod 64, as the permute by the lanes above
+  // gives it: whole quarters first, then the bytes r = k mod 16 within
+  // each quarter and its neighbour above, by two shuffles of index
+  // windows that zero the other's bytes.
+  struct RotateWindows {
+    alignas(16) uint8_t own[32];
+    alignas(16) uint8_t above[32];
+  };
+  static constexpr RotateWindows kRotateWindows = [] {
+    RotateWindows windows{};
+    for (int32_t b = 0; b < 32; ++b) {
+      windows.own[b] = static_cast<uint8_t>(b < 16 ? b : 0x80);
+      windows.above[b] = static_cast<uint8_t>(b < 16 ? 0x80 : b - 16);
+    }
+    return windows;
+  }();
+  static Vector rotatedDown(const Vector& v, int32_t k) {
+    const Vector moved = quartersDown(v, k >> 4);
+    const int32_t r = k & 15;
+    if (r == 0) return moved;
+    const Vector next = quartersDown(moved, 1);
+    const __m256i own = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRotateWindows.own + r)));
+    const __m256i above = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRotateWindows.above + r)));
+    return {_mm256_or_si256(_mm256_shuffle_epi8(moved.low, own), _mm256_shuffle_epi8(next.low, above)),
+            _mm256_or_si256(_mm256_shuffle_epi8(moved.high, own), _mm256_shuffle_epi8(next.high, above))};
+  }
+  // v moved up i lanes, for 0 <= i < 64, zeros coming in.
+  static Vector shiftedUp(const Vector& v, int32_t i) {
+    const Vector rotated = rotatedDown(v, (64 - i) & 63);
+    const uint8_t* below = kFirstMasks.bytes + 64 - i;
+    return {
+        _mm256_andnot_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(below)), rotated.low),
+        _mm256_andnot_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + 32)), rotated.high)};
+  }
+
   template <int32_t kBytes>
   static Vector shiftUpInWords(const Vector& a) {
     return {_mm256_slli_epi64(a.low, 8 * kBytes), _mm256_slli_epi64(a.high, 8 * kBytes)};
