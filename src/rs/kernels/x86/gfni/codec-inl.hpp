@@ -403,9 +403,10 @@ Vector columnsTimes(const BlockMatrix& matrix, int32_t t, Vector w, Vector picks
 // The remainder after one more block: w = R + B times the matrix, each
 // column by its symbol of w spread over its lanes; four sums apart keep the
 // chain of additions short, and the parts of a vector of several columns
-// are added last.
+// are added last. Inlined into the loop over the blocks: a vector of two
+// halves would otherwise pass to it through memory, a wait on each block.
 template <int32_t kPerVector>
-Vector afterBlock(Vector remainder, Vector block, const BlockMatrix& matrix) {
+[[gnu::always_inline]] inline Vector afterBlock(Vector remainder, Vector block, const BlockMatrix& matrix) {
   const Vector w = Ops::xorOf(remainder, block);
   const Vector advance = Ops::splatByte(static_cast<uint32_t>(kPerVector));
   Vector picks = matrix.parts;
@@ -417,8 +418,10 @@ Vector afterBlock(Vector remainder, Vector block, const BlockMatrix& matrix) {
       picks = Ops::addBytes(picks, advance);
     }
   }
-  for (int32_t i = 0; t < matrix.vectors; ++t, ++i) {
-    sums[i] = Ops::xorOf(sums[i], columnsTimes<kPerVector>(matrix, t, w, picks));
+  // The last few into the first sum: an index that varies would keep the
+  // sums in memory rather than in registers.
+  for (; t < matrix.vectors; ++t) {
+    sums[0] = Ops::xorOf(sums[0], columnsTimes<kPerVector>(matrix, t, w, picks));
     picks = Ops::addBytes(picks, advance);
   }
   Vector sum = Ops::xorOf(Ops::xorOf(sums[0], sums[1]), Ops::xorOf(sums[2], sums[3]));

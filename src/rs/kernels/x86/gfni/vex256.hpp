@@ -53,17 +53,10 @@ struct Vex256Ops {
             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32))};
   }
 
-  // The first count < 16 bytes at p, the rest 0, read by pieces of 8, 4, 2
-  // and 1 bytes.
-  static __m128i loadShort(const uint8_t* p, int32_t count) {
-    uint64_t words[2] = {0, 0};
-    int32_t word = 0;
-    if (count >= 8) {
-      std::memcpy(&words[0], p, 8);
-      p += 8;
-      count -= 8;
-      word = 1;
-    }
+  // The first count < 8 bytes at p in the low bytes of a word, the rest 0,
+  // read by pieces of 4, 2 and 1 bytes. In registers all the way: a vector
+  // loaded from scalar stores just made would wait for them.
+  static uint64_t loadTail(const uint8_t* p, int32_t count) {
     uint64_t tail = 0;
     int32_t shift = 0;
     if ((count & 4) != 0) {
@@ -81,11 +74,21 @@ struct Vex256Ops {
       shift += 16;
     }
     if ((count & 1) != 0) tail |= uint64_t{*p} << shift;
-    words[word] = tail;
-    return _mm_set_epi64x(static_cast<long long>(words[1]), static_cast<long long>(words[0]));
+    return tail;
+  }
+  // The first count < 16 bytes at p, the rest 0.
+  static __m128i loadShort(const uint8_t* p, int32_t count) {
+    if (count >= 8) {
+      uint64_t first;
+      std::memcpy(&first, p, 8);
+      return _mm_set_epi64x(static_cast<long long>(loadTail(p + 8, count - 8)),
+                            static_cast<long long>(first));
+    }
+    return _mm_cvtsi64_si128(static_cast<long long>(loadTail(p, count)));
   }
   // The first count < 32 bytes at p, the rest 0.
   static __m256i loadHalf(const uint8_t* p, int32_t count) {
+    if (count == 0) return _mm256_setzero_si256();
     if (count >= 16) {
       const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
       return _mm256_inserti128_si256(_mm256_castsi128_si256(first), loadShort(p + 16, count - 16), 1);
@@ -208,7 +211,7 @@ struct Vex256Ops {
     return _mm256_blendv_epi8(lower, upper, bit5);
   }
   // Byte i is table's byte indices[i] mod 64.
-  static Vector permute(const Vector& table, const Vector& indices) {
+  [[gnu::always_inline]] static Vector permute(const Vector& table, const Vector& indices) {
     const __m256i quarters[4] = {_mm256_permute2x128_si256(table.low, table.low, 0x00),
                                  _mm256_permute2x128_si256(table.low, table.low, 0x11),
                                  _mm256_permute2x128_si256(table.high, table.high, 0x00),
