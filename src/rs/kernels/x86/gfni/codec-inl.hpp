@@ -531,13 +531,30 @@ Vector shiftedUp(Vector p, int32_t i) {
   }
 }
 
-// a b, coefficients past the vector dropped; deg a = degree.
+// a b, coefficients past the vector dropped; deg a = degree. Where lane
+// moves take several instructions, a and b go to memory once: each
+// coefficient of a is then one splat from there, and b x^i one load from
+// i bytes below b, over the zeros under it.
+template <typename Operations = Ops>
 Vector productOf(Vector a, int32_t degree, Vector b) {
-  Vector sum = Ops::aesProducts(spreadCoefficient(&a, 0), b);
-  for (int32_t i = 1; i <= degree; ++i) {
-    sum = Ops::xorOf(sum, Ops::aesProducts(spreadCoefficient(&a, i), shiftedUp(b, i)));
+  if constexpr (HasQuickLaneMoves<Operations>) {
+    alignas(64) uint8_t coefficients[kLanes];
+    alignas(64) uint8_t shifted[2 * kLanes] = {};
+    Ops::storeFirst(coefficients, kLanes, a);
+    Ops::storeFirst(shifted + kLanes, kLanes, b);
+    Vector sum = Ops::aesProducts(Ops::splatByte(coefficients[0]), b);
+    for (int32_t i = 1; i <= degree; ++i) {
+      sum =
+          Ops::xorOf(sum, Ops::aesProducts(Ops::splatByte(coefficients[i]), Ops::load(shifted + kLanes - i)));
+    }
+    return sum;
+  } else {
+    Vector sum = Ops::aesProducts(spreadCoefficient(&a, 0), b);
+    for (int32_t i = 1; i <= degree; ++i) {
+      sum = Ops::xorOf(sum, Ops::aesProducts(spreadCoefficient(&a, i), shiftedUp(b, i)));
+    }
+    return sum;
   }
-  return sum;
 }
 
 // The erasures' locator, the product of (1 + X x) for X = alpha^(n-1-p)
@@ -974,7 +991,8 @@ void primitiveResults(const uint8_t* a, const uint8_t* b, int32_t count, uint8_t
       shiftedUp(x, b[5] & 63),
       blockSymbols<1>(x, Ops::splatByte(b[6] & 63), b[6] & 63),
       blockSymbols<2>(x, Ops::addBytes(loadLanes(kPartOf32), Ops::splatByte(2 * (b[7] & 31))), b[7] & 31),
-      blockSymbols<4>(x, Ops::addBytes(loadLanes(kPartOf16), Ops::splatByte(4 * (b[8] & 15))), b[8] & 15)};
+      blockSymbols<4>(x, Ops::addBytes(loadLanes(kPartOf16), Ops::splatByte(4 * (b[8] & 15))), b[8] & 15),
+      productOf(x, b[9] & 63, y)};
   uint8_t* at = out;
   for (const Vector& v : results) {
     Ops::storeFirst(at, kLanes, v);

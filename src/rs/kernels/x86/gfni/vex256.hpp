@@ -277,6 +277,11 @@ struct Vex256Ops {
     return windows;
   }();
   static Vector rotatedDown(const Vector& v, int32_t k) {
+    // The iterations' move by one lane, in four instructions.
+    if (k == 1) {
+      return {_mm256_alignr_epi8(_mm256_permute2x128_si256(v.low, v.high, 0x21), v.low, 1),
+              _mm256_alignr_epi8(_mm256_permute2x128_si256(v.high, v.low, 0x21), v.high, 1)};
+    }
     const Vector moved = quartersDown(v, k >> 4);
     const int32_t r = k & 15;
     if (r == 0) return moved;
@@ -290,6 +295,12 @@ struct Vex256Ops {
   }
   // v moved up i lanes, for 0 <= i < 64, zeros coming in.
   static Vector shiftedUp(const Vector& v, int32_t i) {
+    // By one lane, as the iterations move their polynomials: each half's
+    // bytes up one, the byte below it coming in from the lane under it.
+    if (i == 1) {
+      return {_mm256_alignr_epi8(v.low, _mm256_permute2x128_si256(v.low, v.low, 0x08), 15),
+              _mm256_alignr_epi8(v.high, _mm256_permute2x128_si256(v.low, v.high, 0x21), 15)};
+    }
     const Vector rotated = rotatedDown(v, (64 - i) & 63);
     const uint8_t* below = kFirstMasks.bytes + 64 - i;
     return {
