@@ -400,20 +400,35 @@ Vector columnsTimes(const BlockMatrix& matrix, int32_t t, Vector w, Vector picks
   return Ops::aesProducts(Ops::load(matrix.columns + kLanes * t), blockSymbols<kPerVector>(w, picks, t));
 }
 
+// The sums the block step keeps apart: four where the processor holds 32
+// vectors in registers, which keeps the chain of additions short; two
+// where it holds fewer, whose vectors are pairs of registers already
+// working side by side, so that the sums stay in registers.
+template <typename Operations = Ops>
+constexpr int32_t blockSums() {
+  if constexpr (requires { Operations::kVectorRegisters; }) {
+    return Operations::kVectorRegisters >= 16 ? 4 : 2;
+  } else {
+    return 4;
+  }
+}
+
 // The remainder after one more block: w = R + B times the matrix, each
-// column by its symbol of w spread over its lanes; four sums apart keep the
-// chain of additions short, and the parts of a vector of several columns
-// are added last. Inlined into the loop over the blocks: a vector of two
-// halves would otherwise pass to it through memory, a wait on each block.
+// column by its symbol of w spread over its lanes, in sums apart; the
+// parts of a vector of several columns are added last. Inlined into the
+// loop over the blocks: a vector of two halves would otherwise pass to it
+// through memory, a wait on each block.
 template <int32_t kPerVector>
 [[gnu::always_inline]] inline Vector afterBlock(Vector remainder, Vector block, const BlockMatrix& matrix) {
+  constexpr int32_t kSums = blockSums();
   const Vector w = Ops::xorOf(remainder, block);
   const Vector advance = Ops::splatByte(static_cast<uint32_t>(kPerVector));
   Vector picks = matrix.parts;
-  Vector sums[4] = {Ops::zero(), Ops::zero(), Ops::zero(), Ops::zero()};
+  Vector sums[kSums];
+  for (Vector& sum : sums) sum = Ops::zero();
   int32_t t = 0;
-  for (; t + 4 <= matrix.vectors; t += 4) {
-    for (int32_t i = 0; i < 4; ++i) {
+  for (; t + kSums <= matrix.vectors; t += kSums) {
+    for (int32_t i = 0; i < kSums; ++i) {
       sums[i] = Ops::xorOf(sums[i], columnsTimes<kPerVector>(matrix, t + i, w, picks));
       picks = Ops::addBytes(picks, advance);
     }
@@ -424,7 +439,8 @@ template <int32_t kPerVector>
     sums[0] = Ops::xorOf(sums[0], columnsTimes<kPerVector>(matrix, t, w, picks));
     picks = Ops::addBytes(picks, advance);
   }
-  Vector sum = Ops::xorOf(Ops::xorOf(sums[0], sums[1]), Ops::xorOf(sums[2], sums[3]));
+  Vector sum = sums[0];
+  for (int32_t i = 1; i < kSums; ++i) sum = Ops::xorOf(sum, sums[i]);
   if constexpr (kPerVector >= 2) sum = Ops::xorOf(sum, rotatedDown(sum, 32));
   if constexpr (kPerVector == 4) sum = Ops::xorOf(sum, rotatedDown(sum, 16));
   return Ops::keepFirst(sum, matrix.parityCount);

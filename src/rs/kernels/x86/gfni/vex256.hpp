@@ -42,6 +42,9 @@ inline constexpr FirstMasks kFirstMasks = [] {
 }();
 
 struct Vex256Ops {
+  // Sixteen 32-byte registers, two to a vector.
+  static constexpr int32_t kVectorRegisters = 8;
+
   struct Vector {
     __m256i low;
     __m256i high;
@@ -230,19 +233,28 @@ struct Vex256Ops {
     return {spread, spread};
   }
 
+  // Quarter q of v in both 128-bit lanes.
+  static __m256i quarterInBothLanes(const Vector& v, int32_t q) {
+    switch (q & 3) {
+      case 0:
+        return _mm256_permute2x128_si256(v.low, v.low, 0x00);
+      case 1:
+        return _mm256_permute2x128_si256(v.low, v.low, 0x11);
+      case 2:
+        return _mm256_permute2x128_si256(v.high, v.high, 0x00);
+      default:
+        return _mm256_permute2x128_si256(v.high, v.high, 0x11);
+    }
+  }
   // The parity's block symbols over its columns: with kParts columns a
   // vector, part q of the lanes takes w's lane kParts t + q, which picks
-  // holds in that part's lanes (as the permute would read them).
+  // holds in that part's lanes (as the permute would read them). Those
+  // lanes lie in one quarter of w, whose copies in both 128-bit lanes the
+  // loop over the columns keeps: then each half is one shuffle.
   template <int32_t kParts>
   static Vector spreadParts(const Vector& w, const Vector& picks, int32_t t) {
-    if constexpr (kParts == 1) {
-      return spreadLane(w, t);
-    } else {
-      // Lanes 2t and 2t + 1, or 4t .. 4t + 3, lie in one 4-byte group.
-      const __m256i half = kParts * t < 32 ? w.low : w.high;
-      const __m256i group = _mm256_permutevar8x32_epi32(half, _mm256_srli_epi32(picks.low, 2));
-      return {_mm256_shuffle_epi8(group, picks.low), _mm256_shuffle_epi8(group, picks.high)};
-    }
+    const __m256i source = quarterInBothLanes(w, (kParts * t) >> 4);
+    return {_mm256_shuffle_epi8(source, picks.low), _mm256_shuffle_epi8(source, picks.high)};
   }
 
   // The 16-byte quarters of v moved down quarters places, cyclically.
