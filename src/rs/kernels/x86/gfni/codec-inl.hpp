@@ -64,6 +64,8 @@ concept HasQuickLaneMoves = requires(typename Operations::Vector v, int32_t i) {
   Operations::rotatedDown(v, i);
   Operations::shiftedUp(v, i);
   Operations::template spreadParts<1>(v, v, i);
+  Operations::spreadOverWords(v, i);
+  Operations::lastOfWords(v);
 };
 
 // Lane i in every lane.
@@ -73,6 +75,28 @@ Vector spreadLane(Vector v, int32_t i) {
     return Operations::spreadLane(v, i);
   } else {
     return Ops::permute(v, Ops::splatByte(static_cast<uint32_t>(i)));
+  }
+}
+
+// Word q: lane 8k + q in each of its bytes, for 0 <= k < 8.
+template <typename Operations = Ops>
+Vector spreadOverWords(Vector v, int32_t k) {
+  if constexpr (HasQuickLaneMoves<Operations>) {
+    return Operations::spreadOverWords(v, k);
+  } else {
+    constexpr LaneTable kWordOf = laneTable([](int32_t l) { return l / 8; });
+    return Ops::permute(v, Ops::addBytes(loadLanes(kWordOf), Ops::splatByte(static_cast<uint32_t>(8 * k))));
+  }
+}
+
+// Lane q: the last lane of word q, for q < 8; the lanes from 8 on are
+// left to the caller to cut.
+template <typename Operations = Ops>
+Vector lastOfWords(Vector v) {
+  if constexpr (HasQuickLaneMoves<Operations>) {
+    return Operations::lastOfWords(v);
+  } else {
+    return Ops::permute(v, loadLanes(kLastOfWord));
   }
 }
 
@@ -194,7 +218,7 @@ bool syndromeGroup(const Chunks& word, Vector roots, int32_t here, const FieldMa
     u = Ops::xorOf(Ops::template shiftUpInWords<2>(Ops::affine(u, matricesOf(r2, 8 * k, fm))), u);
     u = Ops::xorOf(Ops::template shiftUpInWords<4>(Ops::affine(u, matricesOf(r4, 8 * k, fm))), u);
     const int32_t count = std::min(8, here - 8 * k);
-    const Vector s = Ops::keepFirst(Ops::permute(u, loadLanes(kLastOfWord)), count);
+    const Vector s = Ops::keepFirst(lastOfWords(u), count);
     Ops::storeFirst(out + 8 * k, count, s);
     clean = clean && Ops::isZero(s);
   }
@@ -204,7 +228,6 @@ bool syndromeGroup(const Chunks& word, Vector roots, int32_t here, const FieldMa
 // The same in the byte-product field, where roots and symbols are mapped
 // once and every product by a root is one byte product with the roots
 // spread over their words: no matrices to build.
-constexpr LaneTable kWordOf = laneTable([](int32_t l) { return l / 8; });
 
 template <int32_t kRegisters>
 bool syndromeGroupInAes(const Chunks& word, Vector roots, int32_t here, const gfni::AesMaps& maps,
@@ -218,8 +241,7 @@ bool syndromeGroupInAes(const Chunks& word, Vector roots, int32_t here, const gf
   Vector sums[kRegisters];
   const Vector head = Ops::affine(Ops::splatEightBytes(word.head), toAes);
   for (int32_t k = 0; k < kRegisters; ++k) {
-    r[k] =
-        Ops::permute(roots, Ops::addBytes(loadLanes(kWordOf), Ops::splatByte(static_cast<uint32_t>(8 * k))));
+    r[k] = spreadOverWords(roots, k);
     r2[k] = Ops::aesProducts(r[k], r[k]);
     r4[k] = Ops::aesProducts(r2[k], r2[k]);
     r8[k] = Ops::aesProducts(r4[k], r4[k]);
@@ -248,7 +270,7 @@ bool syndromeGroupInAes(const Chunks& word, Vector roots, int32_t here, const gf
     u = Ops::xorOf(Ops::template shiftUpInWords<2>(Ops::aesProducts(u, r2[k])), u);
     u = Ops::xorOf(Ops::template shiftUpInWords<4>(Ops::aesProducts(u, r4[k])), u);
     const int32_t count = std::min(8, here - 8 * k);
-    const Vector s = Ops::keepFirst(Ops::permute(u, loadLanes(kLastOfWord)), count);
+    const Vector s = Ops::keepFirst(lastOfWords(u), count);
     Ops::storeFirst(out + 8 * k, count, Ops::affine(s, Ops::splatQword(maps.fromAes)));
     clean = clean && Ops::isZero(s);
   }
@@ -1008,7 +1030,9 @@ void primitiveResults(const uint8_t* a, const uint8_t* b, int32_t count, uint8_t
       blockSymbols<1>(x, Ops::splatByte(b[6] & 63), b[6] & 63),
       blockSymbols<2>(x, Ops::addBytes(loadLanes(kPartOf32), Ops::splatByte(2 * (b[7] & 31))), b[7] & 31),
       blockSymbols<4>(x, Ops::addBytes(loadLanes(kPartOf16), Ops::splatByte(4 * (b[8] & 15))), b[8] & 15),
-      productOf(x, b[9] & 63, y)};
+      productOf(x, b[9] & 63, y),
+      spreadOverWords(x, b[10] & 7),
+      Ops::keepFirst(lastOfWords(x), 8)};
   uint8_t* at = out;
   for (const Vector& v : results) {
     Ops::storeFirst(at, kLanes, v);

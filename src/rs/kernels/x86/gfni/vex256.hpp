@@ -257,6 +257,41 @@ struct Vex256Ops {
     return {_mm256_shuffle_epi8(source, picks.low), _mm256_shuffle_epi8(source, picks.high)};
   }
 
+  // Word q: lane 8k + q in each of its bytes, for 0 <= k < 8: word k in
+  // every word of a half, then each of its bytes over its word.
+  static Vector spreadOverWords(const Vector& v, int32_t k) {
+    const __m256i half = k < 4 ? v.low : v.high;
+    const __m256i pair =
+        _mm256_add_epi32(_mm256_set1_epi32(2 * (k & 3)), _mm256_setr_epi32(0, 1, 0, 1, 0, 1, 0, 1));
+    const __m256i word = _mm256_permutevar8x32_epi32(half, pair);
+    const __m256i low = _mm256_setr_epi64x(0, 0x0101010101010101, 0x0202020202020202, 0x0303030303030303);
+    const __m256i high = _mm256_add_epi8(low, _mm256_set1_epi8(4));
+    return {_mm256_shuffle_epi8(word, low), _mm256_shuffle_epi8(word, high)};
+  }
+  // Lane q: lane 8q + 7, for q < 8; the lanes from 8 on are 0. Each half's
+  // last bytes of its words into one 4-byte group a 128-bit lane, the
+  // groups side by side, then in order.
+  static Vector lastOfWords(const Vector& v) {
+    constexpr char kNone = static_cast<char>(0x80);
+    const __m256i fromLow =
+        _mm256_setr_epi8(7, 15, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone,
+                         kNone, kNone, kNone, 7, 15, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone,
+                         kNone, kNone, kNone, kNone, kNone, kNone);
+    const __m256i fromHigh =
+        _mm256_setr_epi8(kNone, kNone, 7, 15, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone,
+                         kNone, kNone, kNone, kNone, kNone, 7, 15, kNone, kNone, kNone, kNone, kNone, kNone,
+                         kNone, kNone, kNone, kNone, kNone, kNone);
+    // Group 0: the last bytes of words 0, 1, 4, 5; group 4: of 2, 3, 6, 7.
+    const __m256i groups =
+        _mm256_or_si256(_mm256_shuffle_epi8(v.low, fromLow), _mm256_shuffle_epi8(v.high, fromHigh));
+    const __m256i together = _mm256_permutevar8x32_epi32(groups, _mm256_setr_epi32(0, 4, 1, 1, 1, 1, 1, 1));
+    const __m256i ordered = _mm256_shuffle_epi8(
+        together, _mm256_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, kNone, kNone, kNone, kNone, kNone, kNone, kNone,
+                                   kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone,
+                                   kNone, kNone, kNone, kNone, kNone, kNone, kNone));
+    return {ordered, _mm256_setzero_si256()};
+  }
+
   // The 16-byte quarters of v moved down quarters places, cyclically.
   static Vector quartersDown(const Vector& v, int32_t quarters) {
     switch (quarters & 3) {
