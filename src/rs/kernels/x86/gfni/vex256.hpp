@@ -254,7 +254,13 @@ struct Vex256Ops {
   template <int32_t kParts>
   static Vector spreadParts(const Vector& w, const Vector& picks, int32_t t) {
     const __m256i source = quarterInBothLanes(w, (kParts * t) >> 4);
-    return {_mm256_shuffle_epi8(source, picks.low), _mm256_shuffle_epi8(source, picks.high)};
+    if constexpr (kParts == 1) {
+      // One column a vector: both halves pick the same lane.
+      const __m256i spread = _mm256_shuffle_epi8(source, picks.low);
+      return {spread, spread};
+    } else {
+      return {_mm256_shuffle_epi8(source, picks.low), _mm256_shuffle_epi8(source, picks.high)};
+    }
   }
 
   // Word q: lane 8k + q in each of its bytes, for 0 <= k < 8: word k in
