@@ -24,13 +24,9 @@ namespace {
 
 using Ops = gfni::Avx512Ops;
 
-bool finishDecoding(bool euclid, uint8_t* t, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
-                    const RSDecoder& decoder);
-
 }  // namespace
 
-#include "rs/kernels/x86/gfni/codec-inl.hpp"
-#include "rs/kernels/x86/gfni/finish_on_avx2-inl.hpp"
+#include "rs/kernels/x86/gfni/on_avx2-inl.hpp"
 
 }  // namespace gfni512
 

@@ -1,9 +1,20 @@
-// The GFNI decoders' steps after the syndromes on processors that have
-// AVX2 beside GFNI: Berlekamp-Massey or Euclid in one register where the
-// code allows, otherwise the AVX2 kernels' steps, but for those of fields
-// of 256 elements after the iteration. Included by the files of the real
-// GFNI families after codec-inl.hpp, inside the family's namespace and
-// target region. No include guard: each family takes its own copy.
+// The GFNI bodies of a real family, on processors that have AVX2 beside
+// GFNI: codec-inl.hpp, and the decoders' steps after the syndromes,
+// Berlekamp-Massey or Euclid in one register where the code allows,
+// otherwise the AVX2 kernels' steps, but for those of fields of 256
+// elements after the iteration. The family's file includes this inside its
+// namespace and target region, with Ops defined and the headers
+// codec-inl.hpp names included. No include guard: each family takes its
+// own copy.
+
+namespace {
+
+bool finishDecoding(bool euclid, uint8_t* t, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
+                    const RSDecoder& decoder);
+
+}  // namespace
+
+#include "rs/kernels/x86/gfni/codec-inl.hpp"
 
 namespace {
 
