@@ -228,7 +228,6 @@ bool syndromeGroup(const Chunks& word, Vector roots, int32_t here, const FieldMa
 // The same in the byte-product field, where roots and symbols are mapped
 // once and every product by a root is one byte product with the roots
 // spread over their words: no matrices to build.
-
 template <int32_t kRegisters>
 bool syndromeGroupInAes(const Chunks& word, Vector roots, int32_t here, const gfni::AesMaps& maps,
                         uint8_t* out) {
