@@ -10,7 +10,8 @@
 // without mask registers go by pieces so that no byte past the count is
 // read or written. The lane moves the bodies use most (one lane spread
 // over the vector, the lanes moved up or down, a block's symbols spread
-// over the parity's columns) have quicker forms of their own below.
+// over the parity's columns, the syndromes' roots spread over their words
+// and their results gathered) have quicker forms of their own below.
 #pragma once
 
 #include "rs/kernels/kernels.hpp"
