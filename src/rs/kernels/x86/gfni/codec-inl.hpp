@@ -301,9 +301,23 @@ bool inRegisters(int32_t registers, Group group) {
   }
 }
 
+// The registers of 8 roots one pass of the Horner over the word takes,
+// so that their sums stay in vector registers: 8 where the processor holds
+// 32 vectors; operations that hold fewer say so, and a pass takes half as
+// many registers of roots as they hold vectors. A pass more costs only the
+// symbols' loads and maps again.
+template <typename Operations = Ops>
+constexpr int32_t rootRegistersPerPass() {
+  if constexpr (requires { Operations::kVectorRegisters; }) {
+    return Operations::kVectorRegisters / 2;
+  } else {
+    return 8;
+  }
+}
+
 // out[i] = R(roots[i]) for i < count, R(x) = word[0] x^(n-1) + ... +
-// word[n-1]; whether all are 0. Here syndromes of a group of 64, 8 to a
-// register.
+// word[n-1]; whether all are 0. Here syndromes of a group of up to 64, 8
+// to a register, one pass over the word a group.
 bool syndromesOf(const uint8_t* symbols, int32_t n, const uint8_t* roots, int32_t count,
                  const GFContext_8u* field, uint8_t* out) {
   const gfni::AesMaps* maps = aesMapsOf(field);
@@ -313,8 +327,9 @@ bool syndromesOf(const uint8_t* symbols, int32_t n, const uint8_t* roots, int32_
   std::memcpy(word.head + 8 - first, symbols, static_cast<std::size_t>(first));
   word.rest = symbols + first;
   bool clean = true;
-  for (int32_t base = 0; base < count; base += kLanes) {
-    const int32_t here = std::min(kLanes, count - base);
+  constexpr int32_t kGroup = 8 * rootRegistersPerPass();
+  for (int32_t base = 0; base < count; base += kGroup) {
+    const int32_t here = std::min(kGroup, count - base);
     const Vector points = Ops::loadFirst(roots + base, here);
     uint8_t* groupOut = out + base;
     const bool groupClean =
