@@ -43,12 +43,12 @@ void rsAvx512Parity(const uint8_t* symbols, int32_t length, const uint8_t* gener
 }
 #endif
 
-#if defined(RUKOT_GFNI_KERNELS) || defined(RUKOT_TESTING)
+#if defined(RUKOT_GFNI_KERNELS) || defined(RUKOT_GFNI256_KERNELS) || defined(RUKOT_TESTING)
 // The GFNI parity works in the byte-product field, into which only the
 // fields of 256 elements on an irreducible polynomial map, and holds its
 // remainder in one vector; a message of one block would not repay its
-// matrix. Other codes take the AVX-512 family's parity, or the portable
-// one under the model.
+// matrix. Other codes take the nibble kernels' parity (AVX-512's under
+// gfni512, AVX2's under gfni256), or the portable one under the model.
 bool rsGfniTakesParity(int32_t length, int32_t parityCount, const GFContext_8u* field) {
   return gfni::aesMapsOf(field) != nullptr && parityCount <= gfni::kMaxParity && length >= 2 * parityCount;
 }
@@ -57,8 +57,8 @@ bool rsGfniTakesParity(int32_t length, int32_t parityCount, const GFContext_8u* 
 // in fields of 256 elements, where the whole decoder then runs in the
 // byte-product field, quicker than the AVX2 kernels' single register; in
 // the other fields that register is quicker than the GFNI matrices'
-// set-up: the AVX-512 family's decoders take them. The portable decoders
-// take them under the model.
+// set-up: the nibble kernels' decoders take them (AVX-512's or AVX2's).
+// The portable decoders take them under the model.
 bool rsGfniTakesDecoder(const RSDecoder& decoder) {
   return rsParityCount(decoder) > kRsFewParity || gfni::aesMapsOf(decoder.field) != nullptr;
 }
@@ -80,6 +80,10 @@ bool rsFamilyAvailable(RsKernel kernel) {
 #ifdef RUKOT_AVX512_KERNELS
     case RsKernel::Avx512:
       return avx512::available();
+#endif
+#ifdef RUKOT_GFNI256_KERNELS
+    case RsKernel::Gfni256:
+      return gfni256::available();
 #endif
 #ifdef RUKOT_GFNI_KERNELS
     case RsKernel::Gfni512:
@@ -114,6 +118,12 @@ void rsFamilyParity(RsKernel kernel, const uint8_t* symbols, int32_t length, con
 #ifdef RUKOT_AVX512_KERNELS
     case RsKernel::Avx512:
       return rsAvx512Parity(symbols, length, generator, parityCount, field, parity);
+#endif
+#ifdef RUKOT_GFNI256_KERNELS
+    case RsKernel::Gfni256:
+      if (rsGfniTakesParity(length, parityCount, field))
+        return gfni256::parity(symbols, length, generator, parityCount, field, parity);
+      return avx2::parity(symbols, length, generator, parityCount, field, parity);
 #endif
 #ifdef RUKOT_GFNI_KERNELS
     case RsKernel::Gfni512:
@@ -157,6 +167,12 @@ bool rsFamilyMessageValues(RsKernel kernel, [[maybe_unused]] const uint8_t* symb
 #ifdef RUKOT_AVX512_KERNELS
     case RsKernel::Avx512:
       return avx512::messageValues(symbols, length, roots, count, field, values), true;
+#endif
+#ifdef RUKOT_GFNI256_KERNELS
+    case RsKernel::Gfni256:
+      if (gfni::aesMapsOf(field) != nullptr)
+        return gfni256::messageValues(symbols, length, roots, count, field, values), true;
+      return avx2::messageValues(symbols, length, roots, count, field, values), true;
 #endif
 #ifdef RUKOT_GFNI_KERNELS
     case RsKernel::Gfni512:
@@ -208,6 +224,17 @@ bool rsFamilyDecode(RsKernel kernel, RsAlgorithm algorithm, const int32_t* erasu
     case RsKernel::Avx512:
       accepted = small ? ssse3::decodeSmallField(algorithm, erasures, erasureCount, codeword, decoder)
                        : avx512::decode(algorithm, erasures, erasureCount, codeword, decoder);
+      return true;
+#endif
+#ifdef RUKOT_GFNI256_KERNELS
+    case RsKernel::Gfni256:
+      if (small) {
+        accepted = ssse3::decodeSmallField(algorithm, erasures, erasureCount, codeword, decoder);
+      } else if (rsGfniTakesDecoder(decoder)) {
+        accepted = gfni256::decode(algorithm, erasures, erasureCount, codeword, decoder);
+      } else {
+        accepted = avx2::decode(algorithm, erasures, erasureCount, codeword, decoder);
+      }
       return true;
 #endif
 #ifdef RUKOT_GFNI_KERNELS
@@ -317,6 +344,7 @@ const RsDecodeSteps* rsSmallFieldStepsOf(RsKernel kernel) {
     case RsKernel::Ssse3:
     case RsKernel::Avx2:
     case RsKernel::Avx512:
+    case RsKernel::Gfni256:
     case RsKernel::Gfni512:
       return &ssse3::kSmallFieldSteps;
 #endif

@@ -1,6 +1,6 @@
 // Which code runs a codec call. The plain routines are the reference; each
 // kernel family computes exactly what they compute, from tables built per
-// call on the stack: AVX-512 with GFNI, AVX-512, AVX2, SSSE3 or NEON vectors where
+// call on the stack: AVX-512 or AVX2 with GFNI, AVX-512, AVX2, SSSE3 or NEON vectors where
 // the build has them, or portable code that every machine runs. Which kernels this processor
 // has is asked per call; the library keeps no record of it. The exported
 // calls come here after their record checks; the families never call back.
@@ -13,10 +13,10 @@
 
 // GfniModel: the GFNI kernels on a software model of their instructions,
 // available in the test build alone.
-enum class RsKernel { Plain, Portable, Ssse3, Avx2, Avx512, Neon, Gfni512, GfniModel };
+enum class RsKernel { Plain, Portable, Ssse3, Avx2, Avx512, Neon, Gfni256, Gfni512, GfniModel };
 inline constexpr RsKernel kRsKernels[] = {RsKernel::Plain,   RsKernel::Portable, RsKernel::Ssse3,
                                           RsKernel::Avx2,    RsKernel::Avx512,   RsKernel::Neon,
-                                          RsKernel::Gfni512, RsKernel::GfniModel};
+                                          RsKernel::Gfni256, RsKernel::Gfni512,  RsKernel::GfniModel};
 
 constexpr const char* rsKernelName(RsKernel kernel) {
   switch (kernel) {
@@ -32,6 +32,8 @@ constexpr const char* rsKernelName(RsKernel kernel) {
       return "AVX512";
     case RsKernel::Neon:
       return "NEON";
+    case RsKernel::Gfni256:
+      return "GFNI256";
     case RsKernel::Gfni512:
       return "GFNI512";
     case RsKernel::GfniModel:

@@ -38,11 +38,12 @@ TEST(Dispatch, WidestKernelIsTheWidestTheBuildAndProcessorHave) {
   EXPECT_EQ(rsWidestKernel(), RsKernel::Neon);
 #else
   EXPECT_FALSE(rsKernelAvailable(RsKernel::Neon));
-  const RsKernel expected = rsKernelAvailable(RsKernel::Gfni512)  ? RsKernel::Gfni512
-                            : rsKernelAvailable(RsKernel::Avx512) ? RsKernel::Avx512
-                            : rsKernelAvailable(RsKernel::Avx2)   ? RsKernel::Avx2
-                            : rsKernelAvailable(RsKernel::Ssse3)  ? RsKernel::Ssse3
-                                                                  : RsKernel::Portable;
+  const RsKernel expected = rsKernelAvailable(RsKernel::Gfni512)   ? RsKernel::Gfni512
+                            : rsKernelAvailable(RsKernel::Gfni256) ? RsKernel::Gfni256
+                            : rsKernelAvailable(RsKernel::Avx512)  ? RsKernel::Avx512
+                            : rsKernelAvailable(RsKernel::Avx2)    ? RsKernel::Avx2
+                            : rsKernelAvailable(RsKernel::Ssse3)   ? RsKernel::Ssse3
+                                                                   : RsKernel::Portable;
   EXPECT_EQ(rsWidestKernel(), expected);
 #endif
 }

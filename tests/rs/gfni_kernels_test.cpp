@@ -79,35 +79,56 @@ TEST(GfniMaps, MatricesAreTheInstructionsLayout) {
   }
 }
 
+// The real GFNI families of this build, each with its operations' results
+// for the comparison with the model.
+struct NativeFamily {
+  RsKernel kernel;
+  void (*primitiveResults)(const uint8_t*, const uint8_t*, int32_t, uint8_t*);
+};
+
+const std::vector<NativeFamily>& nativeFamilies() {
+  static const std::vector<NativeFamily> families = {
 #ifdef RUKOT_GFNI_KERNELS
+      {RsKernel::Gfni512, gfni512::primitiveResults},
+#endif
+#ifdef RUKOT_GFNI256_KERNELS
+      {RsKernel::Gfni256, gfni256::primitiveResults},
+#endif
+  };
+  return families;
+}
+
 // Every operation of the kernels on random vectors, the index and matrix
 // operands included, and short loads and stores of every length: the model
-// gives the instructions' bytes exactly.
+// gives each real family's bytes exactly, wherever the processor runs it.
 TEST(GfniModel, MatchesTheInstructionsByteForByte) {
-  if (!rsKernelAvailable(RsKernel::Gfni512)) {
-    GTEST_SKIP() << "no AVX-512 with GFNI here: the GFNI kernels ran on the model only";
+  int32_t native = 0;
+  for (const NativeFamily& family : nativeFamilies()) {
+    const std::string name = kernels::nameOf(family.kernel);
+    if (!rsKernelAvailable(family.kernel)) {
+      std::printf("%s is not available here: its bodies ran on the model only\n", name.c_str());
+      continue;
+    }
+    std::printf("%s ran natively here, and its model beside it\n", name.c_str());
+    ++native;
+    std::mt19937 rng(0x6F21);
+    for (int32_t trial = 0; trial < 3000; ++trial) {
+      uint8_t a[64];
+      uint8_t b[64];
+      for (auto& byte : a) byte = static_cast<uint8_t>(rng());
+      for (auto& byte : b) byte = static_cast<uint8_t>(rng());
+      const int32_t count = trial % 65;
+      if (trial % 7 == 0) std::fill(a, a + count, 0);
+      Bytes nativeBytes(gfnimodel::kPrimitiveResultBytes, 0x5A);
+      Bytes model(gfnimodel::kPrimitiveResultBytes, 0x5A);
+      family.primitiveResults(a, b, count, nativeBytes.data());
+      gfnimodel::primitiveResults(a, b, count, model.data());
+      ASSERT_EQ(model, nativeBytes) << name << ", trial " << trial << ", count " << count;
+    }
   }
-  std::printf("GFNI512 ran natively here, and its model beside it\n");
-  std::mt19937 rng(0x6F21);
-  for (int32_t trial = 0; trial < 3000; ++trial) {
-    uint8_t a[64];
-    uint8_t b[64];
-    for (auto& byte : a) byte = static_cast<uint8_t>(rng());
-    for (auto& byte : b) byte = static_cast<uint8_t>(rng());
-    const int32_t count = trial % 65;
-    if (trial % 7 == 0) std::fill(a, a + count, 0);
-    Bytes native(gfni512::kPrimitiveResultBytes, 0x5A);
-    Bytes model(gfni512::kPrimitiveResultBytes, 0x5A);
-    gfni512::primitiveResults(a, b, count, native.data());
-    gfnimodel::primitiveResults(a, b, count, model.data());
-    ASSERT_EQ(model, native) << "trial " << trial << ", count " << count;
-  }
+  if (native == 0)
+    GTEST_SKIP() << "no GFNI family runs natively here: the GFNI kernels ran on the model only";
 }
-#else
-TEST(GfniModel, MatchesTheInstructionsByteForByte) {
-  GTEST_SKIP() << "this build has no GFNI kernels: they ran on the model only";
-}
-#endif
 
 // The root search on locators with chosen roots, some outside the word or
 // repeated, and on random ones, for every field of 256 elements: the
@@ -120,6 +141,9 @@ TEST(GfniKernels, RootSearchListsTheLocatorsRootsHighestFirst) {
   std::vector<RootSearch> searches = {gfnimodel::rootSearch};
 #ifdef RUKOT_GFNI_KERNELS
   if (rsKernelAvailable(RsKernel::Gfni512)) searches.push_back(gfni512::rootSearch);
+#endif
+#ifdef RUKOT_GFNI256_KERNELS
+  if (rsKernelAvailable(RsKernel::Gfni256)) searches.push_back(gfni256::rootSearch);
 #endif
   for (uint32_t lowTerms = 1; lowTerms < 256; lowTerms += 2) {
     if (!isIrreducible(lowTerms)) continue;
@@ -177,6 +201,9 @@ TEST(GfniKernels, ErasureFactorsMultiplyAsTheBitSerialProduct) {
 #ifdef RUKOT_GFNI_KERNELS
   if (rsKernelAvailable(RsKernel::Gfni512)) kernelsToTest.push_back(gfni512::mulErasureFactors);
 #endif
+#ifdef RUKOT_GFNI256_KERNELS
+  if (rsKernelAvailable(RsKernel::Gfni256)) kernelsToTest.push_back(gfni256::mulErasureFactors);
+#endif
   for (uint32_t polyBits : {0x11Du, 0x12Bu, 0x1C3u}) {
     const auto field = makeField(polyBits, 8);
     for (int32_t trial = 0; trial < 60; ++trial) {
@@ -222,6 +249,9 @@ TEST(GfniKernels, CorrectionRestoresTheCodewordOrRefusesAsThePlainStep) {
   std::vector<Correct> corrections = {gfnimodel::correct};
 #ifdef RUKOT_GFNI_KERNELS
   if (rsKernelAvailable(RsKernel::Gfni512)) corrections.push_back(gfni512::correct);
+#endif
+#ifdef RUKOT_GFNI256_KERNELS
+  if (rsKernelAvailable(RsKernel::Gfni256)) corrections.push_back(gfni256::correct);
 #endif
   for (uint32_t polyBits : {0x11Du, 0x11Bu, 0x187u, 0x1F5u}) {
     const auto field = makeField(polyBits, 8);
@@ -337,6 +367,9 @@ TEST(GfniKernels, EuclidInRegistersFindsTheDividingPairTimesAConstant) {
 #ifdef RUKOT_GFNI_KERNELS
   if (rsKernelAvailable(RsKernel::Gfni512)) iterations.push_back(gfni512::euclidKeyEquation);
 #endif
+#ifdef RUKOT_GFNI256_KERNELS
+  if (rsKernelAvailable(RsKernel::Gfni256)) iterations.push_back(gfni256::euclidKeyEquation);
+#endif
   std::mt19937 rng(0xE0C11D);
   for (uint32_t polyBits : {0x11Du, 0x11Bu, 0x1C3u}) {
     const auto field = makeField(polyBits, 8);
@@ -381,6 +414,7 @@ TEST(GfniKernels, EuclidInRegistersFindsTheDividingPairTimesAConstant) {
 std::vector<RsKernel> gfniKernels() {
   std::vector<RsKernel> found = {RsKernel::GfniModel};
   if (rsKernelAvailable(RsKernel::Gfni512)) found.push_back(RsKernel::Gfni512);
+  if (rsKernelAvailable(RsKernel::Gfni256)) found.push_back(RsKernel::Gfni256);
   return found;
 }
 

@@ -20,6 +20,7 @@
 #define RUKOT_SSSE3_KERNELS 1
 #define RUKOT_AVX2_KERNELS 1
 #define RUKOT_AVX512_KERNELS 1
+#define RUKOT_GFNI256_KERNELS 1
 #define RUKOT_GFNI_KERNELS 1
 #elif defined(__aarch64__)
 #define RUKOT_NEON_KERNELS 1
@@ -113,7 +114,7 @@ const RsProductRows* rsBuiltInProductRows(const GFContext_8u* field);
 #endif
 
 // Every kernel family offers the same functions, in a namespace of its own
-// (portable::, ssse3::, avx2::, avx512::, neon::, gfni512:: and in the test build
+// (portable::, ssse3::, avx2::, avx512::, neon::, gfni256::, gfni512:: and in the test build
 // gfnimodel::), which the dispatcher calls in one switch per operation:
 //   parity(symbols, length, generator, parityCount, field, parity): the
 //     parity rsParityOf defines, for a generator as built;

@@ -40,8 +40,6 @@ constexpr LaneTable kTranspose = laneTable([](int32_t l) { return 8 * (7 - l % 8
 constexpr LaneTable kLastOfWord = laneTable([](int32_t l) { return 8 * l + 7; });
 // The lane above.
 constexpr LaneTable kNextLane = laneTable([](int32_t l) { return l + 1; });
-constexpr LaneTable kHalfAbove = laneTable([](int32_t l) { return l + 32; });
-constexpr LaneTable kQuarterAbove = laneTable([](int32_t l) { return l + 16; });
 // Lane l: G - 1 - l once G is added, which reverses G coefficients.
 constexpr LaneTable kReversedFrom = laneTable([](int32_t l) { return -1 - l; });
 // Which of the parts of a vector of 16, 32 or 64 lanes lane l is in.
@@ -54,6 +52,63 @@ constexpr LaneTable kPowerPicks = laneTable([](int32_t l) { return l / 8 + 7 - l
 constexpr LaneTable kSquarePicks = laneTable([](int32_t l) { return 14 - 2 * (l % 8); });
 
 Vector loadLanes(const LaneTable& table) { return Ops::load(table.bytes); }
+
+// ---- Lane moves -------------------------------------------------------------
+//
+// Each is one permute on 64-byte registers. Operations on narrower
+// registers, where a permute across 64 bytes takes many instructions, offer
+// quicker forms of the moves used most, which these take where they exist.
+template <typename Operations>
+concept HasQuickLaneMoves = requires(typename Operations::Vector v, int32_t i) {
+  Operations::spreadLane(v, i);
+  Operations::rotatedDown(v, i);
+  Operations::shiftedUp(v, i);
+  Operations::template spreadParts<1>(v, v, i);
+  Operations::spreadOverWords(v, i);
+  Operations::lastOfWords(v);
+};
+
+// Lane i in every lane.
+template <typename Operations = Ops>
+Vector spreadLane(Vector v, int32_t i) {
+  if constexpr (HasQuickLaneMoves<Operations>) {
+    return Operations::spreadLane(v, i);
+  } else {
+    return Ops::permute(v, Ops::splatByte(static_cast<uint32_t>(i)));
+  }
+}
+
+// Word q: lane 8k + q in each of its bytes, for 0 <= k < 8.
+template <typename Operations = Ops>
+Vector spreadOverWords(Vector v, int32_t k) {
+  if constexpr (HasQuickLaneMoves<Operations>) {
+    return Operations::spreadOverWords(v, k);
+  } else {
+    constexpr LaneTable kWordOf = laneTable([](int32_t l) { return l / 8; });
+    return Ops::permute(v, Ops::addBytes(loadLanes(kWordOf), Ops::splatByte(static_cast<uint32_t>(8 * k))));
+  }
+}
+
+// Lane q: the last lane of word q, for q < 8; the lanes from 8 on are
+// left to the caller to cut.
+template <typename Operations = Ops>
+Vector lastOfWords(Vector v) {
+  if constexpr (HasQuickLaneMoves<Operations>) {
+    return Operations::lastOfWords(v);
+  } else {
+    return Ops::permute(v, loadLanes(kLastOfWord));
+  }
+}
+
+// Lane l: lane l + k mod 64, for 0 <= k < 64.
+template <typename Operations = Ops>
+Vector rotatedDown(Vector v, int32_t k) {
+  if constexpr (HasQuickLaneMoves<Operations>) {
+    return Operations::rotatedDown(v, k);
+  } else {
+    return Ops::permute(v, Ops::addBytes(loadLanes(kNextLane), Ops::splatByte(static_cast<uint32_t>(k - 1))));
+  }
+}
 
 // The maps of field into the byte-product field, or nullptr where it has
 // none: fewer than 256 elements, or a reducible polynomial.
@@ -163,7 +218,7 @@ bool syndromeGroup(const Chunks& word, Vector roots, int32_t here, const FieldMa
     u = Ops::xorOf(Ops::template shiftUpInWords<2>(Ops::affine(u, matricesOf(r2, 8 * k, fm))), u);
     u = Ops::xorOf(Ops::template shiftUpInWords<4>(Ops::affine(u, matricesOf(r4, 8 * k, fm))), u);
     const int32_t count = std::min(8, here - 8 * k);
-    const Vector s = Ops::keepFirst(Ops::permute(u, loadLanes(kLastOfWord)), count);
+    const Vector s = Ops::keepFirst(lastOfWords(u), count);
     Ops::storeFirst(out + 8 * k, count, s);
     clean = clean && Ops::isZero(s);
   }
@@ -173,8 +228,6 @@ bool syndromeGroup(const Chunks& word, Vector roots, int32_t here, const FieldMa
 // The same in the byte-product field, where roots and symbols are mapped
 // once and every product by a root is one byte product with the roots
 // spread over their words: no matrices to build.
-constexpr LaneTable kWordOf = laneTable([](int32_t l) { return l / 8; });
-
 template <int32_t kRegisters>
 bool syndromeGroupInAes(const Chunks& word, Vector roots, int32_t here, const gfni::AesMaps& maps,
                         uint8_t* out) {
@@ -187,8 +240,7 @@ bool syndromeGroupInAes(const Chunks& word, Vector roots, int32_t here, const gf
   Vector sums[kRegisters];
   const Vector head = Ops::affine(Ops::splatEightBytes(word.head), toAes);
   for (int32_t k = 0; k < kRegisters; ++k) {
-    r[k] =
-        Ops::permute(roots, Ops::addBytes(loadLanes(kWordOf), Ops::splatByte(static_cast<uint32_t>(8 * k))));
+    r[k] = spreadOverWords(roots, k);
     r2[k] = Ops::aesProducts(r[k], r[k]);
     r4[k] = Ops::aesProducts(r2[k], r2[k]);
     r8[k] = Ops::aesProducts(r4[k], r4[k]);
@@ -217,7 +269,7 @@ bool syndromeGroupInAes(const Chunks& word, Vector roots, int32_t here, const gf
     u = Ops::xorOf(Ops::template shiftUpInWords<2>(Ops::aesProducts(u, r2[k])), u);
     u = Ops::xorOf(Ops::template shiftUpInWords<4>(Ops::aesProducts(u, r4[k])), u);
     const int32_t count = std::min(8, here - 8 * k);
-    const Vector s = Ops::keepFirst(Ops::permute(u, loadLanes(kLastOfWord)), count);
+    const Vector s = Ops::keepFirst(lastOfWords(u), count);
     Ops::storeFirst(out + 8 * k, count, Ops::affine(s, Ops::splatQword(maps.fromAes)));
     clean = clean && Ops::isZero(s);
   }
@@ -249,9 +301,23 @@ bool inRegisters(int32_t registers, Group group) {
   }
 }
 
+// The registers of 8 roots one pass of the Horner over the word takes,
+// so that their sums stay in vector registers: 8 where the processor holds
+// 32 vectors; operations that hold fewer say so, and a pass takes half as
+// many registers of roots as they hold vectors. A pass more costs only the
+// symbols' loads and maps again.
+template <typename Operations = Ops>
+constexpr int32_t rootRegistersPerPass() {
+  if constexpr (requires { Operations::kVectorRegisters; }) {
+    return Operations::kVectorRegisters / 2;
+  } else {
+    return 8;
+  }
+}
+
 // out[i] = R(roots[i]) for i < count, R(x) = word[0] x^(n-1) + ... +
-// word[n-1]; whether all are 0. Here syndromes of a group of 64, 8 to a
-// register.
+// word[n-1]; whether all are 0. Here syndromes of a group of up to 64, 8
+// to a register, one pass over the word a group.
 bool syndromesOf(const uint8_t* symbols, int32_t n, const uint8_t* roots, int32_t count,
                  const GFContext_8u* field, uint8_t* out) {
   const gfni::AesMaps* maps = aesMapsOf(field);
@@ -261,8 +327,9 @@ bool syndromesOf(const uint8_t* symbols, int32_t n, const uint8_t* roots, int32_
   std::memcpy(word.head + 8 - first, symbols, static_cast<std::size_t>(first));
   word.rest = symbols + first;
   bool clean = true;
-  for (int32_t base = 0; base < count; base += kLanes) {
-    const int32_t here = std::min(kLanes, count - base);
+  constexpr int32_t kGroup = 8 * rootRegistersPerPass();
+  for (int32_t base = 0; base < count; base += kGroup) {
+    const int32_t here = std::min(kGroup, count - base);
     const Vector points = Ops::loadFirst(roots + base, here);
     uint8_t* groupOut = out + base;
     const bool groupClean =
@@ -308,8 +375,7 @@ void storeColumn(BlockMatrix& matrix, int32_t lanes, int32_t power, Vector colum
 // P x^k mod g from column c = P and x^G .. x^(G+k-1) mod g in first: the
 // lanes moved up k places, and the k top coefficients times those powers.
 Vector timesPower(Vector c, const Vector* tops, const Vector* first, int32_t k, int32_t parityCount) {
-  const Vector moved = Ops::addBytes(loadLanes(kNextLane), Ops::splatByte(static_cast<uint32_t>(k - 1)));
-  Vector result = Ops::keepFirst(Ops::permute(c, moved), parityCount - k);
+  Vector result = Ops::keepFirst(rotatedDown(c, k), parityCount - k);
   for (int32_t u = 0; u < k; ++u) result = Ops::xorOf(result, Ops::aesProducts(tops[u], first[k - 1 - u]));
   return result;
 }
@@ -335,15 +401,14 @@ void buildBlockMatrix(const uint8_t* generator, int32_t parityCount, Vector toAe
   storeColumn(matrix, lanes, 0, first[0]);
   const int32_t firstCount = std::min(kAhead, parityCount);
   for (int32_t k = 1; k < firstCount; ++k) {
-    const Vector top = Ops::permute(first[k - 1], Ops::zero());
+    const Vector top = spreadLane(first[k - 1], 0);
     first[k] = timesPower(first[k - 1], &top, first, 1, parityCount);
     storeColumn(matrix, lanes, k, first[k]);
   }
   Vector last = first[firstCount - 1];
   for (int32_t power = firstCount - 1; power + 1 < parityCount; power += kAhead) {
     Vector tops[kAhead];
-    for (int32_t u = 0; u < kAhead; ++u)
-      tops[u] = Ops::permute(last, Ops::splatByte(static_cast<uint32_t>(u)));
+    for (int32_t u = 0; u < kAhead; ++u) tops[u] = spreadLane(last, u);
     Vector next[kAhead];
     for (int32_t k = 1; k <= kAhead; ++k) next[k - 1] = timesPower(last, tops, first, k, parityCount);
     // Past the last power the columns are worked out but not kept.
@@ -353,36 +418,67 @@ void buildBlockMatrix(const uint8_t* generator, int32_t parityCount, Vector toAe
   }
 }
 
-// Vector t of the matrix times the symbols of w that picks spreads over
-// its columns' lanes.
+// The symbols of w that picks spreads over the columns' lanes of vector t
+// of the matrix: kPerVector columns a vector, part q of its lanes takes
+// w's lane kPerVector t + q.
+template <int32_t kPerVector, typename Operations = Ops>
+Vector blockSymbols(Vector w, Vector picks, int32_t t) {
+  if constexpr (HasQuickLaneMoves<Operations>) {
+    return Operations::template spreadParts<kPerVector>(w, picks, t);
+  } else {
+    return Ops::permute(w, picks);
+  }
+}
+
+// Vector t of the matrix times its symbols of w.
+template <int32_t kPerVector>
 Vector columnsTimes(const BlockMatrix& matrix, int32_t t, Vector w, Vector picks) {
-  return Ops::aesProducts(Ops::load(matrix.columns + kLanes * t), Ops::permute(w, picks));
+  return Ops::aesProducts(Ops::load(matrix.columns + kLanes * t), blockSymbols<kPerVector>(w, picks, t));
+}
+
+// The sums the block step keeps apart: four where the processor holds 32
+// vectors in registers, which keeps the chain of additions short; two
+// where it holds fewer, whose vectors are pairs of registers already
+// working side by side, so that the sums stay in registers.
+template <typename Operations = Ops>
+constexpr int32_t blockSums() {
+  if constexpr (requires { Operations::kVectorRegisters; }) {
+    return Operations::kVectorRegisters >= 16 ? 4 : 2;
+  } else {
+    return 4;
+  }
 }
 
 // The remainder after one more block: w = R + B times the matrix, each
-// column by its symbol of w spread over its lanes; four sums apart keep the
-// chain of additions short, and the parts of a vector of several columns
-// are added last.
+// column by its symbol of w spread over its lanes, in sums apart; the
+// parts of a vector of several columns are added last. Inlined into the
+// loop over the blocks: a vector of two halves would otherwise pass to it
+// through memory, a wait on each block.
 template <int32_t kPerVector>
-Vector afterBlock(Vector remainder, Vector block, const BlockMatrix& matrix) {
+[[gnu::always_inline]] inline Vector afterBlock(Vector remainder, Vector block, const BlockMatrix& matrix) {
+  constexpr int32_t kSums = blockSums();
   const Vector w = Ops::xorOf(remainder, block);
   const Vector advance = Ops::splatByte(static_cast<uint32_t>(kPerVector));
   Vector picks = matrix.parts;
-  Vector sums[4] = {Ops::zero(), Ops::zero(), Ops::zero(), Ops::zero()};
+  Vector sums[kSums];
+  for (Vector& sum : sums) sum = Ops::zero();
   int32_t t = 0;
-  for (; t + 4 <= matrix.vectors; t += 4) {
-    for (int32_t i = 0; i < 4; ++i) {
-      sums[i] = Ops::xorOf(sums[i], columnsTimes(matrix, t + i, w, picks));
+  for (; t + kSums <= matrix.vectors; t += kSums) {
+    for (int32_t i = 0; i < kSums; ++i) {
+      sums[i] = Ops::xorOf(sums[i], columnsTimes<kPerVector>(matrix, t + i, w, picks));
       picks = Ops::addBytes(picks, advance);
     }
   }
-  for (int32_t i = 0; t < matrix.vectors; ++t, ++i) {
-    sums[i] = Ops::xorOf(sums[i], columnsTimes(matrix, t, w, picks));
+  // The last few into the first sum: an index that varies would keep the
+  // sums in memory rather than in registers.
+  for (; t < matrix.vectors; ++t) {
+    sums[0] = Ops::xorOf(sums[0], columnsTimes<kPerVector>(matrix, t, w, picks));
     picks = Ops::addBytes(picks, advance);
   }
-  Vector sum = Ops::xorOf(Ops::xorOf(sums[0], sums[1]), Ops::xorOf(sums[2], sums[3]));
-  if constexpr (kPerVector >= 2) sum = Ops::xorOf(sum, Ops::permute(sum, loadLanes(kHalfAbove)));
-  if constexpr (kPerVector == 4) sum = Ops::xorOf(sum, Ops::permute(sum, loadLanes(kQuarterAbove)));
+  Vector sum = sums[0];
+  for (int32_t i = 1; i < kSums; ++i) sum = Ops::xorOf(sum, sums[i]);
+  if constexpr (kPerVector >= 2) sum = Ops::xorOf(sum, rotatedDown(sum, 32));
+  if constexpr (kPerVector == 4) sum = Ops::xorOf(sum, rotatedDown(sum, 16));
   return Ops::keepFirst(sum, matrix.parityCount);
 }
 
@@ -419,7 +515,7 @@ void parityByBlocks(const uint8_t* symbols, int32_t length, const uint8_t* gener
 
 // Coefficient i of the vectors' bytes in every lane.
 Vector spreadCoefficient(const Vector* coefficients, int32_t i) {
-  return Ops::permute(coefficients[i / kLanes], Ops::splatByte(static_cast<uint32_t>(i % kLanes)));
+  return spreadLane(coefficients[i / kLanes], i % kLanes);
 }
 
 // The exponents e < n, highest first, with locator(alpha^-e) = 0, at most
@@ -477,18 +573,40 @@ int32_t rootsInAes(const uint8_t* locator, int32_t degree, int32_t n, const GFCo
 constexpr LaneTable kLaneBelow = laneTable([](int32_t l) { return l - 1; });
 
 // p x^i, lanes past the vector dropped.
+template <typename Operations = Ops>
 Vector shiftedUp(Vector p, int32_t i) {
-  const Vector from = Ops::addBytes(loadLanes(kLaneBelow), Ops::splatByte(static_cast<uint32_t>(1 - i)));
-  return Ops::keepMasked(Ops::permute(p, from), ~uint64_t{0} << i);
+  if constexpr (HasQuickLaneMoves<Operations>) {
+    return Operations::shiftedUp(p, i);
+  } else {
+    const Vector from = Ops::addBytes(loadLanes(kLaneBelow), Ops::splatByte(static_cast<uint32_t>(1 - i)));
+    return Ops::keepMasked(Ops::permute(p, from), ~uint64_t{0} << i);
+  }
 }
 
-// a b, coefficients past the vector dropped; deg a = degree.
+// a b, coefficients past the vector dropped; deg a = degree. Where lane
+// moves take several instructions, a and b go to memory once: each
+// coefficient of a is then one splat from there, and b x^i one load from
+// i bytes below b, over the zeros under it.
+template <typename Operations = Ops>
 Vector productOf(Vector a, int32_t degree, Vector b) {
-  Vector sum = Ops::aesProducts(spreadCoefficient(&a, 0), b);
-  for (int32_t i = 1; i <= degree; ++i) {
-    sum = Ops::xorOf(sum, Ops::aesProducts(spreadCoefficient(&a, i), shiftedUp(b, i)));
+  if constexpr (HasQuickLaneMoves<Operations>) {
+    alignas(64) uint8_t coefficients[kLanes];
+    alignas(64) uint8_t shifted[2 * kLanes] = {};
+    Ops::storeFirst(coefficients, kLanes, a);
+    Ops::storeFirst(shifted + kLanes, kLanes, b);
+    Vector sum = Ops::aesProducts(Ops::splatByte(coefficients[0]), b);
+    for (int32_t i = 1; i <= degree; ++i) {
+      sum =
+          Ops::xorOf(sum, Ops::aesProducts(Ops::splatByte(coefficients[i]), Ops::load(shifted + kLanes - i)));
+    }
+    return sum;
+  } else {
+    Vector sum = Ops::aesProducts(spreadCoefficient(&a, 0), b);
+    for (int32_t i = 1; i <= degree; ++i) {
+      sum = Ops::xorOf(sum, Ops::aesProducts(spreadCoefficient(&a, i), shiftedUp(b, i)));
+    }
+    return sum;
   }
-  return sum;
 }
 
 // The erasures' locator, the product of (1 + X x) for X = alpha^(n-1-p)
@@ -656,9 +774,7 @@ int32_t degreeInVector(Vector p) {
 
 // p / x^k, the lanes from k on moved down k places, for 0 <= k < 64; the
 // top k lanes are left as the caller cuts them.
-Vector shiftedDown(Vector p, int32_t k) {
-  return Ops::permute(p, Ops::addBytes(loadLanes(kNextLane), Ops::splatByte(static_cast<uint32_t>(k - 1))));
-}
+Vector shiftedDown(Vector p, int32_t k) { return rotatedDown(p, k); }
 
 // The locator and evaluator a decoder's iteration finds, in the
 // byte-product field.
@@ -687,9 +803,7 @@ KeyEquation berlekampMasseyInAes(Vector t, int32_t erasureCount, int32_t parityC
   Vector lambda = Ops::keepFirst(Ops::splatByte(1), 1);
   Vector b = shiftedUp(lambda, 1);
   Vector gamma = Ops::splatByte(1);
-  Vector delta = Ops::permute(d, Ops::zero());
-  const Vector down = loadLanes(kNextLane);
-  const Vector second = Ops::splatByte(1);
+  Vector delta = spreadLane(d, 0);
   int32_t length = erasureCount;
   int32_t p = -1;
   for (int32_t r = erasureCount; r < parityCount; ++r) {
@@ -700,15 +814,15 @@ KeyEquation berlekampMasseyInAes(Vector t, int32_t erasureCount, int32_t parityC
     b = shiftedUp(chosen(lengthens, lambda, b), 1);
     gamma = chosen(lengthens, delta, gamma);
     // The next round's discrepancy is lane 1 before the move.
-    delta = Ops::permute(nextD, second);
-    d = Ops::permute(nextD, down);
+    delta = spreadLane(nextD, 1);
+    d = rotatedDown(nextD, 1);
     lambda = nextLambda;
     const int32_t newLength = r - p;
     p = lengthens != 0 ? r - length : p;
     length = lengthens != 0 ? newLength : length;
   }
   const Vector byInverse =
-      Ops::affineOfInverse(Ops::permute(lambda, Ops::zero()), Ops::splatQword(gfni::kReversedOneHot));
+      Ops::affineOfInverse(spreadLane(lambda, 0), Ops::splatQword(gfni::kReversedOneHot));
   const Vector locator = Ops::keepFirst(Ops::aesProducts(lambda, byInverse), parityCount + 1);
   return {locator, Ops::keepFirst(productOf(locator, degreeInVector(locator), t), parityCount + 1)};
 }
@@ -907,22 +1021,32 @@ bool euclidKeyEquation(const uint8_t* t, int32_t parityCount, int32_t threshold,
 void primitiveResults(const uint8_t* a, const uint8_t* b, int32_t count, uint8_t* out) {
   const Vector x = Ops::load(a);
   const Vector y = Ops::load(b);
-  const Vector results[] = {Ops::affine(x, y),
-                            Ops::aesProducts(x, y),
-                            Ops::permute(x, y),
-                            Ops::addBytes(x, y),
-                            Ops::xorOf(x, y),
-                            Ops::keepFirst(x, count),
-                            Ops::keepMasked(x, 0x0123456789ABCDEFu * b[1]),
-                            Ops::affineOfInverse(x, y),
-                            Ops::splatQword(Ops::zeroLanes(Ops::keepMasked(x, 0x0123456789ABCDEFu * b[2]))),
-                            Ops::loadFirst(a, count),
-                            Ops::splatEightBytes(a + count % 57),
-                            Ops::splatQword(0x0123456789ABCDEFu ^ b[0]),
-                            Ops::splatByte(a[1]),
-                            Ops::template shiftUpInWords<1>(x),
-                            Ops::template shiftUpInWords<2>(x),
-                            Ops::template shiftUpInWords<4>(x)};
+  const Vector results[] = {
+      Ops::affine(x, y),
+      Ops::aesProducts(x, y),
+      Ops::permute(x, y),
+      Ops::addBytes(x, y),
+      Ops::xorOf(x, y),
+      Ops::keepFirst(x, count),
+      Ops::keepMasked(x, 0x0123456789ABCDEFu * b[1]),
+      Ops::affineOfInverse(x, y),
+      Ops::splatQword(Ops::zeroLanes(Ops::keepMasked(x, 0x0123456789ABCDEFu * b[2]))),
+      Ops::loadFirst(a, count),
+      Ops::splatEightBytes(a + count % 57),
+      Ops::splatQword(0x0123456789ABCDEFu ^ b[0]),
+      Ops::splatByte(a[1]),
+      Ops::template shiftUpInWords<1>(x),
+      Ops::template shiftUpInWords<2>(x),
+      Ops::template shiftUpInWords<4>(x),
+      spreadLane(x, b[3] & 63),
+      rotatedDown(x, b[4] & 63),
+      shiftedUp(x, b[5] & 63),
+      blockSymbols<1>(x, Ops::splatByte(b[6] & 63), b[6] & 63),
+      blockSymbols<2>(x, Ops::addBytes(loadLanes(kPartOf32), Ops::splatByte(2 * (b[7] & 31))), b[7] & 31),
+      blockSymbols<4>(x, Ops::addBytes(loadLanes(kPartOf16), Ops::splatByte(4 * (b[8] & 15))), b[8] & 15),
+      productOf(x, b[9] & 63, y),
+      spreadOverWords(x, b[10] & 7),
+      Ops::keepFirst(lastOfWords(x), 8)};
   uint8_t* at = out;
   for (const Vector& v : results) {
     Ops::storeFirst(at, kLanes, v);

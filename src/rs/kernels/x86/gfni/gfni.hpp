@@ -1,5 +1,6 @@
 // The GFNI kernel families: gfni512 on 64-byte AVX-512 vectors with GFNI,
-// and in the test build gfnimodel, the same bodies (codec-inl.hpp) on a
+// gfni256 on pairs of 32-byte AVX2 vectors with GFNI, and in the test
+// build gfnimodel, the same bodies (codec-inl.hpp) on a
 // software model of those instructions, which every machine runs. Each
 // offers available, parity, messageValues and decode of the interface
 // kernels.hpp describes, for the codes interface-inl.hpp names; the
@@ -42,6 +43,21 @@ inline bool available() {
 #include "rs/kernels/x86/gfni/interface-inl.hpp"
 
 }  // namespace gfni512
+#endif
+
+#ifdef RUKOT_GFNI256_KERNELS
+namespace gfni256 {
+
+// GFNI on the VEX-encoded 32-byte registers, as processors without
+// AVX-512 have it; the decoders' later steps are the AVX2 kernels'.
+inline bool available() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("gfni") && avx2::available();
+}
+
+#include "rs/kernels/x86/gfni/interface-inl.hpp"
+
+}  // namespace gfni256
 #endif
 
 #ifdef RUKOT_TESTING

@@ -19,9 +19,10 @@ bool decode(RsAlgorithm algorithm, const int32_t* erasures, int32_t erasureCount
 
 #ifdef RUKOT_TESTING
 // The test of the model against the instructions: every operation the
-// kernels use, on the 64 bytes of a and b, into out (kPrimitiveResultBytes,
-// where the bytes a short store of count bytes leaves are set beforehand).
-inline constexpr int32_t kPrimitiveResultBytes = 17 * 64 + 1;
+// kernels use, and the lane moves some operations have quicker forms of,
+// on the 64 bytes of a and b, into out (kPrimitiveResultBytes, where the
+// bytes a short store of count bytes leaves are set beforehand).
+inline constexpr int32_t kPrimitiveResultBytes = 26 * 64 + 1;
 void primitiveResults(const uint8_t* a, const uint8_t* b, int32_t count, uint8_t* out);
 // The root search of the decoders in fields of 256 elements: what
 // rsChienSearch_8u writes and returns; -1 for the other fields, which it
