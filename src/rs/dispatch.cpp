@@ -74,9 +74,16 @@ bool rsFamilyAvailable(RsKernel kernel) {
 }
 
 // The parity on kernel's family; the portable kernel for the plain
-// routines and for families this build does not compile.
+// routines and for families this build does not compile. The x86 families
+// leave the fields of at most 16 elements to it as well: their messages
+// are under 16 symbols, too short to repay a vector family's per-call
+// tables, which cost more than the portable register's whole division.
 void rsFamilyParity(RsKernel kernel, const uint8_t* symbols, int32_t length, const uint8_t* generator,
                     int32_t parityCount, const GFContext_8u* field, uint8_t* parity) {
+#if defined(RUKOT_SSSE3_KERNELS) || defined(RUKOT_AVX2_KERNELS) || defined(RUKOT_GFNI_KERNELS)
+  const bool x86 = kernel == RsKernel::Ssse3 || kernel == RsKernel::Avx2 || kernel == RsKernel::Gfni512;
+  if (x86 && field->order <= kRsSmallFieldOrder) kernel = RsKernel::Portable;
+#endif
   switch (kernel) {
 #ifdef RUKOT_SSSE3_KERNELS
     case RsKernel::Ssse3:

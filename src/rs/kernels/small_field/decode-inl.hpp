@@ -261,38 +261,99 @@ Vector withErasures(Vector s, const int32_t* erasures, int32_t erasureCount, con
   return s;
 }
 
+// The products of every two elements, row a the products by a, lane by
+// lane as productOf gives them: 16 rows whose logarithms are added all at
+// once, where a product is then one load.
+struct ProductTable {
+  alignas(16) uint8_t row[kRsSmallFieldOrder][kRsSmallFieldOrder];
+};
+
+void buildProducts(const SmallField& f, ProductTable& products) {
+  const Vector all = lanes();
+  const Vector logs = logsOf(all, f);
+  const Vector present = isNonZero(all);
+  for (uint32_t a = 0; a < kRsSmallFieldOrder; ++a) {
+    const Vector factor = splat(a);
+    const Vector row = lookup(f.exp, addLogs(logsOf(factor, f), logs, f)) & present & isNonZero(factor);
+    isa::storeVector(products.row[a], row);
+  }
+}
+
+// addLogs and timesPower on one symbol, for the rare steps that leave the
+// vectors: with both logarithms at most q - 1 the sum's residue is at most
+// q - 1 as well, an index within the exponent table.
+struct ScalarField {
+  alignas(16) uint8_t exp[kRsSmallFieldOrder];
+  alignas(16) uint8_t log[kRsSmallFieldOrder];
+  uint32_t groupOrder;
+};
+
+ScalarField scalarFieldOf(const SmallField& f) {
+  ScalarField s;
+  isa::storeVector(s.exp, f.exp);
+  isa::storeVector(s.log, f.log);
+  s.groupOrder = firstLane(f.groupOrder);
+  return s;
+}
+
+uint32_t addedLogs(uint32_t a, uint32_t b, const ScalarField& s) {
+  const uint32_t sum = (a + b) & 0xFFu;
+  return std::min(sum, (sum - s.groupOrder) & 0xFFu);
+}
+
+uint8_t timesPowerOf(uint8_t v, uint32_t l, const ScalarField& s) {
+  return v == 0 ? 0 : s.exp[addedLogs(s.log[v], l, s)];
+}
+
 // Berlekamp-Massey as the portable decoders run it, from the error locator
-// 1 on T with the erasures counted in the length, with lambda, the
-// correction b (kept unshifted) and T one vector each: lanes above a
-// polynomial's degree are 0, so no degree needs keeping.
+// 1 on T with the erasures counted in the length. Each round waits on the
+// one before through lambda's coefficients, so they are kept as bytes and
+// every product is one load from the table of products: a round is then a
+// few loads deep, where the vector form was two dozen dependent
+// instructions. top bounds lambda's degree (and bTop b's), so that the
+// loops skip the coefficients known to be 0; shifted terms past x^15 are
+// dropped as a vector would drop them.
 Vector berlekampMassey(Vector t, int32_t erasureCount, const RSDecoder& decoder, const SmallField& f) {
   const int32_t parityCount = rsParityCount(decoder);
-  const GFContext_8u* field = decoder.field;
-  const uint32_t groupOrder = field->order - 1;
-  const uint8_t* logTable = gfLogTable(field);
-  Vector lambda = polynomialOne();
-  Vector b = lambda;
+  ProductTable products;
+  buildProducts(f, products);
+  const ScalarField s = scalarFieldOf(f);
+  alignas(16) uint8_t syndromes[kRsSmallFieldOrder];
+  isa::storeVector(syndromes, t);
+  alignas(16) uint8_t lambda[kRsSmallFieldOrder] = {1};
+  uint8_t b[kRsSmallFieldOrder] = {1};
+  int32_t top = 0;
+  int32_t bTop = 0;
   int32_t shift = 1;
   int32_t length = erasureCount;
   int32_t p = -1;
   for (int32_t r = erasureCount; r < parityCount; ++r, ++shift) {
-    // Lane i holds T_(r+1-i), 0 for i > r + 1.
-    const Vector window = lookup(t, subtracted(splat(static_cast<uint32_t>(r + 1)), lanes()));
-    const uint8_t delta = laneSum(productOf(lambda, window, f));
+    uint32_t delta = 0;
+    const int32_t last = std::min(top, r + 1);
+    for (int32_t i = 0; i <= last; ++i) delta ^= products.row[lambda[i]][syndromes[r + 1 - i]];
     if (delta == 0) continue;
-    const uint32_t logDelta = logTable[delta & groupOrder] & groupOrder;
     const bool lengthens = length < r - p;
-    const Vector scaled = timesPower(lambda, logDelta == 0 ? 0 : groupOrder - logDelta, f);
-    lambda = lambda ^ shiftedUp(timesPower(b, logDelta, f), shift);
+    uint8_t scaled[kRsSmallFieldOrder];
+    const int32_t lambdaTop = top;
+    if (lengthens) {
+      const uint32_t logDelta = s.log[delta];
+      const uint32_t inverse = logDelta == 0 ? 0 : s.groupOrder - logDelta;
+      for (int32_t i = 0; i <= lambdaTop; ++i) scaled[i] = timesPowerOf(lambda[i], inverse, s);
+    }
+    constexpr int32_t kLastLane = kRsSmallFieldOrder - 1;
+    const int32_t reach = std::min(bTop, kLastLane - shift);
+    for (int32_t i = 0; i <= reach; ++i) lambda[i + shift] ^= products.row[delta][b[i]];
+    top = std::max(top, std::min(bTop + shift, kLastLane));
     if (lengthens) {
       const int32_t newLength = r - p;
       p = r - length;
-      b = scaled;
-      shift = 0;
       length = newLength;
+      std::memcpy(b, scaled, static_cast<std::size_t>(lambdaTop + 1));
+      bTop = lambdaTop;
+      shift = 0;
     }
   }
-  return lambda;
+  return isa::loadVector(lambda);
 }
 
 // omega = T lambda mod x^(n-k+1).
