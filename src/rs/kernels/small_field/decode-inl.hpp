@@ -305,55 +305,67 @@ uint8_t timesPowerOf(uint8_t v, uint32_t l, const ScalarField& s) {
   return v == 0 ? 0 : s.exp[addedLogs(s.log[v], l, s)];
 }
 
+// A polynomial of these fields, up to x^15, as 16 four-bit coefficients
+// in one word, the coefficient of x^i at bit 4i: a shift by four bits is
+// a product by x that drops what passes x^15, and no coefficient needs a
+// load or a store.
+uint32_t nibbleOf(uint64_t packed, int32_t i) { return static_cast<uint32_t>(packed >> (4 * i)) & 15u; }
+
+// The packed polynomial as a vector: the even coefficients' bytes
+// interleaved with the odd ones'.
+Vector unpacked(uint64_t packed) {
+  constexpr uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0Full;
+  return isa::interleaveLow<8>(fromHalves(packed & kLowNibbles, 0), fromHalves(packed >> 4 & kLowNibbles, 0));
+}
+
 // Berlekamp-Massey as the portable decoders run it, from the error locator
 // 1 on T with the erasures counted in the length. Each round waits on the
-// one before through lambda's coefficients, so they are kept as bytes and
-// every product is one load from the table of products: a round is then a
-// few loads deep, where the vector form was two dozen dependent
-// instructions. top bounds lambda's degree (and bTop b's), so that the
-// loops skip the coefficients known to be 0; shifted terms past x^15 are
-// dropped as a vector would drop them.
+// one before through lambda, so lambda and the shifted correction x^s b
+// are packed words in registers and every product is one load from the
+// table of products: a round is a few loads deep, where the vector form
+// was two dozen dependent instructions. Before round r lambda has degree
+// at most r and x^s b at most r + 1, whatever the field's tables hold, so
+// the loops' bounds follow r alone, the same on every call.
 Vector berlekampMassey(Vector t, int32_t erasureCount, const RSDecoder& decoder, const SmallField& f) {
   const int32_t parityCount = rsParityCount(decoder);
+  // All erased: no round runs, and the table would go unread.
+  if (erasureCount >= parityCount) return polynomialOne();
   ProductTable products;
   buildProducts(f, products);
   const ScalarField s = scalarFieldOf(f);
   alignas(16) uint8_t syndromes[kRsSmallFieldOrder];
   isa::storeVector(syndromes, t);
-  alignas(16) uint8_t lambda[kRsSmallFieldOrder] = {1};
-  uint8_t b[kRsSmallFieldOrder] = {1};
-  int32_t top = 0;
-  int32_t bTop = 0;
-  int32_t shift = 1;
+  constexpr int32_t kLastLane = kRsSmallFieldOrder - 1;
+  uint64_t lambda = 1;
+  uint64_t shifted = uint64_t{1} << 4;
   int32_t length = erasureCount;
   int32_t p = -1;
-  for (int32_t r = erasureCount; r < parityCount; ++r, ++shift) {
+  for (int32_t r = erasureCount; r < parityCount; ++r) {
     uint32_t delta = 0;
-    const int32_t last = std::min(top, r + 1);
-    for (int32_t i = 0; i <= last; ++i) delta ^= products.row[lambda[i]][syndromes[r + 1 - i]];
-    if (delta == 0) continue;
-    const bool lengthens = length < r - p;
-    uint8_t scaled[kRsSmallFieldOrder];
-    const int32_t lambdaTop = top;
-    if (lengthens) {
-      const uint32_t logDelta = s.log[delta];
-      const uint32_t inverse = logDelta == 0 ? 0 : s.groupOrder - logDelta;
-      for (int32_t i = 0; i <= lambdaTop; ++i) scaled[i] = timesPowerOf(lambda[i], inverse, s);
+    for (int32_t i = 0; i <= r; ++i) delta ^= products.row[nibbleOf(lambda, i)][syndromes[r + 1 - i]];
+    if (delta != 0) {
+      const bool lengthens = length < r - p;
+      uint64_t scaled = 0;
+      if (lengthens) {
+        const uint32_t logDelta = s.log[delta];
+        const uint32_t inverse = logDelta == 0 ? 0 : s.groupOrder - logDelta;
+        for (int32_t i = 0; i <= r; ++i) {
+          scaled |= uint64_t{timesPowerOf(static_cast<uint8_t>(nibbleOf(lambda, i)), inverse, s)} << (4 * i);
+        }
+      }
+      const uint8_t* byDelta = products.row[delta];
+      const int32_t reach = std::min(r + 1, kLastLane);
+      for (int32_t j = 0; j <= reach; ++j) lambda ^= uint64_t{byDelta[nibbleOf(shifted, j)]} << (4 * j);
+      if (lengthens) {
+        const int32_t newLength = r - p;
+        p = r - length;
+        length = newLength;
+        shifted = scaled;
+      }
     }
-    constexpr int32_t kLastLane = kRsSmallFieldOrder - 1;
-    const int32_t reach = std::min(bTop, kLastLane - shift);
-    for (int32_t i = 0; i <= reach; ++i) lambda[i + shift] ^= products.row[delta][b[i]];
-    top = std::max(top, std::min(bTop + shift, kLastLane));
-    if (lengthens) {
-      const int32_t newLength = r - p;
-      p = r - length;
-      length = newLength;
-      std::memcpy(b, scaled, static_cast<std::size_t>(lambdaTop + 1));
-      bTop = lambdaTop;
-      shift = 0;
-    }
+    shifted <<= 4;
   }
-  return isa::loadVector(lambda);
+  return unpacked(lambda);
 }
 
 // omega = T lambda mod x^(n-k+1).
