@@ -851,15 +851,20 @@ void messageValues(const uint8_t* symbols, int32_t length, const uint8_t* roots,
 
 namespace {
 
-// The syndromes, zero above them in the polynomial's bytes, are what the
-// later steps start from; a clean word is accepted as it stands.
+// The syndromes are what the later steps start from; a clean word is
+// accepted as it stands. The steps in registers read the syndromes alone;
+// the others read the polynomial's bytes through, zero above them, which
+// only their codes pay to clear.
 bool decodeBy(bool euclid, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
               const RSDecoder& decoder) {
-  alignas(64) uint8_t s[kRsPolyBytes] = {1};
-  if (syndromesOf(codeword, decoder.codeLength, decoder.roots, rsParityCount(decoder), decoder.field,
-                  s + 1)) {
-    return true;
+  const int32_t parityCount = rsParityCount(decoder);
+  alignas(64) uint8_t s[kRsPolyBytes];
+  s[0] = 1;
+  if (aesMapsOf(decoder.field) == nullptr || parityCount > kMaxParityInRegisters) {
+    std::memset(s + 1 + parityCount, 0, static_cast<std::size_t>(kRsPolyBytes - 1 - parityCount));
   }
+  if (syndromesOf(codeword, decoder.codeLength, decoder.roots, parityCount, decoder.field, s + 1))
+    return true;
   return finishDecoding(euclid, s, erasures, erasureCount, codeword, decoder);
 }
 
