@@ -245,6 +245,23 @@ constexpr int32_t kRsPortableDecodeBelow = 32;
 // roots, where the generator allows.
 constexpr int32_t kRsParityByValuesFrom = kRsPortableDecodeBelow - kRsParityByValuesUpTo;
 
+// count bytes from source to target, which may overlap. Up to 16 bytes,
+// as every word of the small fields is, take two overlapping 8-byte moves
+// with both loads before either store, in place of a library call that
+// costs as much as the small codes' whole parity.
+void rsCopyBytes(uint8_t* target, const uint8_t* source, int32_t count) {
+  if (count >= 8 && count <= 16) {
+    uint64_t head;
+    uint64_t tail;
+    std::memcpy(&head, source, sizeof head);
+    std::memcpy(&tail, source + count - 8, sizeof tail);
+    std::memcpy(target, &head, sizeof head);
+    std::memcpy(target + count - 8, &tail, sizeof tail);
+    return;
+  }
+  std::memmove(target, source, static_cast<std::size_t>(count));
+}
+
 }  // namespace
 
 #ifdef RUKOT_TESTING
@@ -351,8 +368,8 @@ void rsEncodeOn(RsKernel kernel, const uint8_t* message, uint8_t* codeword, cons
   // on top of it.
   uint8_t parity[kRsMaxParity];
   rsParityOf(message, k, g, parityCount, field, parity, kernel);
-  if (codeword != message) std::memmove(codeword, message, static_cast<std::size_t>(k));
-  std::memcpy(codeword + k, parity, static_cast<std::size_t>(parityCount));
+  if (codeword != message) rsCopyBytes(codeword, message, k);
+  rsCopyBytes(codeword + k, parity, parityCount);
 }
 
 // Families without decoders of their own, and decoders whose roots are not
