@@ -311,6 +311,9 @@ uint8_t timesPowerOf(uint8_t v, uint32_t l, const ScalarField& s) {
 // load or a store.
 uint32_t nibbleOf(uint64_t packed, int32_t i) { return static_cast<uint32_t>(packed >> (4 * i)) & 15u; }
 
+// The degree of a packed polynomial, 0 for the zero polynomial.
+int32_t packedDegree(uint64_t p) { return p == 0 ? 0 : (std::bit_width(p) - 1) / 4; }
+
 // The packed polynomial as a vector: the even coefficients' bytes
 // interleaved with the odd ones'.
 Vector unpacked(uint64_t packed) {
@@ -326,13 +329,8 @@ Vector unpacked(uint64_t packed) {
 // was two dozen dependent instructions. Before round r lambda has degree
 // at most r and x^s b at most r + 1, whatever the field's tables hold, so
 // the loops' bounds follow r alone, the same on every call.
-Vector berlekampMassey(Vector t, int32_t erasureCount, const RSDecoder& decoder, const SmallField& f) {
-  const int32_t parityCount = rsParityCount(decoder);
-  // All erased: no round runs, and the table would go unread.
-  if (erasureCount >= parityCount) return polynomialOne();
-  ProductTable products;
-  buildProducts(f, products);
-  const ScalarField s = scalarFieldOf(f);
+uint64_t packedBerlekampMassey(Vector t, int32_t erasureCount, int32_t parityCount,
+                               const ProductTable& products, const ScalarField& s) {
   alignas(16) uint8_t syndromes[kRsSmallFieldOrder];
   isa::storeVector(syndromes, t);
   constexpr int32_t kLastLane = kRsSmallFieldOrder - 1;
@@ -365,7 +363,7 @@ Vector berlekampMassey(Vector t, int32_t erasureCount, const RSDecoder& decoder,
     }
     shifted <<= 4;
   }
-  return unpacked(lambda);
+  return lambda;
 }
 
 // omega = T lambda mod x^(n-k+1).
@@ -377,6 +375,36 @@ Vector evaluatorOf(Vector t, Vector lambda, const RSDecoder& decoder, const Smal
     omega = omega ^ shiftedUp(productOf(t, coefficient, f), j);
   }
   return omega & lanesBelow(rsParityCount(decoder) + 1);
+}
+
+// The same for a packed lambda from the table's rows: each coefficient's
+// products with T are one lookup in its row.
+Vector evaluatorByRows(Vector t, uint64_t lambda, int32_t parityCount, const ProductTable& products) {
+  Vector omega = zero();
+  const int32_t degree = packedDegree(lambda);
+  for (int32_t j = 0; j <= degree; ++j) {
+    const Vector row = isa::loadVector(products.row[nibbleOf(lambda, j)]);
+    omega = omega ^ shiftedUp(lookup(row, t), j);
+  }
+  return omega & lanesBelow(parityCount + 1);
+}
+
+// Berlekamp-Massey's locator and the evaluator. With every parity symbol
+// erased no round runs, and the table would go unread.
+void berlekampMassey(Vector t, int32_t erasureCount, const RSDecoder& decoder, const SmallField& f,
+                     Vector& lambda, Vector& omega) {
+  const int32_t parityCount = rsParityCount(decoder);
+  if (erasureCount >= parityCount) {
+    lambda = polynomialOne();
+    omega = evaluatorOf(t, lambda, decoder, f);
+    return;
+  }
+  ProductTable products;
+  buildProducts(f, products);
+  const uint64_t packedLambda =
+      packedBerlekampMassey(t, erasureCount, parityCount, products, scalarFieldOf(f));
+  lambda = unpacked(packedLambda);
+  omega = evaluatorByRows(t, packedLambda, parityCount, products);
 }
 
 // The coefficient of x^i.
@@ -446,8 +474,7 @@ bool decodeSmallField(RsAlgorithm algorithm, const int32_t* erasures, int32_t er
   Vector lambda;
   Vector omega;
   if (algorithm == RsAlgorithm::BerlekampMassey) {
-    lambda = berlekampMassey(t, erasureCount, decoder, f);
-    omega = evaluatorOf(t, lambda, decoder, f);
+    berlekampMassey(t, erasureCount, decoder, f, lambda, omega);
   } else {
     euclid(t, erasureCount, decoder, f, lambda, omega);
   }
@@ -503,9 +530,11 @@ void noProductRows(const GFContext_8u*, RsProductRows&) {}
   const RSDecoder decoder = stepDecoder(field, parityCount + 1, parityCount);
   const SmallField f = smallFieldOf(decoder);
   const Vector tVector = isa::loadVector(t);
-  const Vector lambda = berlekampMassey(tVector, erasureCount, decoder, f);
+  Vector lambda;
+  Vector w;
+  berlekampMassey(tVector, erasureCount, decoder, f, lambda, w);
   storeLanes(lambda, sigma, kRsSmallFieldOrder);
-  storeLanes(evaluatorOf(tVector, lambda, decoder, f), omega, kRsSmallFieldOrder);
+  storeLanes(w, omega, kRsSmallFieldOrder);
 }
 
 // The threshold (erasureCount + parityCount) / 2 as the erasure count
