@@ -407,6 +407,12 @@ void berlekampMassey(Vector t, int32_t erasureCount, const RSDecoder& decoder, c
   omega = evaluatorByRows(t, packedLambda, parityCount, products);
 }
 
+// v alpha^l lane by lane for l at most q - 1 in every lane, v given by its
+// logarithms and where it is not 0: timesPower with l in a register.
+Vector timesPowers(Vector logs, Vector present, Vector l, const SmallField& f) {
+  return lookup(f.exp, addLogs(logs, l, f)) & present;
+}
+
 // The coefficient of x^i.
 uint8_t coefficientOf(Vector p, int32_t i) {
   return static_cast<uint8_t>(firstLane(lookup(p, fromHalves(static_cast<uint64_t>(i), 0))));
@@ -433,18 +439,25 @@ void euclid(Vector t, int32_t erasureCount, const RSDecoder& decoder, const Smal
     // Long division from the top: each digit c x^shift cancels the running
     // remainder's top coefficient, and t_(i+1) = t_(i-1) + q t_i gathers
     // the same digits.
+    //
+    // Each digit waits on the one before through the dividend, so it stays
+    // in the registers: its coefficient is read into every lane and its
+    // logarithm looked up there, and the divisor's and Bezout factor's
+    // logarithms are taken once a division. Only the branch reads it out.
     Vector next = previous;
     const uint32_t logLead = logTable[coefficientOf(divisor, divisorDegree) & groupOrder] & groupOrder;
-    const uint32_t logLeadInverse = logLead == 0 ? 0 : groupOrder - logLead;
+    const Vector logLeadInverse = splat(logLead == 0 ? 0 : groupOrder - logLead);
+    const Vector divisorLogs = logsOf(divisor, f);
+    const Vector divisorPresent = isNonZero(divisor);
+    const Vector currentLogs = logsOf(current, f);
+    const Vector currentPresent = isNonZero(current);
     for (int32_t top = dividendDegree; top >= divisorDegree; --top) {
-      const uint8_t digitOver = coefficientOf(dividend, top);
-      if (digitOver == 0) continue;
-      const uint32_t logTop = logTable[digitOver & groupOrder] & groupOrder;
-      const uint32_t sum = logTop + logLeadInverse;
-      const uint32_t logDigit = sum >= groupOrder ? sum - groupOrder : sum;
+      const Vector digitOver = lookup(dividend, splat(static_cast<uint32_t>(top)));
+      if (firstLane(digitOver) == 0) continue;
+      const Vector logDigit = addLogs(logsOf(digitOver, f), logLeadInverse, f);
       const int32_t shift = top - divisorDegree;
-      dividend = dividend ^ shiftedUp(timesPower(divisor, logDigit, f), shift);
-      next = next ^ shiftedUp(timesPower(current, logDigit, f), shift);
+      dividend = dividend ^ shiftedUp(timesPowers(divisorLogs, divisorPresent, logDigit, f), shift);
+      next = next ^ shiftedUp(timesPowers(currentLogs, currentPresent, logDigit, f), shift);
     }
     // The digits clear every coefficient from the divisor's degree up only
     // if the field's tables agree with its polynomial; both sit in caller
