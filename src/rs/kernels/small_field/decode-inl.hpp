@@ -413,11 +413,6 @@ Vector timesPowers(Vector logs, Vector present, Vector l, const SmallField& f) {
   return lookup(f.exp, addLogs(logs, l, f)) & present;
 }
 
-// The coefficient of x^i.
-uint8_t coefficientOf(Vector p, int32_t i) {
-  return static_cast<uint8_t>(firstLane(lookup(p, fromHalves(static_cast<uint64_t>(i), 0))));
-}
-
 // Sugiyama's algorithm as the portable decoders run it, on x^(n-k+1) and
 // T, dividing until the remainder's degree is at most threshold; each
 // polynomial one vector, so that a digit of the long division costs two
@@ -425,9 +420,6 @@ uint8_t coefficientOf(Vector p, int32_t i) {
 void euclid(Vector t, int32_t erasureCount, const RSDecoder& decoder, const SmallField& f, Vector& lambda,
             Vector& omega) {
   const int32_t parityCount = rsParityCount(decoder);
-  const GFContext_8u* field = decoder.field;
-  const uint32_t groupOrder = field->order - 1;
-  const uint8_t* logTable = gfLogTable(field);
   const int32_t threshold = (erasureCount + parityCount) / 2;
   Vector dividend = shiftedUp(polynomialOne(), parityCount + 1);
   int32_t dividendDegree = parityCount + 1;
@@ -442,11 +434,12 @@ void euclid(Vector t, int32_t erasureCount, const RSDecoder& decoder, const Smal
     //
     // Each digit waits on the one before through the dividend, so it stays
     // in the registers: its coefficient is read into every lane and its
-    // logarithm looked up there, and the divisor's and Bezout factor's
-    // logarithms are taken once a division. Only the branch reads it out.
+    // logarithm looked up there, as is the divisor's leading one, and the
+    // divisor's and Bezout factor's logarithms are taken once a division.
+    // Only the branch reads the digit out.
     Vector next = previous;
-    const uint32_t logLead = logTable[coefficientOf(divisor, divisorDegree) & groupOrder] & groupOrder;
-    const Vector logLeadInverse = splat(logLead == 0 ? 0 : groupOrder - logLead);
+    const Vector lead = lookup(divisor, splat(static_cast<uint32_t>(divisorDegree)));
+    const Vector logLeadInverse = negatedLogs(logsOf(lead, f), f);
     const Vector divisorLogs = logsOf(divisor, f);
     const Vector divisorPresent = isNonZero(divisor);
     const Vector currentLogs = logsOf(current, f);
