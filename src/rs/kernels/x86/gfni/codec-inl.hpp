@@ -172,18 +172,24 @@ bool syndromeGroup(const Chunks& word, Vector roots, int32_t here, const FieldMa
 
 // The same in the byte-product field, where roots and symbols are mapped
 // once and every product by a root is one byte product with the roots
-// spread over their words: no matrices to build.
+// spread over their words: no matrices to build. Groups of one or two
+// registers, up to 16 roots, take the chunks in blocks of four rather than
+// pairs, each chunk times its power r^24, r^16 or r^8 apart from the sums:
+// their one chain, from block to block a product by r^32, is then half as
+// long, which is what bounds the codes of few parity symbols. More
+// registers have chains enough side by side.
 constexpr LaneTable kWordOf = laneTable([](int32_t l) { return l / 8; });
 
 template <int32_t kRegisters>
 bool syndromeGroupInAes(const Chunks& word, Vector roots, int32_t here, const gfni::AesMaps& maps,
                         uint8_t* out) {
+  constexpr int32_t kBlock = kRegisters <= 2 ? 4 : 2;
   const Vector toAes = Ops::splatQword(maps.toAes);
   Vector r[kRegisters];
   Vector r2[kRegisters];
   Vector r4[kRegisters];
-  Vector r8[kRegisters];
-  Vector r16[kRegisters];
+  // powers[k][i] = r^(8 (i + 1)) for register k's roots.
+  Vector powers[kRegisters][kBlock];
   Vector sums[kRegisters];
   const Vector head = Ops::affine(Ops::splatEightBytes(word.head), toAes);
   for (int32_t k = 0; k < kRegisters; ++k) {
@@ -191,23 +197,26 @@ bool syndromeGroupInAes(const Chunks& word, Vector roots, int32_t here, const gf
         Ops::permute(roots, Ops::addBytes(loadLanes(kWordOf), Ops::splatByte(static_cast<uint32_t>(8 * k))));
     r2[k] = Ops::aesProducts(r[k], r[k]);
     r4[k] = Ops::aesProducts(r2[k], r2[k]);
-    r8[k] = Ops::aesProducts(r4[k], r4[k]);
-    r16[k] = Ops::aesProducts(r8[k], r8[k]);
+    powers[k][0] = Ops::aesProducts(r4[k], r4[k]);
+    for (int32_t i = 1; i < kBlock; ++i) powers[k][i] = Ops::aesProducts(powers[k][i - 1], powers[k][0]);
     sums[k] = head;
   }
   const int32_t rest = word.count - 1;
   const uint8_t* at = word.rest;
-  if (rest % 2 != 0) {
+  int32_t c = 0;
+  for (; c < rest % kBlock; ++c, at += 8) {
     const Vector symbols = Ops::affine(Ops::splatEightBytes(at), toAes);
-    for (int32_t k = 0; k < kRegisters; ++k) sums[k] = Ops::xorOf(Ops::aesProducts(sums[k], r8[k]), symbols);
-    at += 8;
+    for (int32_t k = 0; k < kRegisters; ++k)
+      sums[k] = Ops::xorOf(Ops::aesProducts(sums[k], powers[k][0]), symbols);
   }
-  for (int32_t c = rest % 2; c < rest; c += 2, at += 16) {
-    const Vector earlier = Ops::affine(Ops::splatEightBytes(at), toAes);
-    const Vector later = Ops::affine(Ops::splatEightBytes(at + 8), toAes);
+  for (; c < rest; c += kBlock, at += 8 * kBlock) {
+    Vector chunks[kBlock];
+    for (int32_t i = 0; i < kBlock; ++i) chunks[i] = Ops::affine(Ops::splatEightBytes(at + 8 * i), toAes);
     for (int32_t k = 0; k < kRegisters; ++k) {
-      const Vector pair = Ops::xorOf(Ops::aesProducts(earlier, r8[k]), later);
-      sums[k] = Ops::xorOf(Ops::aesProducts(sums[k], r16[k]), pair);
+      Vector block = chunks[kBlock - 1];
+      for (int32_t i = 0; i + 1 < kBlock; ++i)
+        block = Ops::xorOf(Ops::aesProducts(chunks[i], powers[k][kBlock - 2 - i]), block);
+      sums[k] = Ops::xorOf(Ops::aesProducts(sums[k], powers[k][kBlock - 1]), block);
     }
   }
   bool clean = true;
