@@ -514,8 +514,10 @@ TEST(GfniKernels, EveryFieldOf256ElementsCodesAsThePlainRoutines) {
 // Damage at the edge of the capability, where a decoder's iteration and
 // its checks decide between correcting and refusing: 2 errors + erasures
 // from n - k - 2 to n - k + 2, on codes whose iteration fits one register,
-// the largest that does and the smallest that does not, and codes of one
-// to four parity symbols. Within the
+// the largest that does and the smallest that does not, codes of one
+// to four parity symbols, and either side of where the decoders' last
+// step stops sweeping every position: words of 64 and 65 symbols, 8 and 9
+// parity symbols. Within the
 // capability the word sent comes back; past it, each family decides as
 // the plain routines.
 TEST(GfniKernels, DecodersAtTheEdgeOfTheCapabilityDecideAsThePlainRoutines) {
@@ -523,8 +525,8 @@ TEST(GfniKernels, DecodersAtTheEdgeOfTheCapabilityDecideAsThePlainRoutines) {
     int32_t n;
     int32_t k;
   };
-  const Shape shapes[] = {{255, 223}, {64, 32},   {255, 193}, {100, 37},
-                          {30, 20},   {255, 251}, {40, 37},   {12, 11}};
+  const Shape shapes[] = {{255, 223}, {64, 32}, {255, 193}, {100, 37}, {30, 20},   {255, 251},
+                          {40, 37},   {12, 11}, {65, 33},   {64, 50},  {255, 247}, {255, 246}};
   std::mt19937 rng(0x5EED0B37);
   for (uint32_t polyBits : {0x11Du, 0x11Bu, 0x1F5u}) {
     const auto field = makeField(polyBits, 8);

@@ -798,6 +798,102 @@ KeyEquation euclidInAes(Vector t, int32_t parityCount, int32_t threshold) {
   return {bezoutCurrent, divisor};
 }
 
+// ---- Root search, error values and correction in one sweep -------------------
+
+// What the sweep takes from the key equation: the errors' locator and its
+// degree, the errata locator's degree, and the erasures.
+struct ErrataSweep {
+  Vector errorLocator;
+  int32_t degree;
+  int32_t locatorDegree;
+  const int32_t* erasures;
+  int32_t erasureCount;
+};
+
+// The sweep computes the error values at every position, which repays
+// skipping the list of the errata's positions while that is a vector or
+// two of few terms: words of one vector, or codes of at most kSweepParity
+// parity symbols. Longer codes with more errata take the list, whose
+// values fill one vector whatever the word's length.
+constexpr int32_t kSweepParity = 8;
+bool sweepsEveryPosition(int32_t n, int32_t parityCount) {
+  return n <= kLanes || parityCount <= kSweepParity;
+}
+
+// The lowest count bits of mask.
+uint64_t lowestBits(uint64_t mask, int32_t count) {
+  uint64_t kept = 0;
+  for (int32_t i = 0; i < count && mask != 0; ++i, mask &= mask - 1) kept |= mask & (~mask + 1);
+  return kept;
+}
+
+// The decoders' last step over every position at once, 64 a vector: lane
+// j of group g is codeword byte 64 g + j, whose point X^-1 = alpha^-e (e =
+// n - 1 - 64 g - j) is the exponent table's entry n - 64 g - j from its
+// end. The errors' locator is evaluated there, its zero lanes are the
+// errors (at most its degree of them, lowest lanes first, as a list of
+// them would keep), the erasures' lanes join them, and the plain path's
+// checks follow in its order: as many roots as the degree, 2 errors +
+// erasures within n - k, the evaluator's degree within the locator's, the
+// derivative nonzero at every erratum. Forney's values are then computed
+// for every lane and added where the errata lie; nothing is added unless
+// every check passes.
+bool correctInOneSweep(const ErrataSweep& sweep, const ForneyTerms& terms, uint8_t* codeword,
+                       const RSDecoder& decoder, const gfni::AesMaps& maps) {
+  const GFContext_8u* field = decoder.field;
+  const int32_t n = decoder.codeLength;
+  const int32_t groups = (n + kLanes - 1) / kLanes;
+  constexpr int32_t kMaxGroups = (kRsPolyBytes + kLanes - 1) / kLanes;
+  const Vector toAes = Ops::splatQword(maps.toAes);
+  const uint8_t* run = gfExpTable(field) + (field->order - static_cast<uint32_t>(n));
+  Vector points[kMaxGroups];
+  uint64_t errata[kMaxGroups];
+  int32_t found = 0;
+  for (int32_t g = 0; g < groups; ++g) {
+    const int32_t here = std::min(kLanes, n - kLanes * g);
+    points[g] = Ops::affine(Ops::loadFirst(run + kLanes * g, here), toAes);
+    errata[g] = 0;
+    if (sweep.degree == 0) continue;
+    const Vector values = valuesOf(&sweep.errorLocator, sweep.degree, points[g]);
+    const uint64_t inWord = here == kLanes ? ~uint64_t{0} : (uint64_t{1} << here) - 1;
+    errata[g] = lowestBits(Ops::zeroLanes(values) & inWord, sweep.degree - found);
+    found += std::popcount(errata[g]);
+  }
+  if (found != sweep.degree) return false;
+  const int32_t count = found + sweep.erasureCount;
+  if (2 * count - sweep.erasureCount > rsParityCount(decoder)) return false;
+  if (terms.evaluatorDegree > sweep.locatorDegree) return false;
+  for (int32_t l = 0; l < sweep.erasureCount; ++l) {
+    const int32_t position = sweep.erasures[l];
+    errata[position / kLanes] |= uint64_t{1} << (position % kLanes);
+  }
+  // t = 2 - b modulo 2^m - 1; every index below is reduced into the tables.
+  const uint32_t groupOrder = field->order - 1;
+  const uint32_t logRoot = gfLogTable(field)[decoder.roots[0]] % groupOrder;
+  const uint32_t t = (groupOrder + 2 - logRoot) % groupOrder;
+  const Vector identity = Ops::splatQword(gfni::kReversedOneHot);
+  const Vector fromAes = Ops::splatQword(maps.fromAes);
+  alignas(64) uint8_t values[kRsPolyBytes];
+  for (int32_t g = 0; g < groups; ++g) {
+    if (errata[g] == 0) continue;
+    const Vector y = points[g];
+    const Vector delta = valuesOf(terms.odd, terms.oddDegree, Ops::aesProducts(y, y));
+    if ((Ops::zeroLanes(delta) & errata[g]) != 0) return false;
+    const Vector w = valuesOf(terms.omega, terms.evaluatorDegree, y);
+    const Vector x = Ops::affineOfInverse(y, identity);
+    const Vector value =
+        Ops::aesProducts(Ops::aesProducts(powerOf(x, t), w), Ops::affineOfInverse(delta, identity));
+    Ops::storeFirst(values + kLanes * g, kLanes, Ops::affine(value, fromAes));
+  }
+  for (int32_t g = 0; g < groups; ++g) {
+    for (uint64_t lanes = errata[g]; lanes != 0; lanes &= lanes - 1) {
+      const int32_t j = kLanes * g + std::countr_zero(lanes);
+      codeword[j] ^= values[j];
+    }
+  }
+  return true;
+}
+
 // Lane i: lane 2i + 1, the odd terms of a polynomial.
 constexpr LaneTable kOddTerms = laneTable([](int32_t l) { return 2 * l + 1; });
 
@@ -825,22 +921,28 @@ constexpr LaneTable kOddTerms = laneTable([](int32_t l) { return 2 * l + 1; });
   }
   const KeyEquation found = euclid ? euclidInAes(syndromes, parityCount, (erasureCount + parityCount) / 2)
                                    : berlekampMasseyInAes(syndromes, erasureCount, parityCount);
-  uint8_t positions[kRsPolyBytes];
   const int32_t degree = degreeInVector(found.locator);
-  const int32_t roots = rootsOfCoefficients(&found.locator, degree, n, decoder.field, maps, positions);
-  if (roots != degree) return false;
-  for (int32_t l = 0; l < erasureCount; ++l) positions[roots + l] = static_cast<uint8_t>(n - 1 - erasures[l]);
   // The errata locator: the errors' times the erasures' factors.
   const Vector locator =
       erasureCount > 0 ? timesErasureLocator(found.locator, degree, parityCount, erasureLocator, erasureCount)
                        : found.locator;
-  if (!rsErrataFitCode(positions, roots + erasureCount, erasureCount, decoder)) return false;
   const int32_t locatorDegree = degreeInVector(locator);
   const int32_t evaluatorDegree = degreeInVector(found.evaluator);
-  if (evaluatorDegree > locatorDegree) return false;
   const int32_t oddDegree = std::max((locatorDegree - 1) / 2, 0);
   const Vector odd = Ops::keepFirst(Ops::permute(locator, loadLanes(kOddTerms)), oddDegree + 1);
   const ForneyTerms terms{&odd, oddDegree, &found.evaluator, evaluatorDegree};
+  if (sweepsEveryPosition(n, parityCount)) {
+    const ErrataSweep sweep{found.locator, degree, locatorDegree, erasures, erasureCount};
+    return correctInOneSweep(sweep, terms, codeword, decoder, maps);
+  }
+  // The errors' locator's roots, which must be as many as its degree, then
+  // the erasures after them, the plain path's checks and the values.
+  uint8_t positions[kRsPolyBytes];
+  const int32_t roots = rootsOfCoefficients(&found.locator, degree, n, decoder.field, maps, positions);
+  if (roots != degree) return false;
+  for (int32_t l = 0; l < erasureCount; ++l) positions[roots + l] = static_cast<uint8_t>(n - 1 - erasures[l]);
+  if (!rsErrataFitCode(positions, roots + erasureCount, erasureCount, decoder)) return false;
+  if (evaluatorDegree > locatorDegree) return false;
   return correctWithTerms(positions, roots + erasureCount, terms, codeword, decoder, maps);
 }
 
