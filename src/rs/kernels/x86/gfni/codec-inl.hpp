@@ -593,31 +593,44 @@ struct ForneyTerms {
   int32_t evaluatorDegree;
 };
 
+// t = 2 - b modulo 2^m - 1 for the first root alpha^b; every index is
+// reduced into the tables.
+uint32_t forneyExponentOf(const RSDecoder& decoder) {
+  const uint32_t groupOrder = decoder.field->order - 1;
+  const uint32_t logRoot = gfLogTable(decoder.field)[decoder.roots[0]] % groupOrder;
+  return (groupOrder + 2 - logRoot) % groupOrder;
+}
+
+// Forney's values X^t W(X^-1) / L'(X^-1) at x = X and y = X^-1, in the
+// field's own representation, and in vanishing the lanes where L' is 0.
+Vector forneyValuesAt(Vector x, Vector y, const ForneyTerms& terms, uint32_t t, const gfni::AesMaps& maps,
+                      uint64_t& vanishing) {
+  const Vector identity = Ops::splatQword(gfni::kReversedOneHot);
+  const Vector delta = valuesOf(terms.odd, terms.oddDegree, Ops::aesProducts(y, y));
+  vanishing = Ops::zeroLanes(delta);
+  const Vector w = valuesOf(terms.omega, terms.evaluatorDegree, y);
+  const Vector value =
+      Ops::aesProducts(Ops::aesProducts(powerOf(x, t), w), Ops::affineOfInverse(delta, identity));
+  return Ops::affine(value, Ops::splatQword(maps.fromAes));
+}
+
 bool correctWithTerms(const uint8_t* positions, int32_t count, const ForneyTerms& terms, uint8_t* codeword,
                       const RSDecoder& decoder, const gfni::AesMaps& maps) {
   const GFContext_8u* field = decoder.field;
   const int32_t n = decoder.codeLength;
   const Vector toAes = Ops::splatQword(maps.toAes);
-  // t = 2 - b modulo 2^m - 1; every index below is reduced into the tables.
-  const uint32_t groupOrder = field->order - 1;
-  const uint32_t logRoot = gfLogTable(field)[decoder.roots[0]] % groupOrder;
-  const uint32_t t = (groupOrder + 2 - logRoot) % groupOrder;
-  const Vector identity = Ops::splatQword(gfni::kReversedOneHot);
-  const Vector fromAes = Ops::splatQword(maps.fromAes);
+  const uint32_t t = forneyExponentOf(decoder);
   alignas(64) uint8_t values[kRsPolyBytes];
   for (int32_t base = 0; base < count; base += kLanes) {
     const int32_t here = std::min(kLanes, count - base);
     alignas(64) uint8_t locators[kLanes] = {};
     for (int32_t j = 0; j < here; ++j) locators[j] = gfExpTable(field)[positions[base + j]];
     const Vector x = Ops::affine(Ops::load(locators), toAes);
-    const Vector y = Ops::affineOfInverse(x, identity);
-    const Vector delta = valuesOf(terms.odd, terms.oddDegree, Ops::aesProducts(y, y));
-    if ((Ops::zeroLanes(delta) & (here == kLanes ? ~uint64_t{0} : (uint64_t{1} << here) - 1)) != 0)
-      return false;
-    const Vector w = valuesOf(terms.omega, terms.evaluatorDegree, y);
-    const Vector value =
-        Ops::aesProducts(Ops::aesProducts(powerOf(x, t), w), Ops::affineOfInverse(delta, identity));
-    Ops::storeFirst(values + base, here, Ops::affine(value, fromAes));
+    const Vector y = Ops::affineOfInverse(x, Ops::splatQword(gfni::kReversedOneHot));
+    uint64_t vanishing = 0;
+    const Vector value = forneyValuesAt(x, y, terms, t, maps, vanishing);
+    if ((vanishing & (here == kLanes ? ~uint64_t{0} : (uint64_t{1} << here) - 1)) != 0) return false;
+    Ops::storeFirst(values + base, here, value);
   }
   for (int32_t j = 0; j < count; ++j) codeword[n - 1 - positions[j]] ^= values[j];
   return true;
@@ -867,23 +880,16 @@ bool correctInOneSweep(const ErrataSweep& sweep, const ForneyTerms& terms, uint8
     const int32_t position = sweep.erasures[l];
     errata[position / kLanes] |= uint64_t{1} << (position % kLanes);
   }
-  // t = 2 - b modulo 2^m - 1; every index below is reduced into the tables.
-  const uint32_t groupOrder = field->order - 1;
-  const uint32_t logRoot = gfLogTable(field)[decoder.roots[0]] % groupOrder;
-  const uint32_t t = (groupOrder + 2 - logRoot) % groupOrder;
-  const Vector identity = Ops::splatQword(gfni::kReversedOneHot);
-  const Vector fromAes = Ops::splatQword(maps.fromAes);
+  const uint32_t t = forneyExponentOf(decoder);
   alignas(64) uint8_t values[kRsPolyBytes];
   for (int32_t g = 0; g < groups; ++g) {
     if (errata[g] == 0) continue;
     const Vector y = points[g];
-    const Vector delta = valuesOf(terms.odd, terms.oddDegree, Ops::aesProducts(y, y));
-    if ((Ops::zeroLanes(delta) & errata[g]) != 0) return false;
-    const Vector w = valuesOf(terms.omega, terms.evaluatorDegree, y);
-    const Vector x = Ops::affineOfInverse(y, identity);
-    const Vector value =
-        Ops::aesProducts(Ops::aesProducts(powerOf(x, t), w), Ops::affineOfInverse(delta, identity));
-    Ops::storeFirst(values + kLanes * g, kLanes, Ops::affine(value, fromAes));
+    const Vector x = Ops::affineOfInverse(y, Ops::splatQword(gfni::kReversedOneHot));
+    uint64_t vanishing = 0;
+    const Vector value = forneyValuesAt(x, y, terms, t, maps, vanishing);
+    if ((vanishing & errata[g]) != 0) return false;
+    Ops::storeFirst(values + kLanes * g, kLanes, value);
   }
   for (int32_t g = 0; g < groups; ++g) {
     for (uint64_t lanes = errata[g]; lanes != 0; lanes &= lanes - 1) {
