@@ -115,11 +115,14 @@ bool rsFillRoots(uint8_t* roots, uint8_t root, int32_t count, const GFContext_8u
   const uint8_t* log = gfLogTable(field);
   uint32_t e = log[root & mask] & mask;
   bool isRun = rsRunStartsAt(root, field);
+  // The root before is kept in a register rather than read back from the
+  // byte just stored.
+  uint32_t previous = root & mask;
   for (int32_t i = 1; i < count; ++i) {
-    const uint32_t previous = roots[i - 1] & mask;
     isRun &= previous != 0 && (log[previous] & mask) == e;
     e = e + 1 >= mask ? 0 : e + 1;
     roots[i] = exp[e];
+    previous = roots[i] & mask;
   }
   if (isRun) return true;
   rsFollowChain(roots, root, count, field);

@@ -103,9 +103,17 @@ bool rsFamilyAvailable(RsKernel kernel) {
 }
 
 // The parity on kernel's family; the portable kernel for the plain
-// routines and for families this build does not compile.
+// routines and for families this build does not compile. The x86 families
+// leave the fields of at most 16 elements to it as well: their messages
+// are under 16 symbols, too short to repay a vector family's per-call
+// tables, which cost more than the portable register's whole division.
 void rsFamilyParity(RsKernel kernel, const uint8_t* symbols, int32_t length, const uint8_t* generator,
                     int32_t parityCount, const GFContext_8u* field, uint8_t* parity) {
+#if defined(RUKOT_SSSE3_KERNELS) || defined(RUKOT_AVX2_KERNELS) || defined(RUKOT_GFNI_KERNELS)
+  const bool x86 = kernel == RsKernel::Ssse3 || kernel == RsKernel::Avx2 || kernel == RsKernel::Avx512 ||
+                   kernel == RsKernel::Gfni256 || kernel == RsKernel::Gfni512;
+  if (x86 && field->order <= kRsSmallFieldOrder) kernel = RsKernel::Portable;
+#endif
   switch (kernel) {
 #ifdef RUKOT_SSSE3_KERNELS
     case RsKernel::Ssse3:
@@ -304,6 +312,23 @@ constexpr int32_t kRsPortableDecodeBelow = 32;
 // roots, where the generator allows.
 constexpr int32_t kRsParityByValuesFrom = kRsPortableDecodeBelow - kRsParityByValuesUpTo;
 
+// count bytes from source to target, which may overlap. Up to 16 bytes,
+// as every word of the small fields is, take two overlapping 8-byte moves
+// with both loads before either store, in place of a library call that
+// costs as much as the small codes' whole parity.
+void rsCopyBytes(uint8_t* target, const uint8_t* source, int32_t count) {
+  if (count >= 8 && count <= 16) {
+    uint64_t head;
+    uint64_t tail;
+    std::memcpy(&head, source, sizeof head);
+    std::memcpy(&tail, source + count - 8, sizeof tail);
+    std::memcpy(target, &head, sizeof head);
+    std::memcpy(target + count - 8, &tail, sizeof tail);
+    return;
+  }
+  std::memmove(target, source, static_cast<std::size_t>(count));
+}
+
 }  // namespace
 
 #ifdef RUKOT_TESTING
@@ -416,8 +441,8 @@ void rsEncodeOn(RsKernel kernel, const uint8_t* message, uint8_t* codeword, cons
   // on top of it.
   uint8_t parity[kRsMaxParity];
   rsParityOf(message, k, g, parityCount, field, parity, kernel);
-  if (codeword != message) std::memmove(codeword, message, static_cast<std::size_t>(k));
-  std::memcpy(codeword + k, parity, static_cast<std::size_t>(parityCount));
+  if (codeword != message) rsCopyBytes(codeword, message, k);
+  rsCopyBytes(codeword + k, parity, parityCount);
 }
 
 // Families without decoders of their own, and decoders whose roots are not

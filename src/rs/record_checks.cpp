@@ -85,10 +85,11 @@ bool rsAreElements(const uint8_t* symbols, int32_t count, const GFContext_8u* fi
     return (seen & outside) == 0;
   }
   // Eight symbols a step, the last step overlapping the one before it: the
-  // bits are only gathered, so the byte order does not matter.
-  uint64_t seen = 0;
-  for (int32_t i = 0; i + 8 <= count; i += 8) seen |= loadEight(symbols + i);
-  seen |= loadEight(symbols + count - 8);
+  // bits are only gathered, so the byte order does not matter. The first
+  // and last steps come first, so that a word of up to 16 symbols, every
+  // word of the small fields, takes no loop.
+  uint64_t seen = loadEight(symbols) | loadEight(symbols + count - 8);
+  for (int32_t i = 8; i + 8 <= count; i += 8) seen |= loadEight(symbols + i);
   return (seen & (outside * uint64_t{0x0101010101010101})) == 0;
 }
 
@@ -104,7 +105,9 @@ int32_t rsCheckDecodeArguments(const int32_t* erasures, int32_t erasureCount, co
   if (codeword == nullptr || context == nullptr || buffer == nullptr) return StatusNullPointer;
   if (!rsDecoderIsIntact(context)) return StatusContextMismatch;
   const RSDecoder decoder = rsDecoderOf(context);
-  if (!rsCheckErasures_8u(erasures, erasureCount, decoder.codeLength, rsParityCount(decoder))) {
+  // Most calls list no erasures, and need no call to see it.
+  const bool listed = erasureCount != 0 && erasures != nullptr;
+  if (listed && !rsCheckErasures_8u(erasures, erasureCount, decoder.codeLength, rsParityCount(decoder))) {
     return StatusBadArgument;
   }
   if (!rsAreElements(codeword, decoder.codeLength, decoder.field)) return StatusOutOfRange;

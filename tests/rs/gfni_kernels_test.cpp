@@ -458,6 +458,46 @@ Damaged damaged(std::mt19937& rng, const Bytes& sent, int32_t errorCount, int32_
   return word;
 }
 
+// The word's values at the roots, the decoders' syndromes and the
+// few-parity encoders' values, against Horner's rule bit-serially: every
+// word length up to 80 and some beyond, which leaves every count of
+// chunks over from blocks of four and of two, and 1 to 24 roots, one, two
+// and three registers of them, on three fields.
+TEST(GfniKernels, MessageValuesAreHornersRuleAtEveryLengthAndRootCount) {
+  using Values = void (*)(const uint8_t*, int32_t, const uint8_t*, int32_t, const GFContext_8u*, uint8_t*);
+  std::vector<Values> families = {gfnimodel::messageValues};
+#ifdef RUKOT_GFNI_KERNELS
+  if (rsKernelAvailable(RsKernel::Gfni512)) families.push_back(gfni512::messageValues);
+#endif
+  std::mt19937 rng(0x5EED);
+  for (uint32_t lowTerms : {0x1Du, 0x1Bu, 0x87u}) {
+    ASSERT_TRUE(isIrreducible(lowTerms));
+    const uint32_t polyBits = 0x100u | lowTerms;
+    const auto field = makeField(polyBits, 8);
+    for (int32_t n = 1; n <= 255; n += n < 80 ? 1 : 29) {
+      const Bytes word = codec::randomSymbols(rng, static_cast<std::size_t>(n), 256);
+      for (int32_t count = 1; count <= 24; ++count) {
+        const Bytes roots = codec::randomSymbols(rng, static_cast<std::size_t>(count), 256);
+        Bytes expected(static_cast<std::size_t>(count), 0);
+        for (int32_t i = 0; i < count; ++i) {
+          uint32_t value = 0;
+          for (uint8_t symbol : word) {
+            value = gf2ref::elementMul(value, roots[static_cast<std::size_t>(i)], polyBits, 8) ^ symbol;
+          }
+          expected[static_cast<std::size_t>(i)] = static_cast<uint8_t>(value);
+        }
+        for (Values values : families) {
+          codec::Guarded out = codec::guarded(static_cast<std::size_t>(count), 0xEE);
+          values(word.data(), n, roots.data(), count, field.get(), out.data());
+          EXPECT_EQ(out.contents(), expected)
+              << "polynomial " << polyBits << ", n " << n << ", " << count << " roots";
+          EXPECT_TRUE(out.guardsIntact());
+        }
+      }
+    }
+  }
+}
+
 // Each of the 30 fields of 256 elements: codes whose parity fills a quarter,
 // half or whole vector or more than one, encoded and decoded on each GFNI
 // family as on the plain routines, with clean words, errors and erasures
@@ -508,8 +548,10 @@ TEST(GfniKernels, EveryFieldOf256ElementsCodesAsThePlainRoutines) {
 // Damage at the edge of the capability, where a decoder's iteration and
 // its checks decide between correcting and refusing: 2 errors + erasures
 // from n - k - 2 to n - k + 2, on codes whose iteration fits one register,
-// the largest that does and the smallest that does not, and codes of one
-// to four parity symbols. Within the
+// the largest that does and the smallest that does not, codes of one
+// to four parity symbols, and either side of where the decoders' last
+// step stops sweeping every position: words of 64 and 65 symbols, 8 and 9
+// parity symbols. Within the
 // capability the word sent comes back; past it, each family decides as
 // the plain routines.
 TEST(GfniKernels, DecodersAtTheEdgeOfTheCapabilityDecideAsThePlainRoutines) {
@@ -517,8 +559,8 @@ TEST(GfniKernels, DecodersAtTheEdgeOfTheCapabilityDecideAsThePlainRoutines) {
     int32_t n;
     int32_t k;
   };
-  const Shape shapes[] = {{255, 223}, {64, 32},   {255, 193}, {100, 37},
-                          {30, 20},   {255, 251}, {40, 37},   {12, 11}};
+  const Shape shapes[] = {{255, 223}, {64, 32}, {255, 193}, {100, 37}, {30, 20},   {255, 251},
+                          {40, 37},   {12, 11}, {65, 33},   {64, 50},  {255, 247}, {255, 246}};
   std::mt19937 rng(0x5EED0B37);
   for (uint32_t polyBits : {0x11Du, 0x11Bu, 0x1F5u}) {
     const auto field = makeField(polyBits, 8);

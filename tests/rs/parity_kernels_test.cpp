@@ -9,6 +9,8 @@
 
 #include "rs/codec_support.hpp"
 #include "rs/dispatch.hpp"
+#include "rs/kernels/kernels.hpp"
+#include "rs/kernels/portable/portable.hpp"
 #include "support/kernels.hpp"
 
 namespace {
@@ -130,6 +132,39 @@ TEST_P(FastKernels, ParityOfFewRootsMatchesTheRegister) {
                    ", G = " + std::to_string(g) + ", length " + std::to_string(length));
       EXPECT_EQ(parity.contents(), referenceParity(field, message, generator));
       EXPECT_TRUE(parity.guardsIntact());
+    }
+  }
+}
+
+// The few-parity encoders take the parity from the values at the roots
+// only where rsGeneratorRoots recognises the generator; a check that
+// refused every generator would leave every parity right and every call
+// on the slow register. It must find the roots r alpha^i of each built
+// generator, on every field and every first root, and refuse the generator
+// with any one coefficient changed (from two parity symbols on: with one,
+// x + r' is itself the generator of the root r').
+TEST(ParityByValues, GeneratorRootsFoundForBuiltGeneratorsAlone) {
+  std::mt19937 rng(0x600D);
+  for (const FieldCase& fieldCase : kFields) {
+    const Field field = fieldOf(fieldCase);
+    const auto order = static_cast<int32_t>(field.order());
+    const auto alpha = static_cast<uint8_t>(field.context->alpha);
+    for (int32_t g = 1; g <= kRsParityByValuesUpTo && g < order - 1; ++g) {
+      for (int32_t r = 1; r<order; r += order> 16 ? 37 : 1) {
+        const auto root = static_cast<uint8_t>(r);
+        Bytes generator = reedSolomonGenerator(field, root, g);
+        SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", root " + std::to_string(r) +
+                     ", G = " + std::to_string(g));
+        uint8_t roots[kRsParityByValuesUpTo] = {};
+        ASSERT_TRUE(rsGeneratorRoots(generator.data(), g, field.context.get(), roots));
+        uint8_t expected = root;
+        for (int32_t i = 0; i < g; ++i, expected = field.mul(expected, alpha)) EXPECT_EQ(roots[i], expected);
+        if (g == 1) continue;
+        const std::size_t changed = rng() % generator.size();
+        generator[changed] ^= static_cast<uint8_t>(1 + rng() % (order - 1));
+        EXPECT_FALSE(rsGeneratorRoots(generator.data(), g, field.context.get(), roots))
+            << "coefficient " << changed;
+      }
     }
   }
 }

@@ -261,36 +261,107 @@ Vector withErasures(Vector s, const int32_t* erasures, int32_t erasureCount, con
   return s;
 }
 
+// The products of every two elements, row a the products by a, lane by
+// lane as productOf gives them: 16 rows whose logarithms are added all at
+// once, where a product is then one load.
+struct ProductTable {
+  alignas(16) uint8_t row[kRsSmallFieldOrder][kRsSmallFieldOrder];
+};
+
+void buildProducts(const SmallField& f, ProductTable& products) {
+  const Vector all = lanes();
+  const Vector logs = logsOf(all, f);
+  const Vector present = isNonZero(all);
+  for (uint32_t a = 0; a < kRsSmallFieldOrder; ++a) {
+    const Vector factor = splat(a);
+    const Vector row = lookup(f.exp, addLogs(logsOf(factor, f), logs, f)) & present & isNonZero(factor);
+    isa::storeVector(products.row[a], row);
+  }
+}
+
+// addLogs and timesPower on one symbol, for the rare steps that leave the
+// vectors: with both logarithms at most q - 1 the sum's residue is at most
+// q - 1 as well, an index within the exponent table.
+struct ScalarField {
+  alignas(16) uint8_t exp[kRsSmallFieldOrder];
+  alignas(16) uint8_t log[kRsSmallFieldOrder];
+  uint32_t groupOrder;
+};
+
+ScalarField scalarFieldOf(const SmallField& f) {
+  ScalarField s;
+  isa::storeVector(s.exp, f.exp);
+  isa::storeVector(s.log, f.log);
+  s.groupOrder = firstLane(f.groupOrder);
+  return s;
+}
+
+uint32_t addedLogs(uint32_t a, uint32_t b, const ScalarField& s) {
+  const uint32_t sum = (a + b) & 0xFFu;
+  return std::min(sum, (sum - s.groupOrder) & 0xFFu);
+}
+
+uint8_t timesPowerOf(uint8_t v, uint32_t l, const ScalarField& s) {
+  return v == 0 ? 0 : s.exp[addedLogs(s.log[v], l, s)];
+}
+
+// A polynomial of these fields, up to x^15, as 16 four-bit coefficients
+// in one word, the coefficient of x^i at bit 4i: a shift by four bits is
+// a product by x that drops what passes x^15, and no coefficient needs a
+// load or a store.
+uint32_t nibbleOf(uint64_t packed, int32_t i) { return static_cast<uint32_t>(packed >> (4 * i)) & 15u; }
+
+// The degree of a packed polynomial, 0 for the zero polynomial.
+int32_t packedDegree(uint64_t p) { return p == 0 ? 0 : (std::bit_width(p) - 1) / 4; }
+
+// The packed polynomial as a vector: the even coefficients' bytes
+// interleaved with the odd ones'.
+Vector unpacked(uint64_t packed) {
+  constexpr uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0Full;
+  return isa::interleaveLow<8>(fromHalves(packed & kLowNibbles, 0), fromHalves(packed >> 4 & kLowNibbles, 0));
+}
+
 // Berlekamp-Massey as the portable decoders run it, from the error locator
-// 1 on T with the erasures counted in the length, with lambda, the
-// correction b (kept unshifted) and T one vector each: lanes above a
-// polynomial's degree are 0, so no degree needs keeping.
-Vector berlekampMassey(Vector t, int32_t erasureCount, const RSDecoder& decoder, const SmallField& f) {
-  const int32_t parityCount = rsParityCount(decoder);
-  const GFContext_8u* field = decoder.field;
-  const uint32_t groupOrder = field->order - 1;
-  const uint8_t* logTable = gfLogTable(field);
-  Vector lambda = polynomialOne();
-  Vector b = lambda;
-  int32_t shift = 1;
+// 1 on T with the erasures counted in the length. Each round waits on the
+// one before through lambda, so lambda and the shifted correction x^s b
+// are packed words in registers and every product is one load from the
+// table of products: a round is a few loads deep, where the vector form
+// was two dozen dependent instructions. Before round r lambda has degree
+// at most r and x^s b at most r + 1, whatever the field's tables hold, so
+// the loops' bounds follow r alone, the same on every call.
+uint64_t packedBerlekampMassey(Vector t, int32_t erasureCount, int32_t parityCount,
+                               const ProductTable& products, const ScalarField& s) {
+  alignas(16) uint8_t syndromes[kRsSmallFieldOrder];
+  isa::storeVector(syndromes, t);
+  constexpr int32_t kLastLane = kRsSmallFieldOrder - 1;
+  uint64_t lambda = 1;
+  uint64_t shifted = uint64_t{1} << 4;
   int32_t length = erasureCount;
   int32_t p = -1;
-  for (int32_t r = erasureCount; r < parityCount; ++r, ++shift) {
-    // Lane i holds T_(r+1-i), 0 for i > r + 1.
-    const Vector window = lookup(t, subtracted(splat(static_cast<uint32_t>(r + 1)), lanes()));
-    const uint8_t delta = laneSum(productOf(lambda, window, f));
-    if (delta == 0) continue;
-    const uint32_t logDelta = logTable[delta & groupOrder] & groupOrder;
-    const bool lengthens = length < r - p;
-    const Vector scaled = timesPower(lambda, logDelta == 0 ? 0 : groupOrder - logDelta, f);
-    lambda = lambda ^ shiftedUp(timesPower(b, logDelta, f), shift);
-    if (lengthens) {
-      const int32_t newLength = r - p;
-      p = r - length;
-      b = scaled;
-      shift = 0;
-      length = newLength;
+  for (int32_t r = erasureCount; r < parityCount; ++r) {
+    uint32_t delta = 0;
+    for (int32_t i = 0; i <= r; ++i) delta ^= products.row[nibbleOf(lambda, i)][syndromes[r + 1 - i]];
+    if (delta != 0) {
+      const bool lengthens = length < r - p;
+      uint64_t scaled = 0;
+      if (lengthens) {
+        const uint32_t logDelta = s.log[delta];
+        const uint32_t inverse = logDelta == 0 ? 0 : s.groupOrder - logDelta;
+        for (int32_t i = 0; i <= r; ++i) {
+          scaled |= uint64_t{timesPowerOf(static_cast<uint8_t>(nibbleOf(lambda, i)), inverse, s)} << (4 * i);
+        }
+      }
+      const uint8_t* byDelta = products.row[delta];
+      const int32_t reach = std::min(r + 1, kLastLane);
+      for (int32_t j = 0; j <= reach; ++j) lambda ^= uint64_t{byDelta[nibbleOf(shifted, j)]} << (4 * j);
+      if (lengthens) {
+        const int32_t newLength = r - p;
+        p = r - length;
+        length = newLength;
+        shifted = scaled;
+      }
     }
+    shifted <<= 4;
   }
   return lambda;
 }
@@ -306,9 +377,40 @@ Vector evaluatorOf(Vector t, Vector lambda, const RSDecoder& decoder, const Smal
   return omega & lanesBelow(rsParityCount(decoder) + 1);
 }
 
-// The coefficient of x^i.
-uint8_t coefficientOf(Vector p, int32_t i) {
-  return static_cast<uint8_t>(firstLane(lookup(p, fromHalves(static_cast<uint64_t>(i), 0))));
+// The same for a packed lambda from the table's rows: each coefficient's
+// products with T are one lookup in its row.
+Vector evaluatorByRows(Vector t, uint64_t lambda, int32_t parityCount, const ProductTable& products) {
+  Vector omega = zero();
+  const int32_t degree = packedDegree(lambda);
+  for (int32_t j = 0; j <= degree; ++j) {
+    const Vector row = isa::loadVector(products.row[nibbleOf(lambda, j)]);
+    omega = omega ^ shiftedUp(lookup(row, t), j);
+  }
+  return omega & lanesBelow(parityCount + 1);
+}
+
+// Berlekamp-Massey's locator and the evaluator. With every parity symbol
+// erased no round runs, and the table would go unread.
+void berlekampMassey(Vector t, int32_t erasureCount, const RSDecoder& decoder, const SmallField& f,
+                     Vector& lambda, Vector& omega) {
+  const int32_t parityCount = rsParityCount(decoder);
+  if (erasureCount >= parityCount) {
+    lambda = polynomialOne();
+    omega = evaluatorOf(t, lambda, decoder, f);
+    return;
+  }
+  ProductTable products;
+  buildProducts(f, products);
+  const uint64_t packedLambda =
+      packedBerlekampMassey(t, erasureCount, parityCount, products, scalarFieldOf(f));
+  lambda = unpacked(packedLambda);
+  omega = evaluatorByRows(t, packedLambda, parityCount, products);
+}
+
+// v alpha^l lane by lane for l at most q - 1 in every lane, v given by its
+// logarithms and where it is not 0: timesPower with l in a register.
+Vector timesPowers(Vector logs, Vector present, Vector l, const SmallField& f) {
+  return lookup(f.exp, addLogs(logs, l, f)) & present;
 }
 
 // Sugiyama's algorithm as the portable decoders run it, on x^(n-k+1) and
@@ -318,9 +420,6 @@ uint8_t coefficientOf(Vector p, int32_t i) {
 void euclid(Vector t, int32_t erasureCount, const RSDecoder& decoder, const SmallField& f, Vector& lambda,
             Vector& omega) {
   const int32_t parityCount = rsParityCount(decoder);
-  const GFContext_8u* field = decoder.field;
-  const uint32_t groupOrder = field->order - 1;
-  const uint8_t* logTable = gfLogTable(field);
   const int32_t threshold = (erasureCount + parityCount) / 2;
   Vector dividend = shiftedUp(polynomialOne(), parityCount + 1);
   int32_t dividendDegree = parityCount + 1;
@@ -332,18 +431,26 @@ void euclid(Vector t, int32_t erasureCount, const RSDecoder& decoder, const Smal
     // Long division from the top: each digit c x^shift cancels the running
     // remainder's top coefficient, and t_(i+1) = t_(i-1) + q t_i gathers
     // the same digits.
+    //
+    // Each digit waits on the one before through the dividend, so it stays
+    // in the registers: its coefficient is read into every lane and its
+    // logarithm looked up there, as is the divisor's leading one, and the
+    // divisor's and Bezout factor's logarithms are taken once a division.
+    // Only the branch reads the digit out.
     Vector next = previous;
-    const uint32_t logLead = logTable[coefficientOf(divisor, divisorDegree) & groupOrder] & groupOrder;
-    const uint32_t logLeadInverse = logLead == 0 ? 0 : groupOrder - logLead;
+    const Vector lead = lookup(divisor, splat(static_cast<uint32_t>(divisorDegree)));
+    const Vector logLeadInverse = negatedLogs(logsOf(lead, f), f);
+    const Vector divisorLogs = logsOf(divisor, f);
+    const Vector divisorPresent = isNonZero(divisor);
+    const Vector currentLogs = logsOf(current, f);
+    const Vector currentPresent = isNonZero(current);
     for (int32_t top = dividendDegree; top >= divisorDegree; --top) {
-      const uint8_t digitOver = coefficientOf(dividend, top);
-      if (digitOver == 0) continue;
-      const uint32_t logTop = logTable[digitOver & groupOrder] & groupOrder;
-      const uint32_t sum = logTop + logLeadInverse;
-      const uint32_t logDigit = sum >= groupOrder ? sum - groupOrder : sum;
+      const Vector digitOver = lookup(dividend, splat(static_cast<uint32_t>(top)));
+      if (firstLane(digitOver) == 0) continue;
+      const Vector logDigit = addLogs(logsOf(digitOver, f), logLeadInverse, f);
       const int32_t shift = top - divisorDegree;
-      dividend = dividend ^ shiftedUp(timesPower(divisor, logDigit, f), shift);
-      next = next ^ shiftedUp(timesPower(current, logDigit, f), shift);
+      dividend = dividend ^ shiftedUp(timesPowers(divisorLogs, divisorPresent, logDigit, f), shift);
+      next = next ^ shiftedUp(timesPowers(currentLogs, currentPresent, logDigit, f), shift);
     }
     // The digits clear every coefficient from the divisor's degree up only
     // if the field's tables agree with its polynomial; both sit in caller
@@ -373,8 +480,7 @@ bool decodeSmallField(RsAlgorithm algorithm, const int32_t* erasures, int32_t er
   Vector lambda;
   Vector omega;
   if (algorithm == RsAlgorithm::BerlekampMassey) {
-    lambda = berlekampMassey(t, erasureCount, decoder, f);
-    omega = evaluatorOf(t, lambda, decoder, f);
+    berlekampMassey(t, erasureCount, decoder, f, lambda, omega);
   } else {
     euclid(t, erasureCount, decoder, f, lambda, omega);
   }
@@ -430,9 +536,11 @@ void noProductRows(const GFContext_8u*, RsProductRows&) {}
   const RSDecoder decoder = stepDecoder(field, parityCount + 1, parityCount);
   const SmallField f = smallFieldOf(decoder);
   const Vector tVector = isa::loadVector(t);
-  const Vector lambda = berlekampMassey(tVector, erasureCount, decoder, f);
+  Vector lambda;
+  Vector w;
+  berlekampMassey(tVector, erasureCount, decoder, f, lambda, w);
   storeLanes(lambda, sigma, kRsSmallFieldOrder);
-  storeLanes(evaluatorOf(tVector, lambda, decoder, f), omega, kRsSmallFieldOrder);
+  storeLanes(w, omega, kRsSmallFieldOrder);
 }
 
 // The threshold (erasureCount + parityCount) / 2 as the erasure count

@@ -227,39 +227,48 @@ bool syndromeGroup(const Chunks& word, Vector roots, int32_t here, const FieldMa
 
 // The same in the byte-product field, where roots and symbols are mapped
 // once and every product by a root is one byte product with the roots
-// spread over their words: no matrices to build.
+// spread over their words: no matrices to build. Groups of one or two
+// registers, up to 16 roots, take the chunks in blocks of four rather than
+// pairs, each chunk times its power r^24, r^16 or r^8 apart from the sums:
+// their one chain, from block to block a product by r^32, is then half as
+// long, which is what bounds the codes of few parity symbols. More
+// registers have chains enough side by side.
 template <int32_t kRegisters>
 bool syndromeGroupInAes(const Chunks& word, Vector roots, int32_t here, const gfni::AesMaps& maps,
                         uint8_t* out) {
+  constexpr int32_t kBlock = kRegisters <= 2 ? 4 : 2;
   const Vector toAes = Ops::splatQword(maps.toAes);
   Vector r[kRegisters];
   Vector r2[kRegisters];
   Vector r4[kRegisters];
-  Vector r8[kRegisters];
-  Vector r16[kRegisters];
+  // powers[k][i] = r^(8 (i + 1)) for register k's roots.
+  Vector powers[kRegisters][kBlock];
   Vector sums[kRegisters];
   const Vector head = Ops::affine(Ops::splatEightBytes(word.head), toAes);
   for (int32_t k = 0; k < kRegisters; ++k) {
     r[k] = spreadOverWords(roots, k);
     r2[k] = Ops::aesProducts(r[k], r[k]);
     r4[k] = Ops::aesProducts(r2[k], r2[k]);
-    r8[k] = Ops::aesProducts(r4[k], r4[k]);
-    r16[k] = Ops::aesProducts(r8[k], r8[k]);
+    powers[k][0] = Ops::aesProducts(r4[k], r4[k]);
+    for (int32_t i = 1; i < kBlock; ++i) powers[k][i] = Ops::aesProducts(powers[k][i - 1], powers[k][0]);
     sums[k] = head;
   }
   const int32_t rest = word.count - 1;
   const uint8_t* at = word.rest;
-  if (rest % 2 != 0) {
+  int32_t c = 0;
+  for (; c < rest % kBlock; ++c, at += 8) {
     const Vector symbols = Ops::affine(Ops::splatEightBytes(at), toAes);
-    for (int32_t k = 0; k < kRegisters; ++k) sums[k] = Ops::xorOf(Ops::aesProducts(sums[k], r8[k]), symbols);
-    at += 8;
+    for (int32_t k = 0; k < kRegisters; ++k)
+      sums[k] = Ops::xorOf(Ops::aesProducts(sums[k], powers[k][0]), symbols);
   }
-  for (int32_t c = rest % 2; c < rest; c += 2, at += 16) {
-    const Vector earlier = Ops::affine(Ops::splatEightBytes(at), toAes);
-    const Vector later = Ops::affine(Ops::splatEightBytes(at + 8), toAes);
+  for (; c < rest; c += kBlock, at += 8 * kBlock) {
+    Vector chunks[kBlock];
+    for (int32_t i = 0; i < kBlock; ++i) chunks[i] = Ops::affine(Ops::splatEightBytes(at + 8 * i), toAes);
     for (int32_t k = 0; k < kRegisters; ++k) {
-      const Vector pair = Ops::xorOf(Ops::aesProducts(earlier, r8[k]), later);
-      sums[k] = Ops::xorOf(Ops::aesProducts(sums[k], r16[k]), pair);
+      Vector block = chunks[kBlock - 1];
+      for (int32_t i = 0; i + 1 < kBlock; ++i)
+        block = Ops::xorOf(Ops::aesProducts(chunks[i], powers[k][kBlock - 2 - i]), block);
+      sums[k] = Ops::xorOf(Ops::aesProducts(sums[k], powers[k][kBlock - 1]), block);
     }
   }
   bool clean = true;
@@ -702,31 +711,44 @@ struct ForneyTerms {
   int32_t evaluatorDegree;
 };
 
+// t = 2 - b modulo 2^m - 1 for the first root alpha^b; every index is
+// reduced into the tables.
+uint32_t forneyExponentOf(const RSDecoder& decoder) {
+  const uint32_t groupOrder = decoder.field->order - 1;
+  const uint32_t logRoot = gfLogTable(decoder.field)[decoder.roots[0]] % groupOrder;
+  return (groupOrder + 2 - logRoot) % groupOrder;
+}
+
+// Forney's values X^t W(X^-1) / L'(X^-1) at x = X and y = X^-1, in the
+// field's own representation, and in vanishing the lanes where L' is 0.
+Vector forneyValuesAt(Vector x, Vector y, const ForneyTerms& terms, uint32_t t, const gfni::AesMaps& maps,
+                      uint64_t& vanishing) {
+  const Vector identity = Ops::splatQword(gfni::kReversedOneHot);
+  const Vector delta = valuesOf(terms.odd, terms.oddDegree, Ops::aesProducts(y, y));
+  vanishing = Ops::zeroLanes(delta);
+  const Vector w = valuesOf(terms.omega, terms.evaluatorDegree, y);
+  const Vector value =
+      Ops::aesProducts(Ops::aesProducts(powerOf(x, t), w), Ops::affineOfInverse(delta, identity));
+  return Ops::affine(value, Ops::splatQword(maps.fromAes));
+}
+
 bool correctWithTerms(const uint8_t* positions, int32_t count, const ForneyTerms& terms, uint8_t* codeword,
                       const RSDecoder& decoder, const gfni::AesMaps& maps) {
   const GFContext_8u* field = decoder.field;
   const int32_t n = decoder.codeLength;
   const Vector toAes = Ops::splatQword(maps.toAes);
-  // t = 2 - b modulo 2^m - 1; every index below is reduced into the tables.
-  const uint32_t groupOrder = field->order - 1;
-  const uint32_t logRoot = gfLogTable(field)[decoder.roots[0]] % groupOrder;
-  const uint32_t t = (groupOrder + 2 - logRoot) % groupOrder;
-  const Vector identity = Ops::splatQword(gfni::kReversedOneHot);
-  const Vector fromAes = Ops::splatQword(maps.fromAes);
+  const uint32_t t = forneyExponentOf(decoder);
   alignas(64) uint8_t values[kRsPolyBytes];
   for (int32_t base = 0; base < count; base += kLanes) {
     const int32_t here = std::min(kLanes, count - base);
     alignas(64) uint8_t locators[kLanes] = {};
     for (int32_t j = 0; j < here; ++j) locators[j] = gfExpTable(field)[positions[base + j]];
     const Vector x = Ops::affine(Ops::load(locators), toAes);
-    const Vector y = Ops::affineOfInverse(x, identity);
-    const Vector delta = valuesOf(terms.odd, terms.oddDegree, Ops::aesProducts(y, y));
-    if ((Ops::zeroLanes(delta) & (here == kLanes ? ~uint64_t{0} : (uint64_t{1} << here) - 1)) != 0)
-      return false;
-    const Vector w = valuesOf(terms.omega, terms.evaluatorDegree, y);
-    const Vector value =
-        Ops::aesProducts(Ops::aesProducts(powerOf(x, t), w), Ops::affineOfInverse(delta, identity));
-    Ops::storeFirst(values + base, here, Ops::affine(value, fromAes));
+    const Vector y = Ops::affineOfInverse(x, Ops::splatQword(gfni::kReversedOneHot));
+    uint64_t vanishing = 0;
+    const Vector value = forneyValuesAt(x, y, terms, t, maps, vanishing);
+    if ((vanishing & (here == kLanes ? ~uint64_t{0} : (uint64_t{1} << here) - 1)) != 0) return false;
+    Ops::storeFirst(values + base, here, value);
   }
   for (int32_t j = 0; j < count; ++j) codeword[n - 1 - positions[j]] ^= values[j];
   return true;
@@ -903,6 +925,95 @@ KeyEquation euclidInAes(Vector t, int32_t parityCount, int32_t threshold) {
   return {bezoutCurrent, divisor};
 }
 
+// ---- Root search, error values and correction in one sweep -------------------
+
+// What the sweep takes from the key equation: the errors' locator and its
+// degree, the errata locator's degree, and the erasures.
+struct ErrataSweep {
+  Vector errorLocator;
+  int32_t degree;
+  int32_t locatorDegree;
+  const int32_t* erasures;
+  int32_t erasureCount;
+};
+
+// The sweep computes the error values at every position, which repays
+// skipping the list of the errata's positions while that is a vector or
+// two of few terms: words of one vector, or codes of at most kSweepParity
+// parity symbols. Longer codes with more errata take the list, whose
+// values fill one vector whatever the word's length.
+constexpr int32_t kSweepParity = 8;
+bool sweepsEveryPosition(int32_t n, int32_t parityCount) {
+  return n <= kLanes || parityCount <= kSweepParity;
+}
+
+// The lowest count bits of mask.
+uint64_t lowestBits(uint64_t mask, int32_t count) {
+  uint64_t kept = 0;
+  for (int32_t i = 0; i < count && mask != 0; ++i, mask &= mask - 1) kept |= mask & (~mask + 1);
+  return kept;
+}
+
+// The decoders' last step over every position at once, 64 a vector: lane
+// j of group g is codeword byte 64 g + j, whose point X^-1 = alpha^-e (e =
+// n - 1 - 64 g - j) is the exponent table's entry n - 64 g - j from its
+// end. The errors' locator is evaluated there, its zero lanes are the
+// errors (at most its degree of them, lowest lanes first, as a list of
+// them would keep), the erasures' lanes join them, and the plain path's
+// checks follow in its order: as many roots as the degree, 2 errors +
+// erasures within n - k, the evaluator's degree within the locator's, the
+// derivative nonzero at every erratum. Forney's values are then computed
+// for every lane and added where the errata lie; nothing is added unless
+// every check passes.
+bool correctInOneSweep(const ErrataSweep& sweep, const ForneyTerms& terms, uint8_t* codeword,
+                       const RSDecoder& decoder, const gfni::AesMaps& maps) {
+  const GFContext_8u* field = decoder.field;
+  const int32_t n = decoder.codeLength;
+  const int32_t groups = (n + kLanes - 1) / kLanes;
+  constexpr int32_t kMaxGroups = (kRsPolyBytes + kLanes - 1) / kLanes;
+  const Vector toAes = Ops::splatQword(maps.toAes);
+  const uint8_t* run = gfExpTable(field) + (field->order - static_cast<uint32_t>(n));
+  Vector points[kMaxGroups];
+  uint64_t errata[kMaxGroups];
+  int32_t found = 0;
+  for (int32_t g = 0; g < groups; ++g) {
+    const int32_t here = std::min(kLanes, n - kLanes * g);
+    points[g] = Ops::affine(Ops::loadFirst(run + kLanes * g, here), toAes);
+    errata[g] = 0;
+    if (sweep.degree == 0) continue;
+    const Vector values = valuesOf(&sweep.errorLocator, sweep.degree, points[g]);
+    const uint64_t inWord = here == kLanes ? ~uint64_t{0} : (uint64_t{1} << here) - 1;
+    errata[g] = lowestBits(Ops::zeroLanes(values) & inWord, sweep.degree - found);
+    found += std::popcount(errata[g]);
+  }
+  if (found != sweep.degree) return false;
+  const int32_t count = found + sweep.erasureCount;
+  if (2 * count - sweep.erasureCount > rsParityCount(decoder)) return false;
+  if (terms.evaluatorDegree > sweep.locatorDegree) return false;
+  for (int32_t l = 0; l < sweep.erasureCount; ++l) {
+    const int32_t position = sweep.erasures[l];
+    errata[position / kLanes] |= uint64_t{1} << (position % kLanes);
+  }
+  const uint32_t t = forneyExponentOf(decoder);
+  alignas(64) uint8_t values[kRsPolyBytes];
+  for (int32_t g = 0; g < groups; ++g) {
+    if (errata[g] == 0) continue;
+    const Vector y = points[g];
+    const Vector x = Ops::affineOfInverse(y, Ops::splatQword(gfni::kReversedOneHot));
+    uint64_t vanishing = 0;
+    const Vector value = forneyValuesAt(x, y, terms, t, maps, vanishing);
+    if ((vanishing & errata[g]) != 0) return false;
+    Ops::storeFirst(values + kLanes * g, kLanes, value);
+  }
+  for (int32_t g = 0; g < groups; ++g) {
+    for (uint64_t lanes = errata[g]; lanes != 0; lanes &= lanes - 1) {
+      const int32_t j = kLanes * g + std::countr_zero(lanes);
+      codeword[j] ^= values[j];
+    }
+  }
+  return true;
+}
+
 // Lane i: lane 2i + 1, the odd terms of a polynomial.
 constexpr LaneTable kOddTerms = laneTable([](int32_t l) { return 2 * l + 1; });
 
@@ -930,22 +1041,28 @@ constexpr LaneTable kOddTerms = laneTable([](int32_t l) { return 2 * l + 1; });
   }
   const KeyEquation found = euclid ? euclidInAes(syndromes, parityCount, (erasureCount + parityCount) / 2)
                                    : berlekampMasseyInAes(syndromes, erasureCount, parityCount);
-  uint8_t positions[kRsPolyBytes];
   const int32_t degree = degreeInVector(found.locator);
-  const int32_t roots = rootsOfCoefficients(&found.locator, degree, n, decoder.field, maps, positions);
-  if (roots != degree) return false;
-  for (int32_t l = 0; l < erasureCount; ++l) positions[roots + l] = static_cast<uint8_t>(n - 1 - erasures[l]);
   // The errata locator: the errors' times the erasures' factors.
   const Vector locator =
       erasureCount > 0 ? timesErasureLocator(found.locator, degree, parityCount, erasureLocator, erasureCount)
                        : found.locator;
-  if (!rsErrataFitCode(positions, roots + erasureCount, erasureCount, decoder)) return false;
   const int32_t locatorDegree = degreeInVector(locator);
   const int32_t evaluatorDegree = degreeInVector(found.evaluator);
-  if (evaluatorDegree > locatorDegree) return false;
   const int32_t oddDegree = std::max((locatorDegree - 1) / 2, 0);
   const Vector odd = Ops::keepFirst(Ops::permute(locator, loadLanes(kOddTerms)), oddDegree + 1);
   const ForneyTerms terms{&odd, oddDegree, &found.evaluator, evaluatorDegree};
+  if (sweepsEveryPosition(n, parityCount)) {
+    const ErrataSweep sweep{found.locator, degree, locatorDegree, erasures, erasureCount};
+    return correctInOneSweep(sweep, terms, codeword, decoder, maps);
+  }
+  // The errors' locator's roots, which must be as many as its degree, then
+  // the erasures after them, the plain path's checks and the values.
+  uint8_t positions[kRsPolyBytes];
+  const int32_t roots = rootsOfCoefficients(&found.locator, degree, n, decoder.field, maps, positions);
+  if (roots != degree) return false;
+  for (int32_t l = 0; l < erasureCount; ++l) positions[roots + l] = static_cast<uint8_t>(n - 1 - erasures[l]);
+  if (!rsErrataFitCode(positions, roots + erasureCount, erasureCount, decoder)) return false;
+  if (evaluatorDegree > locatorDegree) return false;
   return correctWithTerms(positions, roots + erasureCount, terms, codeword, decoder, maps);
 }
 
@@ -965,15 +1082,20 @@ void messageValues(const uint8_t* symbols, int32_t length, const uint8_t* roots,
 
 namespace {
 
-// The syndromes, zero above them in the polynomial's bytes, are what the
-// later steps start from; a clean word is accepted as it stands.
+// The syndromes are what the later steps start from; a clean word is
+// accepted as it stands. The steps in registers read the syndromes alone;
+// the others read the polynomial's bytes through, zero above them, which
+// only their codes pay to clear.
 bool decodeBy(bool euclid, const int32_t* erasures, int32_t erasureCount, uint8_t* codeword,
               const RSDecoder& decoder) {
-  alignas(64) uint8_t s[kRsPolyBytes] = {1};
-  if (syndromesOf(codeword, decoder.codeLength, decoder.roots, rsParityCount(decoder), decoder.field,
-                  s + 1)) {
-    return true;
+  const int32_t parityCount = rsParityCount(decoder);
+  alignas(64) uint8_t s[kRsPolyBytes];
+  s[0] = 1;
+  if (aesMapsOf(decoder.field) == nullptr || parityCount > kMaxParityInRegisters) {
+    std::memset(s + 1 + parityCount, 0, static_cast<std::size_t>(kRsPolyBytes - 1 - parityCount));
   }
+  if (syndromesOf(codeword, decoder.codeLength, decoder.roots, parityCount, decoder.field, s + 1))
+    return true;
   return finishDecoding(euclid, s, erasures, erasureCount, codeword, decoder);
 }
 
