@@ -312,16 +312,44 @@ bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, LogField& f,
 // The logarithm of position p's locator X_p = alpha^(n-1-p).
 uint32_t locatorLog(int32_t n, int32_t position) { return static_cast<uint32_t>(n - 1 - position); }
 
-// p *= (1 + X_p x) for every listed position, keeping the coefficients up to
-// limit; returns the new degree bound.
-int32_t mulErasureFactors(uint8_t* p, int32_t degree, int32_t limit, const int32_t* erasures,
-                          int32_t erasureCount, int32_t n, const LogField& f) {
+// Gamma = (1 + X_1 x) ... (1 + X_f x), the erasures' locator, of degree f,
+// built once a call: the syndromes and the errata locator both take it as
+// one product. A factor's products are independent of one another, so its
+// pass over the coefficients never waits on a lookup.
+void erasureLocatorOf(const int32_t* erasures, int32_t erasureCount, int32_t n, const LogField& f,
+                      uint8_t* gamma) {
+  gamma[0] = 1;
   for (int32_t l = 0; l < erasureCount; ++l) {
     const uint32_t logX = locatorLog(n, erasures[l]);
-    degree = std::min(degree + 1, limit);
-    for (int32_t i = degree; i >= 1; --i) p[i] ^= mulByLog(f, p[i - 1], logX);
+    gamma[l + 1] = 0;
+    for (int32_t i = l + 1; i >= 1; --i) gamma[i] ^= mulByLog(f, gamma[i - 1], logX);
   }
-  return degree;
+}
+
+// out = a b up to the coefficient of x^limit, out[0 .. top] written;
+// returns top, the smaller of limit and the product's degree bound. b's
+// logarithms are looked up once; a 0 coefficient's logarithm leads every
+// product it takes part in to the zeros past the powers.
+int32_t productOf(const uint8_t* a, int32_t aDegree, const uint8_t* b, int32_t bDegree, int32_t limit,
+                  const LogField& f, uint8_t* out) {
+  const int32_t top = std::min(aDegree + bDegree, limit);
+  uint16_t logB[kSlots];
+  for (int32_t j = 0; j <= std::min(bDegree, top); ++j) logB[j] = f.log[b[j]];
+  std::memset(out, 0, static_cast<std::size_t>(top) + 1);
+  for (int32_t i = 0; i <= std::min(aDegree, top); ++i) {
+    const uint8_t* timesA = f.exp + f.log[a[i]];
+    const int32_t last = std::min(bDegree, top - i);
+    for (int32_t j = 0; j <= last; ++j) out[i + j] ^= timesA[logB[j]];
+  }
+  return top;
+}
+
+// p *= Gamma of degree gammaDegree, keeping p's coefficients up to limit.
+void mulByErasureLocator(uint8_t* p, int32_t limit, const uint8_t* gamma, int32_t gammaDegree,
+                         const LogField& f) {
+  uint8_t product[kSlots];
+  const int32_t top = productOf(gamma, gammaDegree, p, limit, limit, f, product);
+  std::memcpy(p, product, static_cast<std::size_t>(top) + 1);
 }
 
 // ---- Key equation -------------------------------------------------------
@@ -443,28 +471,74 @@ void evaluatorOf(const uint8_t* t, const uint8_t* lambda, int32_t lambdaDegree, 
 
 // ---- Roots and values ---------------------------------------------------
 
-// values[e] = L(alpha^-e) for e < n by Horner's rule, a group of points a
-// pass: each step is a product by the point and a sum, which the log table
-// takes without a test for 0, and the group's chains of dependent lookups
-// overlap. A group's points from n on are taken at 1, in the room values
-// has up to the next multiple of the group, and read by no one.
-void locatorValues(const uint8_t* locator, int32_t degree, int32_t n, const LogField& f, uint8_t* values) {
+// values[j] = p(alpha^logs[j]) for j < count by Horner's rule, a group of
+// points a pass: each step is a product by the point and a sum, which the
+// log table takes without a test for 0, and the group's chains of
+// dependent lookups overlap, where one chain would wait on each lookup.
+void valuesAtLogs(const uint8_t* p, int32_t degree, const uint16_t* logs, int32_t count, const LogField& f,
+                  uint8_t* values) {
   constexpr int32_t kGroup = 8;
-  for (int32_t first = 0; first < n; first += kGroup) {
-    // exp from a point's logarithm on: the products by that point.
+  for (int32_t first = 0; first < count; first += kGroup) {
+    const int32_t size = std::min(kGroup, count - first);
+    // exp from a point's logarithm on: the products by that point. A group's
+    // points past count are taken at 1, and their values dropped.
     const uint8_t* timesPoint[kGroup];
     uint8_t acc[kGroup];
     for (int32_t i = 0; i < kGroup; ++i) {
-      const int32_t e = first + i;
-      timesPoint[i] = f.exp + (e < n ? negatedLog(static_cast<uint32_t>(e), f.groupOrder) : 0);
-      acc[i] = locator[degree];
+      timesPoint[i] = f.exp + (i < size ? logs[first + i] : 0);
+      acc[i] = p[degree];
     }
     for (int32_t j = degree - 1; j >= 0; --j) {
-      const uint8_t c = locator[j];
+      const uint8_t c = p[j];
       for (int32_t i = 0; i < kGroup; ++i) acc[i] = static_cast<uint8_t>(timesPoint[i][f.log[acc[i]]] ^ c);
     }
-    std::memcpy(values + first, acc, sizeof acc);
+    std::memcpy(values + first, acc, static_cast<std::size_t>(size));
   }
+}
+
+// The exponents e < n of L's roots alpha^-e, at most degree of them, by
+// Chien's search: L(alpha^-e) = sum of L_i alpha^(log L_i - i e), each
+// term's exponent falling by i from one point to the next. A pass takes
+// kBlock consecutive points: each term's kBlock powers are read from one
+// place in the exponent table, at offsets -j i, into kBlock sums kept in
+// registers, so that no lookup waits on another and the term's exponent
+// is reduced once a pass. The exponents start a period up, at log L_i +
+// 2^m - 1, so that (kBlock - 1) degree <= 2^m - 1 keeps every offset
+// inside the table; only the nonzero terms are kept.
+template <int32_t kBlock>
+int32_t sweepRoots(const uint8_t* locator, int32_t degree, int32_t n, const LogField& f, uint8_t* positions) {
+  const uint32_t groupOrder = f.groupOrder;
+  uint16_t at[kSlots];
+  uint16_t stride[kSlots];
+  uint16_t advance[kSlots];
+  int32_t terms = 0;
+  for (int32_t i = 0; i <= degree; ++i) {
+    if (locator[i] == 0) continue;
+    const auto power = static_cast<uint32_t>(i) % groupOrder;
+    at[terms] = f.log[locator[i]];
+    stride[terms] = static_cast<uint16_t>(power);
+    advance[terms] = static_cast<uint16_t>(kBlock * power % groupOrder);
+    ++terms;
+  }
+  int32_t found = 0;
+  for (int32_t first = 0; first < n && found < degree; first += kBlock) {
+    uint32_t sums[kBlock] = {};
+    for (int32_t term = 0; term < terms; ++term) {
+      const uint8_t* powers = f.exp + at[term] + groupOrder;
+      const uint32_t step = stride[term];
+      for (int32_t j = 0; j < kBlock; ++j) sums[j] ^= powers[-static_cast<std::ptrdiff_t>(j * step)];
+      const uint32_t next = at[term] + groupOrder - advance[term];
+      at[term] = static_cast<uint16_t>(next >= groupOrder ? next - groupOrder : next);
+    }
+    // A root is rare: one test of the whole pass finds whether it holds any.
+    int32_t anyZero = 0;
+    for (const uint32_t sum : sums) anyZero |= static_cast<int32_t>(sum) - 1;
+    if (anyZero >= 0) continue;
+    for (int32_t j = 0; j < kBlock && first + j < n && found < degree; ++j) {
+      if (sums[j] == 0) positions[found++] = static_cast<uint8_t>(first + j);
+    }
+  }
+  return found;
 }
 
 // A y with y^2 + y = c, if there is one, from the images b^2 + b of the
@@ -526,18 +600,10 @@ int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const LogF
     return 1;
   }
   if (degree == 2) return quadraticRoots(locator, n, f, positions);
-  uint8_t values[256];
-  locatorValues(locator, degree, n, f, values);
-  // The roots are few among the points: the library's byte search skips
-  // to each.
-  int32_t found = 0;
-  const uint8_t* end = values + n;
-  for (const uint8_t* at = values; found < degree; ++at) {
-    at = static_cast<const uint8_t*>(std::memchr(at, 0, static_cast<std::size_t>(end - at)));
-    if (at == nullptr) break;
-    positions[found++] = static_cast<uint8_t>(at - values);
-  }
-  return found;
+  // The widest pass whose offsets stay inside the table.
+  if (7 * static_cast<uint32_t>(degree) <= groupOrder) return sweepRoots<8>(locator, degree, n, f, positions);
+  if (3 * static_cast<uint32_t>(degree) <= groupOrder) return sweepRoots<4>(locator, degree, n, f, positions);
+  return sweepRoots<2>(locator, degree, n, f, positions);
 }
 
 // The errata found and what the error values need.
@@ -556,32 +622,42 @@ struct Correction {
 // mod x^(n-k+1), that holds exactly when deg W <= deg L: then W / L splits
 // into partial fractions over the roots, whose power series are the
 // syndromes of the values Forney's formula gives. The roots are distinct
-// exactly when the derivative vanishes at none of them.
+// exactly when the derivative vanishes at none of them. Both polynomials
+// are evaluated at all the errata together, their chains overlapping.
 bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& decoder, uint32_t b,
                      const LogField& f) {
   const int32_t n = decoder.codeLength;
+  const uint32_t groupOrder = f.groupOrder;
   if (!rsErrataFitCode(c.positions, c.count, c.erasureCount, decoder)) return false;
-  if (degreeOf(c.evaluator, rsParityCount(decoder)) > c.locatorDegree) return false;
+  const int32_t evaluatorDegree = degreeOf(c.evaluator, rsParityCount(decoder));
+  if (evaluatorDegree > c.locatorDegree) return false;
   // L'(x) = L_1 + L_3 x^2 + L_5 x^4 + ...: a polynomial in x^2.
   uint8_t odd[kSlots / 2 + 1];
   odd[0] = 0;
   int32_t oddDegree = 0;
   for (int32_t j = 1; j <= c.locatorDegree; j += 2) odd[oddDegree++] = c.locator[j];
   oddDegree = std::max(oddDegree - 1, 0);
-  const int32_t evaluatorDegree = degreeOf(c.evaluator, rsParityCount(decoder));
+  // Each erratum's X^-1 and X^-2.
+  uint16_t logInverse[kSlots];
+  uint16_t logInverseSquare[kSlots];
+  for (int32_t j = 0; j < c.count; ++j) {
+    const uint32_t inverse = negatedLog(c.positions[j], groupOrder);
+    logInverse[j] = static_cast<uint16_t>(inverse);
+    logInverseSquare[j] = static_cast<uint16_t>(addLogs(inverse, inverse, groupOrder));
+  }
+  uint8_t deltas[kSlots];
+  uint8_t ws[kSlots];
+  valuesAtLogs(odd, oddDegree, logInverseSquare, c.count, f, deltas);
+  valuesAtLogs(c.evaluator, evaluatorDegree, logInverse, c.count, f, ws);
   // Y = X^(2-b) W(X^-1) / L'(X^-1), as the plain error-value step has it.
-  const uint32_t scaleStep = addLogs(logOfPower(2, f.groupOrder), negatedLog(b, f.groupOrder), f.groupOrder);
+  const uint32_t scaleStep = addLogs(logOfPower(2, groupOrder), negatedLog(b, groupOrder), groupOrder);
   uint8_t values[kSlots];
   for (int32_t j = 0; j < c.count; ++j) {
-    const uint32_t e = c.positions[j];
-    const uint32_t logInverse = negatedLog(e, f.groupOrder);
-    const uint8_t delta = valueAt(f, odd, oddDegree, addLogs(logInverse, logInverse, f.groupOrder));
-    if (delta == 0) return false;
-    const uint8_t w = valueAt(f, c.evaluator, evaluatorDegree, logInverse);
-    const uint32_t logScale = productOfLogs(e, scaleStep, f);
-    values[j] = w == 0 ? 0
-                       : f.exp[addLogs(addLogs(f.log[w], logScale, f.groupOrder),
-                                       negatedLog(f.log[delta], f.groupOrder), f.groupOrder)];
+    if (deltas[j] == 0) return false;
+    const uint32_t logScale = productOfLogs(c.positions[j], scaleStep, f);
+    values[j] = ws[j] == 0 ? 0
+                           : f.exp[addLogs(addLogs(f.log[ws[j]], logScale, groupOrder),
+                                           negatedLog(f.log[deltas[j]], groupOrder), groupOrder)];
   }
   for (int32_t j = 0; j < c.count; ++j) codeword[n - 1 - c.positions[j]] ^= values[j];
   return true;
@@ -589,8 +665,9 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
 
 // The error locator's roots, then the erasures after them and Gamma joined
 // to the locator, then the checked correction.
-bool correctErrata(uint8_t* errorLocator, const uint8_t* omega, const int32_t* erasures, int32_t erasureCount,
-                   uint8_t* codeword, const RSDecoder& decoder, uint32_t b, const LogField& f) {
+bool correctErrata(const uint8_t* errorLocator, const uint8_t* omega, const uint8_t* gamma,
+                   const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder,
+                   uint32_t b, const LogField& f) {
   const int32_t n = decoder.codeLength;
   const int32_t parityCount = rsParityCount(decoder);
   const int32_t degree = degreeOf(errorLocator, parityCount + 1);
@@ -598,13 +675,13 @@ bool correctErrata(uint8_t* errorLocator, const uint8_t* omega, const int32_t* e
   const int32_t found = rootSearch(errorLocator, degree, n, f, positions);
   if (found != degree) return false;
   // 2 * errors + erasures beyond n - k is refused by the checks below too;
-  // refusing it here keeps the list within its room.
+  // refusing it here keeps the list and the locator within their room.
   if (2 * found + erasureCount > parityCount) return false;
   for (int32_t l = 0; l < erasureCount; ++l)
     positions[found + l] = static_cast<uint8_t>(locatorLog(n, erasures[l]));
-  const int32_t locatorDegree =
-      mulErasureFactors(errorLocator, degree, kSlots - 1, erasures, erasureCount, n, f);
-  return applyCorrection({positions, found + erasureCount, erasureCount, errorLocator, locatorDegree, omega},
+  uint8_t locator[kSlots];
+  const int32_t locatorDegree = productOf(errorLocator, degree, gamma, erasureCount, kSlots - 1, f, locator);
+  return applyCorrection({positions, found + erasureCount, erasureCount, locator, locatorDegree, omega},
                          codeword, decoder, b, f);
 }
 
@@ -622,12 +699,14 @@ bool decodeBM(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, 
   uint8_t t[kSlots];
   if (wordIsClean(codeword, decoder, f, t)) return true;
   const uint32_t b = firstRootLog(f, decoder);
-  mulErasureFactors(t, parityCount, parityCount, erasures, erasureCount, decoder.codeLength, f);
+  uint8_t gamma[kSlots];
+  erasureLocatorOf(erasures, erasureCount, decoder.codeLength, f, gamma);
+  mulByErasureLocator(t, parityCount, gamma, erasureCount, f);
   uint8_t lambda[kSlots];
   berlekampMassey(t, erasureCount, parityCount, f, lambda);
   uint8_t omega[kSlots];
   evaluatorOf(t, lambda, degreeOf(lambda, parityCount + 1), parityCount, f, omega);
-  return correctErrata(lambda, omega, erasures, erasureCount, codeword, decoder, b, f);
+  return correctErrata(lambda, omega, gamma, erasures, erasureCount, codeword, decoder, b, f);
 }
 
 bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder) {
@@ -636,11 +715,13 @@ bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, 
   uint8_t t[kSlots];
   if (wordIsClean(codeword, decoder, f, t)) return true;
   const uint32_t b = firstRootLog(f, decoder);
-  mulErasureFactors(t, parityCount, parityCount, erasures, erasureCount, decoder.codeLength, f);
+  uint8_t gamma[kSlots];
+  erasureLocatorOf(erasures, erasureCount, decoder.codeLength, f, gamma);
+  mulByErasureLocator(t, parityCount, gamma, erasureCount, f);
   uint8_t lambda[kSlots];
   uint8_t omega[kSlots];
   euclid(t, degreeOf(t, parityCount), parityCount, (erasureCount + parityCount) / 2, f, lambda, omega);
-  return correctErrata(lambda, omega, erasures, erasureCount, codeword, decoder, b, f);
+  return correctErrata(lambda, omega, gamma, erasures, erasureCount, codeword, decoder, b, f);
 }
 
 }  // namespace
@@ -676,7 +757,10 @@ void syndromesStep(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t
 
 void erasureFactorsStep(uint8_t* poly, int32_t limit, const int32_t* erasures, int32_t erasureCount,
                         int32_t n, const GFContext_8u* field, const RsProductRows&) {
-  mulErasureFactors(poly, limit, limit, erasures, erasureCount, n, logFieldOf(field));
+  const LogField f = logFieldOf(field);
+  uint8_t gamma[kSlots];
+  erasureLocatorOf(erasures, erasureCount, n, f, gamma);
+  mulByErasureLocator(poly, limit, gamma, erasureCount, f);
 }
 
 void berlekampMasseyStep(const uint8_t* t, int32_t erasureCount, int32_t parityCount,
