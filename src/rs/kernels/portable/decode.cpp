@@ -162,7 +162,7 @@ uint8_t valueAt(const LogField& f, const uint8_t* p, int32_t degree, uint32_t lo
 // and RS(64,32) words 7 to 14 % slower.
 [[gnu::aligned(64)]] void syndromesOf(const uint8_t* word, int32_t length, uint32_t b, int32_t count,
                                       const LogField& f, uint8_t* s) {
-  constexpr int32_t kGroup = 4;
+  constexpr int32_t kGroup = 8;
   const uint32_t groupOrder = f.groupOrder;
   const uint32_t one = groupOrder > 1 ? 1 : 0;
   uint32_t l = b;
@@ -344,12 +344,47 @@ int32_t productOf(const uint8_t* a, int32_t aDegree, const uint8_t* b, int32_t b
   return top;
 }
 
-// p *= Gamma of degree gammaDegree, keeping p's coefficients up to limit.
-void mulByErasureLocator(uint8_t* p, int32_t limit, const uint8_t* gamma, int32_t gammaDegree,
-                         const LogField& f) {
+// p *= (1 + X_p x) for every listed position, factor by factor, keeping
+// the coefficients up to limit; returns the new degree bound.
+int32_t mulErasureFactors(uint8_t* p, int32_t degree, int32_t limit, const int32_t* erasures,
+                          int32_t erasureCount, int32_t n, const LogField& f) {
+  for (int32_t l = 0; l < erasureCount; ++l) {
+    const uint32_t logX = locatorLog(n, erasures[l]);
+    degree = std::min(degree + 1, limit);
+    for (int32_t i = degree; i >= 1; --i) p[i] ^= mulByLog(f, p[i - 1], logX);
+  }
+  return degree;
+}
+
+// Up to this many erasures are multiplied in factor by factor, twice a
+// call: fewer products than building Gamma and its two products cost.
+constexpr int32_t kFewErasures = 4;
+
+// The erasures' locator of a decoder call, built when the erasures are
+// more than a few.
+struct Erasures {
+  const int32_t* positions;
+  int32_t count;
+  int32_t n;
+  uint8_t gamma[kSlots];
+};
+
+// Gamma is left unwritten, not cleared, when it is not needed.
+void prepareErasures(Erasures& e, const int32_t* positions, int32_t count, int32_t n, const LogField& f) {
+  e.positions = positions;
+  e.count = count;
+  e.n = n;
+  if (count > kFewErasures) erasureLocatorOf(positions, count, n, f, e.gamma);
+}
+
+// p (of degree at most degree) times Gamma, keeping the coefficients up to
+// limit; returns the new degree bound.
+int32_t mulByErasures(uint8_t* p, int32_t degree, int32_t limit, const Erasures& e, const LogField& f) {
+  if (e.count <= kFewErasures) return mulErasureFactors(p, degree, limit, e.positions, e.count, e.n, f);
   uint8_t product[kSlots];
-  const int32_t top = productOf(gamma, gammaDegree, p, limit, limit, f, product);
+  const int32_t top = productOf(e.gamma, e.count, p, degree, limit, f, product);
   std::memcpy(p, product, static_cast<std::size_t>(top) + 1);
+  return top;
 }
 
 // ---- Key equation -------------------------------------------------------
@@ -471,21 +506,25 @@ void evaluatorOf(const uint8_t* t, const uint8_t* lambda, int32_t lambdaDegree, 
 
 // ---- Roots and values ---------------------------------------------------
 
-// values[j] = p(alpha^logs[j]) for j < count by Horner's rule, a group of
-// points a pass: each step is a product by the point and a sum, which the
-// log table takes without a test for 0, and the group's chains of
-// dependent lookups overlap, where one chain would wait on each lookup.
-void valuesAtLogs(const uint8_t* p, int32_t degree, const uint16_t* logs, int32_t count, const LogField& f,
-                  uint8_t* values) {
-  constexpr int32_t kGroup = 8;
+// values[j] = p(X_j^-power) for the errata's exponents e_j, X_j =
+// alpha^e_j, power 1 or 2, by Horner's rule, a group of points a pass:
+// each step is a product by the point and a sum, which the log table takes
+// without a test for 0, and the group's chains of dependent lookups
+// overlap, where one chain would wait on each lookup.
+template <int32_t kGroup>
+void valuesInGroups(const uint8_t* p, int32_t degree, const uint8_t* exponents, uint32_t power, int32_t count,
+                    const LogField& f, uint8_t* values) {
+  const uint32_t groupOrder = f.groupOrder;
   for (int32_t first = 0; first < count; first += kGroup) {
     const int32_t size = std::min(kGroup, count - first);
     // exp from a point's logarithm on: the products by that point. A group's
-    // points past count are taken at 1, and their values dropped.
+    // places past count take its last point again, and their values are
+    // dropped.
     const uint8_t* timesPoint[kGroup];
     uint8_t acc[kGroup];
     for (int32_t i = 0; i < kGroup; ++i) {
-      timesPoint[i] = f.exp + (i < size ? logs[first + i] : 0);
+      const uint32_t inverse = negatedLog(exponents[first + std::min(i, size - 1)], groupOrder);
+      timesPoint[i] = f.exp + (power == 2 ? addLogs(inverse, inverse, groupOrder) : inverse);
       acc[i] = p[degree];
     }
     for (int32_t j = degree - 1; j >= 0; --j) {
@@ -494,6 +533,15 @@ void valuesAtLogs(const uint8_t* p, int32_t degree, const uint16_t* logs, int32_
     }
     std::memcpy(values + first, acc, static_cast<std::size_t>(size));
   }
+}
+
+// Groups of eight, or of two or four for the few errata of small codes,
+// which would spend most of a wide group on points they drop.
+void valuesAtErrata(const uint8_t* p, int32_t degree, const uint8_t* exponents, uint32_t power, int32_t count,
+                    const LogField& f, uint8_t* values) {
+  if (count <= 2) return valuesInGroups<2>(p, degree, exponents, power, count, f, values);
+  if (count <= 4) return valuesInGroups<4>(p, degree, exponents, power, count, f, values);
+  valuesInGroups<8>(p, degree, exponents, power, count, f, values);
 }
 
 // The exponents e < n of L's roots alpha^-e, at most degree of them, by
@@ -637,18 +685,11 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
   int32_t oddDegree = 0;
   for (int32_t j = 1; j <= c.locatorDegree; j += 2) odd[oddDegree++] = c.locator[j];
   oddDegree = std::max(oddDegree - 1, 0);
-  // Each erratum's X^-1 and X^-2.
-  uint16_t logInverse[kSlots];
-  uint16_t logInverseSquare[kSlots];
-  for (int32_t j = 0; j < c.count; ++j) {
-    const uint32_t inverse = negatedLog(c.positions[j], groupOrder);
-    logInverse[j] = static_cast<uint16_t>(inverse);
-    logInverseSquare[j] = static_cast<uint16_t>(addLogs(inverse, inverse, groupOrder));
-  }
+  // At every erratum, L'(X^-1) from the odd part at X^-2, and W(X^-1).
   uint8_t deltas[kSlots];
   uint8_t ws[kSlots];
-  valuesAtLogs(odd, oddDegree, logInverseSquare, c.count, f, deltas);
-  valuesAtLogs(c.evaluator, evaluatorDegree, logInverse, c.count, f, ws);
+  valuesAtErrata(odd, oddDegree, c.positions, 2, c.count, f, deltas);
+  valuesAtErrata(c.evaluator, evaluatorDegree, c.positions, 1, c.count, f, ws);
   // Y = X^(2-b) W(X^-1) / L'(X^-1), as the plain error-value step has it.
   const uint32_t scaleStep = addLogs(logOfPower(2, groupOrder), negatedLog(b, groupOrder), groupOrder);
   uint8_t values[kSlots];
@@ -665,9 +706,8 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
 
 // The error locator's roots, then the erasures after them and Gamma joined
 // to the locator, then the checked correction.
-bool correctErrata(const uint8_t* errorLocator, const uint8_t* omega, const uint8_t* gamma,
-                   const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder,
-                   uint32_t b, const LogField& f) {
+bool correctErrata(uint8_t* errorLocator, const uint8_t* omega, const Erasures& erasures, uint8_t* codeword,
+                   const RSDecoder& decoder, uint32_t b, const LogField& f) {
   const int32_t n = decoder.codeLength;
   const int32_t parityCount = rsParityCount(decoder);
   const int32_t degree = degreeOf(errorLocator, parityCount + 1);
@@ -676,13 +716,13 @@ bool correctErrata(const uint8_t* errorLocator, const uint8_t* omega, const uint
   if (found != degree) return false;
   // 2 * errors + erasures beyond n - k is refused by the checks below too;
   // refusing it here keeps the list and the locator within their room.
-  if (2 * found + erasureCount > parityCount) return false;
-  for (int32_t l = 0; l < erasureCount; ++l)
-    positions[found + l] = static_cast<uint8_t>(locatorLog(n, erasures[l]));
-  uint8_t locator[kSlots];
-  const int32_t locatorDegree = productOf(errorLocator, degree, gamma, erasureCount, kSlots - 1, f, locator);
-  return applyCorrection({positions, found + erasureCount, erasureCount, locator, locatorDegree, omega},
-                         codeword, decoder, b, f);
+  if (2 * found + erasures.count > parityCount) return false;
+  for (int32_t l = 0; l < erasures.count; ++l)
+    positions[found + l] = static_cast<uint8_t>(locatorLog(n, erasures.positions[l]));
+  const int32_t locatorDegree = mulByErasures(errorLocator, degree, kSlots - 1, erasures, f);
+  return applyCorrection(
+      {positions, found + erasures.count, erasures.count, errorLocator, locatorDegree, omega}, codeword,
+      decoder, b, f);
 }
 
 }  // namespace
@@ -699,14 +739,14 @@ bool decodeBM(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, 
   uint8_t t[kSlots];
   if (wordIsClean(codeword, decoder, f, t)) return true;
   const uint32_t b = firstRootLog(f, decoder);
-  uint8_t gamma[kSlots];
-  erasureLocatorOf(erasures, erasureCount, decoder.codeLength, f, gamma);
-  mulByErasureLocator(t, parityCount, gamma, erasureCount, f);
+  Erasures joined;
+  prepareErasures(joined, erasures, erasureCount, decoder.codeLength, f);
+  mulByErasures(t, parityCount, parityCount, joined, f);
   uint8_t lambda[kSlots];
   berlekampMassey(t, erasureCount, parityCount, f, lambda);
   uint8_t omega[kSlots];
   evaluatorOf(t, lambda, degreeOf(lambda, parityCount + 1), parityCount, f, omega);
-  return correctErrata(lambda, omega, gamma, erasures, erasureCount, codeword, decoder, b, f);
+  return correctErrata(lambda, omega, joined, codeword, decoder, b, f);
 }
 
 bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder) {
@@ -715,13 +755,13 @@ bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, 
   uint8_t t[kSlots];
   if (wordIsClean(codeword, decoder, f, t)) return true;
   const uint32_t b = firstRootLog(f, decoder);
-  uint8_t gamma[kSlots];
-  erasureLocatorOf(erasures, erasureCount, decoder.codeLength, f, gamma);
-  mulByErasureLocator(t, parityCount, gamma, erasureCount, f);
+  Erasures joined;
+  prepareErasures(joined, erasures, erasureCount, decoder.codeLength, f);
+  mulByErasures(t, parityCount, parityCount, joined, f);
   uint8_t lambda[kSlots];
   uint8_t omega[kSlots];
   euclid(t, degreeOf(t, parityCount), parityCount, (erasureCount + parityCount) / 2, f, lambda, omega);
-  return correctErrata(lambda, omega, gamma, erasures, erasureCount, codeword, decoder, b, f);
+  return correctErrata(lambda, omega, joined, codeword, decoder, b, f);
 }
 
 }  // namespace
@@ -758,9 +798,9 @@ void syndromesStep(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t
 void erasureFactorsStep(uint8_t* poly, int32_t limit, const int32_t* erasures, int32_t erasureCount,
                         int32_t n, const GFContext_8u* field, const RsProductRows&) {
   const LogField f = logFieldOf(field);
-  uint8_t gamma[kSlots];
-  erasureLocatorOf(erasures, erasureCount, n, f, gamma);
-  mulByErasureLocator(poly, limit, gamma, erasureCount, f);
+  Erasures joined;
+  prepareErasures(joined, erasures, erasureCount, n, f);
+  mulByErasures(poly, limit, limit, joined, f);
 }
 
 void berlekampMasseyStep(const uint8_t* t, int32_t erasureCount, int32_t parityCount,
