@@ -247,13 +247,39 @@ uint32_t gf16Syndromes(const uint8_t* word, int32_t length, const RSDecoder& dec
 
 // g(x) = (x + roots[0]) ... (x + roots[count-1]) as the parity kernel takes
 // it: g[0 .. count-1] its coefficients from the constant up, g[count] = 1.
+// Two roots r, s a pass, as the factor x^2 + a x + c, a = r + s, c = r s:
+// each new coefficient g_(j-2) + a g_(j-1) + c g_j comes from the old ones
+// from the top down, every old coefficient read once and its logarithm
+// looked up once, half the passes of one root at a time.
 void generatorOf(uint32_t b, int32_t count, const LogField& f, uint8_t* g) {
+  const uint32_t groupOrder = f.groupOrder;
+  const uint32_t one = logOfPower(1, groupOrder);
+  const uint32_t zeroLog = f.log[0];
   std::memset(g, 0, static_cast<std::size_t>(count) + 1);
   g[0] = 1;
   uint32_t logRoot = b;
-  for (int32_t d = 0; d < count; ++d, logRoot = addLogs(logRoot, logOfPower(1, f.groupOrder), f.groupOrder)) {
-    g[d + 1] = g[d];
-    for (int32_t j = d; j >= 1; --j) g[j] = static_cast<uint8_t>(g[j - 1] ^ mulByLog(f, g[j], logRoot));
+  int32_t degree = 0;
+  for (; degree + 2 <= count; degree += 2) {
+    const uint32_t logOther = addLogs(logRoot, one, groupOrder);
+    const uint8_t* timesSum = f.exp + f.log[f.exp[logRoot] ^ f.exp[logOther]];
+    const uint8_t* timesProduct = f.exp + addLogs(logRoot, logOther, groupOrder);
+    logRoot = addLogs(logOther, one, groupOrder);
+    // The logarithms of the old g_j and g_(j-1); g is 0 above its degree.
+    uint32_t logAt = zeroLog;
+    uint32_t logBelow = zeroLog;
+    int32_t j = degree + 2;
+    for (; j >= 2; --j) {
+      const uint8_t twoBelow = g[j - 2];
+      g[j] = static_cast<uint8_t>(twoBelow ^ timesSum[logBelow] ^ timesProduct[logAt]);
+      logAt = logBelow;
+      logBelow = f.log[twoBelow];
+    }
+    g[1] = static_cast<uint8_t>(timesSum[logBelow] ^ timesProduct[logAt]);
+    g[0] = timesProduct[logBelow];
+  }
+  if (degree < count) {
+    for (int32_t j = degree + 1; j >= 1; --j)
+      g[j] = static_cast<uint8_t>(g[j - 1] ^ mulByLog(f, g[j], logRoot));
     g[0] = mulByLog(f, g[0], logRoot);
   }
 }
@@ -553,21 +579,28 @@ void valuesAtErrata(const uint8_t* p, int32_t degree, const uint8_t* exponents, 
 // is reduced once a pass. The exponents start a period up, at log L_i +
 // 2^m - 1, so that (kBlock - 1) degree <= 2^m - 1 keeps every offset
 // inside the table; only the nonzero terms are kept.
-template <int32_t kBlock>
+// kTerms, when not 0, is degree + 1, fixed at compile time so that the
+// terms' exponents stay in registers; a 0 coefficient is then kept as a
+// term of step 0 that reads the table's first zero, 2 (2^m - 1), at every
+// point.
+template <int32_t kBlock, int32_t kTerms>
 int32_t sweepRoots(const uint8_t* locator, int32_t degree, int32_t n, const LogField& f, uint8_t* positions) {
+  constexpr int32_t kRoom = kTerms > 0 ? kTerms : kSlots;
   const uint32_t groupOrder = f.groupOrder;
-  uint16_t at[kSlots];
-  uint16_t stride[kSlots];
-  uint16_t advance[kSlots];
+  uint16_t at[kRoom];
+  uint16_t stride[kRoom];
+  uint16_t advance[kRoom];
   int32_t terms = 0;
   for (int32_t i = 0; i <= degree; ++i) {
-    if (locator[i] == 0) continue;
     const auto power = static_cast<uint32_t>(i) % groupOrder;
-    at[terms] = f.log[locator[i]];
-    stride[terms] = static_cast<uint16_t>(power);
-    advance[terms] = static_cast<uint16_t>(kBlock * power % groupOrder);
+    const bool zero = locator[i] == 0;
+    if (zero && kTerms == 0) continue;
+    at[terms] = static_cast<uint16_t>(zero ? groupOrder : f.log[locator[i]]);
+    stride[terms] = static_cast<uint16_t>(zero ? 0 : power);
+    advance[terms] = static_cast<uint16_t>(zero ? 0 : kBlock * power % groupOrder);
     ++terms;
   }
+  if constexpr (kTerms > 0) terms = kTerms;
   int32_t found = 0;
   for (int32_t first = 0; first < n && found < degree; first += kBlock) {
     uint32_t sums[kBlock] = {};
@@ -648,10 +681,21 @@ int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const LogF
     return 1;
   }
   if (degree == 2) return quadraticRoots(locator, n, f, positions);
-  // The widest pass whose offsets stay inside the table.
-  if (7 * static_cast<uint32_t>(degree) <= groupOrder) return sweepRoots<8>(locator, degree, n, f, positions);
-  if (3 * static_cast<uint32_t>(degree) <= groupOrder) return sweepRoots<4>(locator, degree, n, f, positions);
-  return sweepRoots<2>(locator, degree, n, f, positions);
+  // The widest pass whose offsets stay inside the table; the few errors
+  // of high-rate codes with their terms in registers.
+  if (7 * static_cast<uint32_t>(degree) <= groupOrder) {
+    switch (degree) {
+      case 3:
+        return sweepRoots<8, 4>(locator, degree, n, f, positions);
+      case 4:
+        return sweepRoots<8, 5>(locator, degree, n, f, positions);
+      default:
+        return sweepRoots<8, 0>(locator, degree, n, f, positions);
+    }
+  }
+  if (3 * static_cast<uint32_t>(degree) <= groupOrder)
+    return sweepRoots<4, 0>(locator, degree, n, f, positions);
+  return sweepRoots<2, 0>(locator, degree, n, f, positions);
 }
 
 // The errata found and what the error values need.
