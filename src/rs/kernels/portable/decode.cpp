@@ -417,43 +417,50 @@ int32_t mulByErasures(uint8_t* p, int32_t degree, int32_t limit, const Erasures&
 
 // Berlekamp-Massey on T from the error locator 1, counting the erasures'
 // share of the length as the plain iteration does from Gamma; t holds
-// T_0 .. T_(n-k), lambda receives the error locator.
-// Inlined into the decoders, as when they were its one caller: the step
-// table the tests read calls it too.
-[[gnu::always_inline]] inline void berlekampMassey(const uint8_t* t, int32_t erasureCount,
-                                                   int32_t parityCount, const LogField& f, uint8_t* lambda) {
-  // The correction polynomial is b x^shift; b is kept unshifted, so that no
-  // step moves it. A lengthening step scales lambda into next before
-  // changing it, and next becomes b: no copy is taken.
-  uint8_t first[kSlots];
-  uint8_t second[kSlots];
-  uint8_t* b = first;
-  uint8_t* next = second;
+// T_0 .. T_(n-k), lambda receives the error locator. T's logarithms are
+// looked up once for every round's discrepancy, and the correction
+// polynomial b x^shift is kept as the logarithms of b's coefficients,
+// unshifted so that no step moves it: a round's products then take one
+// lookup each. A lengthening step sets b from a copy of lambda taken
+// before the change, scaled by the discrepancy's inverse.
+// A frame of its own, apart from the decoder's: its tables then take the
+// stack the parity kernel of the syndromes has given back.
+[[gnu::noinline]] void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount,
+                                       const LogField& f, uint8_t* lambda) {
+  const uint32_t groupOrder = f.groupOrder;
+  const uint16_t zeroLog = f.log[0];
+  uint16_t logT[kSlots];
+  for (int32_t i = 0; i <= parityCount; ++i) logT[i] = f.log[t[i]];
+  uint16_t logB[kSlots];
+  uint8_t before[kSlots];
   std::memset(lambda, 0, usedSlots(parityCount));
   lambda[0] = 1;
-  b[0] = 1;
+  logB[0] = 0;
   int32_t lambdaDegree = 0;
   int32_t bDegree = 0;
   int32_t shift = 1;
   int32_t length = erasureCount;
   int32_t p = -1;
   for (int32_t r = erasureCount; r < parityCount; ++r, ++shift) {
-    uint8_t delta = 0;
-    for (int32_t i = 0; i <= std::min(lambdaDegree, r + 1); ++i) delta ^= mul(f, lambda[i], t[r + 1 - i]);
+    uint32_t delta = 0;
+    const int32_t top = std::min(lambdaDegree, r + 1);
+    for (int32_t i = 0; i <= top; ++i) delta ^= f.exp[f.log[lambda[i]] + logT[r + 1 - i]];
     if (delta == 0) continue;
     const uint32_t logDelta = f.log[delta];
     const bool lengthens = length < r - p;
     const int32_t previousDegree = lambdaDegree;
-    if (lengthens) {
-      const uint32_t logInverse = negatedLog(logDelta, f.groupOrder);
-      for (int32_t i = 0; i <= previousDegree; ++i) next[i] = mulByLog(f, lambda[i], logInverse);
-    }
-    for (int32_t i = 0; i <= bDegree; ++i) lambda[i + shift] ^= mulByLog(f, b[i], logDelta);
+    if (lengthens) std::memcpy(before, lambda, static_cast<std::size_t>(previousDegree) + 1);
+    const uint8_t* timesDelta = f.exp + logDelta;
+    for (int32_t i = 0; i <= bDegree; ++i) lambda[i + shift] ^= timesDelta[logB[i]];
     lambdaDegree = degreeOf(lambda, std::max(lambdaDegree, bDegree + shift));
     if (lengthens) {
+      const uint32_t logInverse = negatedLog(logDelta, groupOrder);
+      for (int32_t i = 0; i <= previousDegree; ++i) {
+        const uint32_t scaled = addLogs(f.log[before[i]], logInverse, groupOrder);
+        logB[i] = static_cast<uint16_t>(before[i] == 0 ? zeroLog : scaled);
+      }
       const int32_t newLength = r - p;
       p = r - length;
-      std::swap(b, next);
       bDegree = previousDegree;
       shift = 0;
       length = newLength;
@@ -464,11 +471,9 @@ int32_t mulByErasures(uint8_t* p, int32_t degree, int32_t limit, const Erasures&
 // Sugiyama's algorithm on x^(n-k+1) and T (of degree tDegree), dividing
 // until the remainder's degree is at most threshold: lambda = t_i and omega
 // = r_i with t_i T = r_i mod x^(n-k+1), as the plain step finds them.
-// Inlined into the decoders, as when they were its one caller: the step
-// table the tests read calls it too.
-[[gnu::always_inline]] inline void euclid(const uint8_t* t, int32_t tDegree, int32_t parityCount,
-                                          int32_t threshold, const LogField& f, uint8_t* lambda,
-                                          uint8_t* omega) {
+// A frame of its own, as Berlekamp-Massey has.
+[[gnu::noinline]] void euclid(const uint8_t* t, int32_t tDegree, int32_t parityCount, int32_t threshold,
+                              const LogField& f, uint8_t* lambda, uint8_t* omega) {
   const std::size_t used = usedSlots(parityCount);
   uint8_t first[kSlots];
   uint8_t second[kSlots];
@@ -522,12 +527,8 @@ int32_t mulByErasures(uint8_t* p, int32_t degree, int32_t limit, const Erasures&
 // omega = t * lambda mod x^(n-k+1).
 void evaluatorOf(const uint8_t* t, const uint8_t* lambda, int32_t lambdaDegree, int32_t parityCount,
                  const LogField& f, uint8_t* omega) {
-  std::memset(omega, 0, usedSlots(parityCount));
-  for (int32_t j = 0; j <= lambdaDegree; ++j) {
-    if (lambda[j] == 0) continue;
-    const uint32_t logL = f.log[lambda[j]];
-    for (int32_t i = 0; i + j <= parityCount; ++i) omega[i + j] ^= mulByLog(f, t[i], logL);
-  }
+  productOf(lambda, lambdaDegree, t, parityCount, parityCount, f, omega);
+  omega[parityCount + 1] = 0;
 }
 
 // ---- Roots and values ---------------------------------------------------
