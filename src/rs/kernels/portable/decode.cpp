@@ -607,8 +607,8 @@ int32_t sweepRoots(const uint8_t* locator, int32_t degree, int32_t n, const LogF
     uint32_t sums[kBlock] = {};
     for (int32_t term = 0; term < terms; ++term) {
       const uint8_t* powers = f.exp + at[term] + groupOrder;
-      const uint32_t step = stride[term];
-      for (int32_t j = 0; j < kBlock; ++j) sums[j] ^= powers[-static_cast<std::ptrdiff_t>(j * step)];
+      const std::ptrdiff_t step = stride[term];
+      for (int32_t j = 0; j < kBlock; ++j, powers -= step) sums[j] ^= *powers;
       const uint32_t next = at[term] + groupOrder - advance[term];
       at[term] = static_cast<uint16_t>(next >= groupOrder ? next - groupOrder : next);
     }

@@ -124,14 +124,31 @@ Word topSymbols(Word w) {
   }
 }
 
+// kStep bytes as one little-endian word: a load of that width, which the
+// compiler does not make of kStep byte loads on its own.
+template <int kStep>
+Word littleEndianAt(const uint8_t* bytes) {
+  if constexpr (kStep == kWidth) {
+    return loadWord(bytes);
+  } else if constexpr (kStep == 4) {
+    uint32_t w;
+    std::memcpy(&w, bytes, sizeof w);
+    if constexpr (std::endian::native != std::endian::little) {
+      w = (w >> 24) | ((w >> 8) & 0xFF00u) | ((w << 8) & 0xFF0000u) | (w << 24);
+    }
+    return w;
+  } else {
+    Word chunk = 0;
+    for (int32_t j = 0; j < kStep; ++j) chunk |= Word{bytes[j]} << (8 * j);
+    return chunk;
+  }
+}
+
 // The chunk of kStep symbols from start, with zeros before the message.
 template <int kStep>
 Word chunkAt(const uint8_t* symbols, int32_t start) {
+  if (start >= 0) return littleEndianAt<kStep>(symbols + start);
   Word chunk = 0;
-  if (start >= 0) {
-    for (int32_t j = 0; j < kStep; ++j) chunk |= Word{symbols[start + j]} << (8 * j);
-    return chunk;
-  }
   for (int32_t j = -start; j < kStep; ++j) chunk |= Word{symbols[start + j]} << (8 * j);
   return chunk;
 }
