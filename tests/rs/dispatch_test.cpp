@@ -517,6 +517,50 @@ TEST_P(FastCodec, CodesWithFewParitySymbolsCodeAsThePlainCodec) {
   }
 }
 
+// Every parity count up to half a full word, where a decoder may take the
+// syndromes from the word's remainder by the generator it builds, odd
+// counts and even: a clean word, errors to the capability and one beyond,
+// and a few or many erasures with errors, on two fields.
+TEST_P(FastCodec, EveryParityCountOfAFullWordDecodesAsThePlainDecoders) {
+  const RsKernel kernel = GetParam();
+  const uint32_t seed = 0x5EED10;
+  std::mt19937 rng(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  for (const FieldCase& fieldCase : {FieldCase{8, 0x11D}, FieldCase{7, 0x89}}) {
+    const auto field = makeField(fieldCase.polyBits, fieldCase.m);
+    const auto order = static_cast<int32_t>(1u << fieldCase.m);
+    const int32_t n = order - 1;
+    for (int32_t parityCount = 1; parityCount <= n / 2; ++parityCount) {
+      const int32_t k = n - parityCount;
+      const auto root = std::uniform_int_distribution<int32_t>(1, order - 1)(rng);
+      const auto encoder = codec::makeEncoder(field.get(), n, k, root);
+      const auto decoder = codec::makeDecoder(field.get(), n, k, root);
+      const Code code{field.get(), fieldCase, n, k, static_cast<uint8_t>(root)};
+      SCOPED_TRACE(codec::describe(code));
+      const Bytes message =
+          codec::randomSymbols(rng, static_cast<std::size_t>(k), static_cast<uint32_t>(order));
+      const Bytes sent = encodeIn(Layout::Separate, message, code, encoder.get(), true, kernel).codeword;
+      const int32_t t = parityCount / 2;
+      for (const auto& [errorCount, erasureCount] : {std::pair{0, 0},
+                                                     {t, 0},
+                                                     {t + 1, 0},
+                                                     {(parityCount - 3) / 2, 3},
+                                                     {t / 2, parityCount - 2 * (t / 2)}}) {
+        if (errorCount < 0 || erasureCount > parityCount) continue;
+        std::vector<int32_t> positions = codec::randomPositions(rng, n, errorCount + erasureCount);
+        Bytes received = sent;
+        codec::addErrors(rng, received, {positions.begin(), positions.begin() + errorCount},
+                         static_cast<uint32_t>(order));
+        const std::vector<int32_t> erasures(positions.begin() + errorCount, positions.end());
+        codec::eraseSymbols(rng, received, erasures, static_cast<uint32_t>(order));
+        SCOPED_TRACE(std::to_string(errorCount) + " errors, " + std::to_string(erasureCount) + " erasures");
+        expectSameDecoding(erasures, received, decoder.get(), kernel);
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+}
+
 TEST_P(FastCodec, ChangedRootsDecodeAsThePlainDecoders) {
   const RsKernel kernel = GetParam();
   std::mt19937 rng(0x5EED05);
