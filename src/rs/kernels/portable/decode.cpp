@@ -149,42 +149,72 @@ uint8_t valueAt(const LogField& f, const uint8_t* p, int32_t degree, uint32_t lo
 
 // ---- Syndromes ----------------------------------------------------------
 
+// The Horner steps of kGroup roots over the whole word, two symbols a
+// step: acc = acc r^2 + c_j r + c_(j+1), where of the two products only
+// the first waits on the step before. timesRoot(i) and timesSquare(i) give
+// exp from root i's and its square's logarithm on: the products by them.
+template <int32_t kGroup, typename TimesRoot, typename TimesSquare>
+[[gnu::always_inline]] inline void hornerGroup(const uint8_t* word, int32_t length, const LogField& f,
+                                               TimesRoot timesRoot, TimesSquare timesSquare, uint8_t* acc) {
+  int32_t j = length % 2;
+  for (int32_t i = 0; i < kGroup; ++i) acc[i] = j == 1 ? word[0] : 0;
+  for (; j < length; j += 2) {
+    const uint32_t logFirst = f.log[word[j]];
+    const uint8_t second = word[j + 1];
+    for (int32_t i = 0; i < kGroup; ++i) {
+      acc[i] = static_cast<uint8_t>(timesSquare(i)[f.log[acc[i]]] ^ timesRoot(i)[logFirst] ^ second);
+    }
+  }
+}
+
 // s[i] = W(alpha^(b+i-1)) for i = 1 .. count, W(x) = word[0] x^(length-1) +
-// ... + word[length-1]: by Horner's rule two symbols a step, acc = acc r^2 +
-// c_j r + c_(j+1), where of the two products only the first waits on the
-// step before. Four roots at a time keep their sums in registers, and their
+// ... + word[length-1], by Horner's rule, a group of roots a pass, whose
 // chains of lookups overlap; a group's roots past count are taken too, and
 // their sums dropped. A step takes three lookups and no reduction, where a
 // sum of powers would reduce every exponent as well.
+// Sixteen consecutive roots alpha^(l+i) whose logarithms l + i, and 2l + 2i
+// of their squares, stay below 2^m - 1 are reached from two places of the
+// exponent table at fixed offsets, so that their chains need two registers
+// besides their sums; a group that wraps round takes its products from
+// tables of pointers, eight roots at a time, which is as many as the
+// registers then hold.
 // On a 64-byte boundary, as the parity entries are, so that the clean-word
 // test after it keeps its place against the cache lines: a shift of the
 // code linked before, the machine code unchanged, made the clean RS(255,191)
 // and RS(64,32) words 7 to 14 % slower.
 [[gnu::aligned(64)]] void syndromesOf(const uint8_t* word, int32_t length, uint32_t b, int32_t count,
                                       const LogField& f, uint8_t* s) {
+  constexpr int32_t kSpan = 16;
   constexpr int32_t kGroup = 8;
   const uint32_t groupOrder = f.groupOrder;
   const uint32_t one = groupOrder > 1 ? 1 : 0;
   uint32_t l = b;
-  for (int32_t first = 0; first < count; first += kGroup) {
-    // exp from a root's or its square's logarithm on: the products by it.
+  for (int32_t first = 0; first < count;) {
+    const uint32_t square = addLogs(l, l, groupOrder);
+    if (one == 1 && l + kSpan - 1 < groupOrder && square + 2 * (kSpan - 1) < groupOrder) {
+      uint8_t acc[kSpan];
+      const uint8_t* rootPowers = f.exp + l;
+      const uint8_t* squarePowers = f.exp + square;
+      hornerGroup<kSpan>(
+          word, length, f, [&](int32_t i) { return rootPowers + i; },
+          [&](int32_t i) { return squarePowers + 2 * i; }, acc);
+      for (int32_t i = 0; i < std::min(kSpan, count - first); ++i) s[1 + first + i] = acc[i];
+      first += kSpan;
+      l = addLogs(l + kSpan - 1, one, groupOrder);
+      continue;
+    }
     const uint8_t* timesRoot[kGroup];
     const uint8_t* timesSquare[kGroup];
     for (int32_t i = 0; i < kGroup; ++i, l = addLogs(l, one, groupOrder)) {
       timesRoot[i] = f.exp + l;
       timesSquare[i] = f.exp + addLogs(l, l, groupOrder);
     }
-    int32_t j = length % 2;
     uint8_t acc[kGroup];
-    for (uint8_t& a : acc) a = j == 1 ? word[0] : 0;
-    for (; j < length; j += 2) {
-      const uint32_t logFirst = f.log[word[j]];
-      const uint8_t second = word[j + 1];
-      for (int32_t i = 0; i < kGroup; ++i) {
-        acc[i] = static_cast<uint8_t>(timesSquare[i][f.log[acc[i]]] ^ timesRoot[i][logFirst] ^ second);
-      }
-    }
+    hornerGroup<kGroup>(
+        word, length, f, [&](int32_t i) { return timesRoot[i]; }, [&](int32_t i) { return timesSquare[i]; },
+        acc);
     for (int32_t i = 0; i < std::min(kGroup, count - first); ++i) s[1 + first + i] = acc[i];
+    first += kGroup;
   }
 }
 
