@@ -205,11 +205,11 @@ template <int32_t kBudget>
 void parityWithin(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
                   const GFContext_8u* field, uint8_t* parity) {
   const int32_t words = rsRoundUp(parityCount, kWidth) / kWidth;
-  // Steps of 8 symbols pay for registers of two words alone: one word waits
-  // on every step's table reads either way, and from four words on the
-  // tables of 8 symbols cost more to build than their fewer steps save.
+  // Steps of 8 symbols pay for registers of one or two words, whose steps
+  // wait on their table reads: from four words on, the tables of 8 symbols
+  // cost more to build than their fewer steps save.
   const int32_t widest = rsParityStep(words * kWidth, length, kBudget);
-  const int32_t step = words == 2 ? widest : std::min(4, widest);
+  const int32_t step = words <= 2 ? widest : std::min(4, widest);
   Word entries[kBudget / kWidth];
   // One spare word of zeros feeds the last word's shift.
   Word reg[kMaxWords + 1];
