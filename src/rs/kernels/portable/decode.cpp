@@ -601,6 +601,21 @@ void valuesAtErrata(const uint8_t* p, int32_t degree, const uint8_t* exponents, 
   valuesInGroups<8>(p, degree, exponents, power, count, f, values);
 }
 
+// The points first + j < n of a pass whose sums are 0, listed after the
+// found ones, at most degree in all. A root is rare: one test of the whole
+// pass finds whether it holds any.
+template <int32_t kBlock>
+int32_t listZeros(const uint32_t* sums, int32_t first, int32_t n, int32_t degree, uint8_t* positions,
+                  int32_t found) {
+  int32_t anyZero = 0;
+  for (int32_t j = 0; j < kBlock; ++j) anyZero |= static_cast<int32_t>(sums[j]) - 1;
+  if (anyZero >= 0) return found;
+  for (int32_t j = 0; j < kBlock && first + j < n && found < degree; ++j) {
+    if (sums[j] == 0) positions[found++] = static_cast<uint8_t>(first + j);
+  }
+  return found;
+}
+
 // The exponents e < n of L's roots alpha^-e, at most degree of them, by
 // Chien's search: L(alpha^-e) = sum of L_i alpha^(log L_i - i e), each
 // term's exponent falling by i from one point to the next. A pass takes
@@ -610,28 +625,21 @@ void valuesAtErrata(const uint8_t* p, int32_t degree, const uint8_t* exponents, 
 // is reduced once a pass. The exponents start a period up, at log L_i +
 // 2^m - 1, so that (kBlock - 1) degree <= 2^m - 1 keeps every offset
 // inside the table; only the nonzero terms are kept.
-// kTerms, when not 0, is degree + 1, fixed at compile time so that the
-// terms' exponents stay in registers; a 0 coefficient is then kept as a
-// term of step 0 that reads the table's first zero, 2 (2^m - 1), at every
-// point.
-template <int32_t kBlock, int32_t kTerms>
+template <int32_t kBlock>
 int32_t sweepRoots(const uint8_t* locator, int32_t degree, int32_t n, const LogField& f, uint8_t* positions) {
-  constexpr int32_t kRoom = kTerms > 0 ? kTerms : kSlots;
   const uint32_t groupOrder = f.groupOrder;
-  uint16_t at[kRoom];
-  uint16_t stride[kRoom];
-  uint16_t advance[kRoom];
+  uint16_t at[kSlots];
+  uint16_t stride[kSlots];
+  uint16_t advance[kSlots];
   int32_t terms = 0;
   for (int32_t i = 0; i <= degree; ++i) {
+    if (locator[i] == 0) continue;
     const auto power = static_cast<uint32_t>(i) % groupOrder;
-    const bool zero = locator[i] == 0;
-    if (zero && kTerms == 0) continue;
-    at[terms] = static_cast<uint16_t>(zero ? groupOrder : f.log[locator[i]]);
-    stride[terms] = static_cast<uint16_t>(zero ? 0 : power);
-    advance[terms] = static_cast<uint16_t>(zero ? 0 : kBlock * power % groupOrder);
+    at[terms] = f.log[locator[i]];
+    stride[terms] = static_cast<uint16_t>(power);
+    advance[terms] = static_cast<uint16_t>(kBlock * power % groupOrder);
     ++terms;
   }
-  if constexpr (kTerms > 0) terms = kTerms;
   int32_t found = 0;
   for (int32_t first = 0; first < n && found < degree; first += kBlock) {
     uint32_t sums[kBlock] = {};
@@ -642,13 +650,38 @@ int32_t sweepRoots(const uint8_t* locator, int32_t degree, int32_t n, const LogF
       const uint32_t next = at[term] + groupOrder - advance[term];
       at[term] = static_cast<uint16_t>(next >= groupOrder ? next - groupOrder : next);
     }
-    // A root is rare: one test of the whole pass finds whether it holds any.
-    int32_t anyZero = 0;
-    for (const uint32_t sum : sums) anyZero |= static_cast<int32_t>(sum) - 1;
-    if (anyZero >= 0) continue;
-    for (int32_t j = 0; j < kBlock && first + j < n && found < degree; ++j) {
-      if (sums[j] == 0) positions[found++] = static_cast<uint8_t>(first + j);
+    found = listZeros<kBlock>(sums, first, n, degree, positions, found);
+  }
+  return found;
+}
+
+// The same for a locator of degree kTerms - 1, small, with 7 degree <= 2^m
+// - 1: every term is kept, in its place, so that its offsets -j i are
+// fixed at compile time and its exponent stays in a register. A 0
+// coefficient's exponent is 2 (2^m - 1), from which every offset reads the
+// zeros past the powers, and which its advance of 0 keeps.
+template <int32_t kTerms>
+int32_t sweepFewTerms(const uint8_t* locator, int32_t n, const LogField& f, uint8_t* positions) {
+  constexpr int32_t kBlock = 8;
+  constexpr int32_t kDegree = kTerms - 1;
+  const uint32_t groupOrder = f.groupOrder;
+  uint32_t at[kTerms];
+  uint32_t advance[kTerms];
+  for (int32_t i = 0; i < kTerms; ++i) {
+    const bool zero = locator[i] == 0;
+    at[i] = zero ? 2 * groupOrder : f.log[locator[i]];
+    advance[i] = zero ? 0 : kBlock * static_cast<uint32_t>(i) % groupOrder;
+  }
+  int32_t found = 0;
+  for (int32_t first = 0; first < n && found < kDegree; first += kBlock) {
+    uint32_t sums[kBlock] = {};
+    for (int32_t i = 0; i < kTerms; ++i) {
+      const uint8_t* powers = f.exp + at[i] + groupOrder;
+      for (int32_t j = 0; j < kBlock; ++j) sums[j] ^= powers[-j * i];
+      const uint32_t next = at[i] + groupOrder - advance[i];
+      at[i] = next >= groupOrder ? next - groupOrder : next;
     }
+    found = listZeros<kBlock>(sums, first, n, kDegree, positions, found);
   }
   return found;
 }
@@ -717,16 +750,17 @@ int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const LogF
   if (7 * static_cast<uint32_t>(degree) <= groupOrder) {
     switch (degree) {
       case 3:
-        return sweepRoots<8, 4>(locator, degree, n, f, positions);
+        return sweepFewTerms<4>(locator, n, f, positions);
       case 4:
-        return sweepRoots<8, 5>(locator, degree, n, f, positions);
+        return sweepFewTerms<5>(locator, n, f, positions);
+      case 5:
+        return sweepFewTerms<6>(locator, n, f, positions);
       default:
-        return sweepRoots<8, 0>(locator, degree, n, f, positions);
+        return sweepRoots<8>(locator, degree, n, f, positions);
     }
   }
-  if (3 * static_cast<uint32_t>(degree) <= groupOrder)
-    return sweepRoots<4, 0>(locator, degree, n, f, positions);
-  return sweepRoots<2, 0>(locator, degree, n, f, positions);
+  if (3 * static_cast<uint32_t>(degree) <= groupOrder) return sweepRoots<4>(locator, degree, n, f, positions);
+  return sweepRoots<2>(locator, degree, n, f, positions);
 }
 
 // The errata found and what the error values need.
