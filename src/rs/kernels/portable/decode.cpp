@@ -172,19 +172,15 @@ template <int32_t kGroup, typename TimesRoot, typename TimesSquare>
 // chains of lookups overlap; a group's roots past count are taken too, and
 // their sums dropped. A step takes three lookups and no reduction, where a
 // sum of powers would reduce every exponent as well.
-// Sixteen consecutive roots alpha^(l+i) whose logarithms l + i, and 2l + 2i
+// kSpan consecutive roots alpha^(l+i) whose logarithms l + i, and 2l + 2i
 // of their squares, stay below 2^m - 1 are reached from two places of the
 // exponent table at fixed offsets, so that their chains need two registers
 // besides their sums; a group that wraps round takes its products from
 // tables of pointers, eight roots at a time, which is as many as the
 // registers then hold.
-// On a 64-byte boundary, as the parity entries are, so that the clean-word
-// test after it keeps its place against the cache lines: a shift of the
-// code linked before, the machine code unchanged, made the clean RS(255,191)
-// and RS(64,32) words 7 to 14 % slower.
-[[gnu::aligned(64)]] void syndromesOf(const uint8_t* word, int32_t length, uint32_t b, int32_t count,
-                                      const LogField& f, uint8_t* s) {
-  constexpr int32_t kSpan = 16;
+template <int32_t kSpan>
+void syndromesInSpans(const uint8_t* word, int32_t length, uint32_t b, int32_t count, const LogField& f,
+                      uint8_t* s) {
   constexpr int32_t kGroup = 8;
   const uint32_t groupOrder = f.groupOrder;
   const uint32_t one = groupOrder > 1 ? 1 : 0;
@@ -216,6 +212,19 @@ template <int32_t kGroup, typename TimesRoot, typename TimesSquare>
     for (int32_t i = 0; i < std::min(kGroup, count - first); ++i) s[1 + first + i] = acc[i];
     first += kGroup;
   }
+}
+
+// Sixteen roots a pass, or four or eight for codes with that few, which
+// would spend most of a wide pass on roots they drop.
+// On a 64-byte boundary, as the parity entries are, so that the clean-word
+// test after it keeps its place against the cache lines: a shift of the
+// code linked before, the machine code unchanged, made the clean RS(255,191)
+// and RS(64,32) words 7 to 14 % slower.
+[[gnu::aligned(64)]] void syndromesOf(const uint8_t* word, int32_t length, uint32_t b, int32_t count,
+                                      const LogField& f, uint8_t* s) {
+  if (count <= 4) return syndromesInSpans<4>(word, length, b, count, f, s);
+  if (count <= 8) return syndromesInSpans<8>(word, length, b, count, f, s);
+  syndromesInSpans<16>(word, length, b, count, f, s);
 }
 
 // GF(16)'s words, 15 symbols at most, by sums over a table of the powers
