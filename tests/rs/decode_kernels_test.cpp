@@ -568,16 +568,17 @@ TEST_P(DecodeKernels, FewParityEuclidMatchesThePlainIteration) {
 }
 
 // Locators of every degree up to the largest parity count, split into
-// distinct factors, and random ones that need not split, searched over
-// whole and shortened words: the kernel finds the plain search's roots that
-// lie inside the word.
+// distinct factors, random ones that need not split, and random ones with
+// about half their coefficients 0, searched over whole and shortened words:
+// the kernel finds the plain search's roots that lie inside the word.
 TEST_P(DecodeKernels, RootSearchMatchesThePlainSearchAtEveryDegree) {
   forEveryField(0xA5, [this](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
     const uint32_t order = 1u << fieldCase.m;
     const auto groupOrder = static_cast<int32_t>(order) - 1;
     const RsProductRows rows = rowsOf(field);
     for (int32_t degree = 0; degree <= std::min(kRsMaxParity, groupOrder); ++degree) {
-      for (bool splits : {true, false}) {
+      for (const std::string kind : {"split", "random", "sparse"}) {
+        const bool splits = kind == "split";
         Poly locator{1};
         if (splits) {
           for (int32_t e : codec::randomPositions(rng, groupOrder, degree)) {
@@ -587,6 +588,11 @@ TEST_P(DecodeKernels, RootSearchMatchesThePlainSearchAtEveryDegree) {
           }
         } else {
           locator = randomPoly(rng, degree, order);
+          if (kind == "sparse") {
+            for (int32_t i = 0; i < degree; ++i) {
+              if (rng() % 2 == 0) locator[static_cast<std::size_t>(i)] = 0;
+            }
+          }
           locator[static_cast<std::size_t>(degree)] = static_cast<uint8_t>(1 + rng() % groupOrder);
         }
         const int32_t d = normalisedDegree(locator);
@@ -601,7 +607,7 @@ TEST_P(DecodeKernels, RootSearchMatchesThePlainSearchAtEveryDegree) {
         std::array<uint8_t, kRsPolyBytes> fastPositions{};
         const int32_t fastFound = k.rootSearch(locator.data(), d, n, field, rows, fastPositions.data());
         SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", degree " + std::to_string(d) + ", n " +
-                     std::to_string(n) + (splits ? ", split" : ", random"));
+                     std::to_string(n) + ", " + kind);
         expectRootsAsPlain(fastPositions.data(), fastFound, inside, d);
       }
     }

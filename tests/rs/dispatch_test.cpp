@@ -182,6 +182,21 @@ void expectSameDecoding(const std::vector<int32_t>& erasures, const Bytes& recei
   }
 }
 
+// errorCount errors, then erasureCount erasures, at distinct random
+// positions of sent, decoded by kernel and by the plain decoders alike.
+void expectDamageDecodesAsPlain(std::mt19937& rng, const Bytes& sent, int32_t errorCount,
+                                int32_t erasureCount, uint32_t order, const RSDecodeContext_8u* decoder,
+                                RsKernel kernel) {
+  const auto n = static_cast<int32_t>(sent.size());
+  std::vector<int32_t> positions = codec::randomPositions(rng, n, errorCount + erasureCount);
+  Bytes received = sent;
+  codec::addErrors(rng, received, {positions.begin(), positions.begin() + errorCount}, order);
+  const std::vector<int32_t> erasures(positions.begin() + errorCount, positions.end());
+  codec::eraseSymbols(rng, received, erasures, order);
+  SCOPED_TRACE(std::to_string(errorCount) + " errors, " + std::to_string(erasureCount) + " erasures");
+  expectSameDecoding(erasures, received, decoder, kernel);
+}
+
 // Random codes of every field with damage from none to twice the capability:
 // errors and erasures within it, beyond it, repeated positions and erased
 // symbols that are right.
@@ -503,17 +518,45 @@ TEST_P(FastCodec, CodesWithFewParitySymbolsCodeAsThePlainCodec) {
         for (int32_t erasureCount = 0; erasureCount <= parityCount; ++erasureCount) {
           for (int32_t beyond : {0, 1, 2}) {
             const int32_t errorCount = std::min(n - erasureCount, (parityCount - erasureCount) / 2 + beyond);
-            std::vector<int32_t> positions = codec::randomPositions(rng, n, errorCount + erasureCount);
-            Bytes received = expected.codeword;
-            codec::addErrors(rng, received, {positions.begin(), positions.begin() + errorCount},
-                             static_cast<uint32_t>(order));
-            const std::vector<int32_t> erasures(positions.begin() + errorCount, positions.end());
-            codec::eraseSymbols(rng, received, erasures, static_cast<uint32_t>(order));
-            SCOPED_TRACE(std::to_string(errorCount) + " errors, " + std::to_string(erasureCount) +
-                         " erasures");
-            expectSameDecoding(erasures, received, decoder.get(), kernel);
+            expectDamageDecodesAsPlain(rng, expected.codeword, errorCount, erasureCount,
+                                       static_cast<uint32_t>(order), decoder.get(), kernel);
           }
         }
+      }
+    }
+  }
+}
+
+// Every parity count up to half a full word, where a decoder may take the
+// syndromes from the word's remainder by the generator it builds, odd
+// counts and even: a clean word, errors to the capability and one beyond,
+// and a few or many erasures with errors, on two fields.
+TEST_P(FastCodec, EveryParityCountOfAFullWordDecodesAsThePlainDecoders) {
+  const RsKernel kernel = GetParam();
+  const uint32_t seed = 0x5EED10;
+  std::mt19937 rng(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  for (const FieldCase& fieldCase : {FieldCase{8, 0x11D}, FieldCase{7, 0x89}}) {
+    const auto field = makeField(fieldCase.polyBits, fieldCase.m);
+    const auto order = 1u << fieldCase.m;
+    const auto n = static_cast<int32_t>(order) - 1;
+    for (int32_t parityCount = 1; parityCount <= n / 2; ++parityCount) {
+      const auto root = static_cast<int32_t>(1 + rng() % (order - 1));
+      const auto encoder = codec::makeEncoder(field.get(), n, n - parityCount, root);
+      const auto decoder = codec::makeDecoder(field.get(), n, n - parityCount, root);
+      SCOPED_TRACE("m = " + std::to_string(fieldCase.m) + ", n - k = " + std::to_string(parityCount) +
+                   ", first root " + std::to_string(root));
+      const Bytes sent = codec::encode(
+          encoder.get(), codec::randomSymbols(rng, static_cast<std::size_t>(n - parityCount), order), n);
+      const int32_t t = parityCount / 2;
+      for (const auto& [errorCount, erasureCount] : {std::pair{0, 0},
+                                                     {t, 0},
+                                                     {t + 1, 0},
+                                                     {(parityCount - 3) / 2, 3},
+                                                     {t / 2, parityCount - 2 * (t / 2)}}) {
+        if (errorCount < 0 || erasureCount > parityCount) continue;
+        expectDamageDecodesAsPlain(rng, sent, errorCount, erasureCount, order, decoder.get(), kernel);
+        if (::testing::Test::HasFailure()) return;
       }
     }
   }

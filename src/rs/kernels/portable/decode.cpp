@@ -149,43 +149,82 @@ uint8_t valueAt(const LogField& f, const uint8_t* p, int32_t degree, uint32_t lo
 
 // ---- Syndromes ----------------------------------------------------------
 
+// The Horner steps of kGroup roots over the whole word, two symbols a
+// step: acc = acc r^2 + c_j r + c_(j+1), where of the two products only
+// the first waits on the step before. timesRoot(i) and timesSquare(i) give
+// exp from root i's and its square's logarithm on: the products by them.
+template <int32_t kGroup, typename TimesRoot, typename TimesSquare>
+[[gnu::always_inline]] inline void hornerGroup(const uint8_t* word, int32_t length, const LogField& f,
+                                               TimesRoot timesRoot, TimesSquare timesSquare, uint8_t* acc) {
+  int32_t j = length % 2;
+  for (int32_t i = 0; i < kGroup; ++i) acc[i] = j == 1 ? word[0] : 0;
+  for (; j < length; j += 2) {
+    const uint32_t logFirst = f.log[word[j]];
+    const uint8_t second = word[j + 1];
+    for (int32_t i = 0; i < kGroup; ++i) {
+      acc[i] = static_cast<uint8_t>(timesSquare(i)[f.log[acc[i]]] ^ timesRoot(i)[logFirst] ^ second);
+    }
+  }
+}
+
 // s[i] = W(alpha^(b+i-1)) for i = 1 .. count, W(x) = word[0] x^(length-1) +
-// ... + word[length-1]: by Horner's rule two symbols a step, acc = acc r^2 +
-// c_j r + c_(j+1), where of the two products only the first waits on the
-// step before. Four roots at a time keep their sums in registers, and their
+// ... + word[length-1], by Horner's rule, a group of roots a pass, whose
 // chains of lookups overlap; a group's roots past count are taken too, and
 // their sums dropped. A step takes three lookups and no reduction, where a
 // sum of powers would reduce every exponent as well.
-// On a 64-byte boundary, as the parity entries are, so that the clean-word
-// test after it keeps its place against the cache lines: a shift of the
-// code linked before, the machine code unchanged, made the clean RS(255,191)
-// and RS(64,32) words 7 to 14 % slower.
-[[gnu::aligned(64)]] void syndromesOf(const uint8_t* word, int32_t length, uint32_t b, int32_t count,
-                                      const LogField& f, uint8_t* s) {
-  constexpr int32_t kGroup = 4;
+// kSpan consecutive roots alpha^(l+i) whose logarithms l + i, and 2l + 2i
+// of their squares, stay below 2^m - 1 are reached from two places of the
+// exponent table at fixed offsets, so that their chains need two registers
+// besides their sums; a group that wraps round takes its products from
+// tables of pointers, eight roots at a time, which is as many as the
+// registers then hold.
+template <int32_t kSpan>
+void syndromesInSpans(const uint8_t* word, int32_t length, uint32_t b, int32_t count, const LogField& f,
+                      uint8_t* s) {
+  constexpr int32_t kGroup = 8;
   const uint32_t groupOrder = f.groupOrder;
   const uint32_t one = groupOrder > 1 ? 1 : 0;
   uint32_t l = b;
-  for (int32_t first = 0; first < count; first += kGroup) {
-    // exp from a root's or its square's logarithm on: the products by it.
+  for (int32_t first = 0; first < count;) {
+    const uint32_t square = addLogs(l, l, groupOrder);
+    if (one == 1 && l + kSpan - 1 < groupOrder && square + 2 * (kSpan - 1) < groupOrder) {
+      uint8_t acc[kSpan];
+      const uint8_t* rootPowers = f.exp + l;
+      const uint8_t* squarePowers = f.exp + square;
+      hornerGroup<kSpan>(
+          word, length, f, [&](int32_t i) { return rootPowers + i; },
+          [&](int32_t i) { return squarePowers + 2 * i; }, acc);
+      for (int32_t i = 0; i < std::min(kSpan, count - first); ++i) s[1 + first + i] = acc[i];
+      first += kSpan;
+      l = addLogs(l + kSpan - 1, one, groupOrder);
+      continue;
+    }
     const uint8_t* timesRoot[kGroup];
     const uint8_t* timesSquare[kGroup];
     for (int32_t i = 0; i < kGroup; ++i, l = addLogs(l, one, groupOrder)) {
       timesRoot[i] = f.exp + l;
       timesSquare[i] = f.exp + addLogs(l, l, groupOrder);
     }
-    int32_t j = length % 2;
     uint8_t acc[kGroup];
-    for (uint8_t& a : acc) a = j == 1 ? word[0] : 0;
-    for (; j < length; j += 2) {
-      const uint32_t logFirst = f.log[word[j]];
-      const uint8_t second = word[j + 1];
-      for (int32_t i = 0; i < kGroup; ++i) {
-        acc[i] = static_cast<uint8_t>(timesSquare[i][f.log[acc[i]]] ^ timesRoot[i][logFirst] ^ second);
-      }
-    }
+    hornerGroup<kGroup>(
+        word, length, f, [&](int32_t i) { return timesRoot[i]; }, [&](int32_t i) { return timesSquare[i]; },
+        acc);
     for (int32_t i = 0; i < std::min(kGroup, count - first); ++i) s[1 + first + i] = acc[i];
+    first += kGroup;
   }
+}
+
+// Sixteen roots a pass, or four or eight for codes with that few, which
+// would spend most of a wide pass on roots they drop.
+// On a 64-byte boundary, as the parity entries are, so that the clean-word
+// test after it keeps its place against the cache lines: a shift of the
+// code linked before, the machine code unchanged, made the clean RS(255,191)
+// and RS(64,32) words 7 to 14 % slower.
+[[gnu::aligned(64)]] void syndromesOf(const uint8_t* word, int32_t length, uint32_t b, int32_t count,
+                                      const LogField& f, uint8_t* s) {
+  if (count <= 4) return syndromesInSpans<4>(word, length, b, count, f, s);
+  if (count <= 8) return syndromesInSpans<8>(word, length, b, count, f, s);
+  syndromesInSpans<16>(word, length, b, count, f, s);
 }
 
 // GF(16)'s words, 15 symbols at most, by sums over a table of the powers
@@ -247,13 +286,39 @@ uint32_t gf16Syndromes(const uint8_t* word, int32_t length, const RSDecoder& dec
 
 // g(x) = (x + roots[0]) ... (x + roots[count-1]) as the parity kernel takes
 // it: g[0 .. count-1] its coefficients from the constant up, g[count] = 1.
+// Two roots r, s a pass, as the factor x^2 + a x + c, a = r + s, c = r s:
+// each new coefficient g_(j-2) + a g_(j-1) + c g_j comes from the old ones
+// from the top down, every old coefficient read once and its logarithm
+// looked up once, half the passes of one root at a time.
 void generatorOf(uint32_t b, int32_t count, const LogField& f, uint8_t* g) {
+  const uint32_t groupOrder = f.groupOrder;
+  const uint32_t one = logOfPower(1, groupOrder);
+  const uint32_t zeroLog = f.log[0];
   std::memset(g, 0, static_cast<std::size_t>(count) + 1);
   g[0] = 1;
   uint32_t logRoot = b;
-  for (int32_t d = 0; d < count; ++d, logRoot = addLogs(logRoot, logOfPower(1, f.groupOrder), f.groupOrder)) {
-    g[d + 1] = g[d];
-    for (int32_t j = d; j >= 1; --j) g[j] = static_cast<uint8_t>(g[j - 1] ^ mulByLog(f, g[j], logRoot));
+  int32_t degree = 0;
+  for (; degree + 2 <= count; degree += 2) {
+    const uint32_t logOther = addLogs(logRoot, one, groupOrder);
+    const uint8_t* timesSum = f.exp + f.log[f.exp[logRoot] ^ f.exp[logOther]];
+    const uint8_t* timesProduct = f.exp + addLogs(logRoot, logOther, groupOrder);
+    logRoot = addLogs(logOther, one, groupOrder);
+    // The logarithms of the old g_j and g_(j-1); g is 0 above its degree.
+    uint32_t logAt = zeroLog;
+    uint32_t logBelow = zeroLog;
+    int32_t j = degree + 2;
+    for (; j >= 2; --j) {
+      const uint8_t twoBelow = g[j - 2];
+      g[j] = static_cast<uint8_t>(twoBelow ^ timesSum[logBelow] ^ timesProduct[logAt]);
+      logAt = logBelow;
+      logBelow = f.log[twoBelow];
+    }
+    g[1] = static_cast<uint8_t>(timesSum[logBelow] ^ timesProduct[logAt]);
+    g[0] = timesProduct[logBelow];
+  }
+  if (degree < count) {
+    for (int32_t j = degree + 1; j >= 1; --j)
+      g[j] = static_cast<uint8_t>(g[j - 1] ^ mulByLog(f, g[j], logRoot));
     g[0] = mulByLog(f, g[0], logRoot);
   }
 }
@@ -312,8 +377,40 @@ bool wordIsClean(const uint8_t* codeword, const RSDecoder& decoder, LogField& f,
 // The logarithm of position p's locator X_p = alpha^(n-1-p).
 uint32_t locatorLog(int32_t n, int32_t position) { return static_cast<uint32_t>(n - 1 - position); }
 
-// p *= (1 + X_p x) for every listed position, keeping the coefficients up to
-// limit; returns the new degree bound.
+// Gamma = (1 + X_1 x) ... (1 + X_f x), the erasures' locator, of degree f,
+// built once a call: the syndromes and the errata locator both take it as
+// one product. A factor's products are independent of one another, so its
+// pass over the coefficients never waits on a lookup.
+void erasureLocatorOf(const int32_t* erasures, int32_t erasureCount, int32_t n, const LogField& f,
+                      uint8_t* gamma) {
+  gamma[0] = 1;
+  for (int32_t l = 0; l < erasureCount; ++l) {
+    const uint32_t logX = locatorLog(n, erasures[l]);
+    gamma[l + 1] = 0;
+    for (int32_t i = l + 1; i >= 1; --i) gamma[i] ^= mulByLog(f, gamma[i - 1], logX);
+  }
+}
+
+// out = a b up to the coefficient of x^limit, out[0 .. top] written;
+// returns top, the smaller of limit and the product's degree bound. b's
+// logarithms are looked up once; a 0 coefficient's logarithm leads every
+// product it takes part in to the zeros past the powers.
+int32_t productOf(const uint8_t* a, int32_t aDegree, const uint8_t* b, int32_t bDegree, int32_t limit,
+                  const LogField& f, uint8_t* out) {
+  const int32_t top = std::min(aDegree + bDegree, limit);
+  uint16_t logB[kSlots];
+  for (int32_t j = 0; j <= std::min(bDegree, top); ++j) logB[j] = f.log[b[j]];
+  std::memset(out, 0, static_cast<std::size_t>(top) + 1);
+  for (int32_t i = 0; i <= std::min(aDegree, top); ++i) {
+    const uint8_t* timesA = f.exp + f.log[a[i]];
+    const int32_t last = std::min(bDegree, top - i);
+    for (int32_t j = 0; j <= last; ++j) out[i + j] ^= timesA[logB[j]];
+  }
+  return top;
+}
+
+// p *= (1 + X_p x) for every listed position, factor by factor, keeping
+// the coefficients up to limit; returns the new degree bound.
 int32_t mulErasureFactors(uint8_t* p, int32_t degree, int32_t limit, const int32_t* erasures,
                           int32_t erasureCount, int32_t n, const LogField& f) {
   for (int32_t l = 0; l < erasureCount; ++l) {
@@ -324,47 +421,85 @@ int32_t mulErasureFactors(uint8_t* p, int32_t degree, int32_t limit, const int32
   return degree;
 }
 
+// Up to this many erasures are multiplied in factor by factor, twice a
+// call: fewer products than building Gamma and its two products cost.
+constexpr int32_t kFewErasures = 4;
+
+// The erasures' locator of a decoder call, built when the erasures are
+// more than a few.
+struct Erasures {
+  const int32_t* positions;
+  int32_t count;
+  int32_t n;
+  uint8_t gamma[kSlots];
+};
+
+// Gamma is left unwritten, not cleared, when it is not needed.
+void prepareErasures(Erasures& e, const int32_t* positions, int32_t count, int32_t n, const LogField& f) {
+  e.positions = positions;
+  e.count = count;
+  e.n = n;
+  if (count > kFewErasures) erasureLocatorOf(positions, count, n, f, e.gamma);
+}
+
+// p (of degree at most degree) times Gamma, keeping the coefficients up to
+// limit; returns the new degree bound.
+int32_t mulByErasures(uint8_t* p, int32_t degree, int32_t limit, const Erasures& e, const LogField& f) {
+  if (e.count <= kFewErasures) return mulErasureFactors(p, degree, limit, e.positions, e.count, e.n, f);
+  uint8_t product[kSlots];
+  const int32_t top = productOf(e.gamma, e.count, p, degree, limit, f, product);
+  std::memcpy(p, product, static_cast<std::size_t>(top) + 1);
+  return top;
+}
+
 // ---- Key equation -------------------------------------------------------
 
 // Berlekamp-Massey on T from the error locator 1, counting the erasures'
 // share of the length as the plain iteration does from Gamma; t holds
-// T_0 .. T_(n-k), lambda receives the error locator.
-// Inlined into the decoders, as when they were its one caller: the step
-// table the tests read calls it too.
-[[gnu::always_inline]] inline void berlekampMassey(const uint8_t* t, int32_t erasureCount,
-                                                   int32_t parityCount, const LogField& f, uint8_t* lambda) {
-  // The correction polynomial is b x^shift; b is kept unshifted, so that no
-  // step moves it. A lengthening step scales lambda into next before
-  // changing it, and next becomes b: no copy is taken.
-  uint8_t first[kSlots];
-  uint8_t second[kSlots];
-  uint8_t* b = first;
-  uint8_t* next = second;
+// T_0 .. T_(n-k), lambda receives the error locator. T's logarithms are
+// looked up once for every round's discrepancy, and the correction
+// polynomial b x^shift is kept as the logarithms of b's coefficients,
+// unshifted so that no step moves it: a round's products then take one
+// lookup each. A lengthening step sets b from a copy of lambda taken
+// before the change, scaled by the discrepancy's inverse.
+// A frame of its own, apart from the decoder's: its tables then take the
+// stack the parity kernel of the syndromes has given back.
+[[gnu::noinline]] void berlekampMassey(const uint8_t* t, int32_t erasureCount, int32_t parityCount,
+                                       const LogField& f, uint8_t* lambda) {
+  const uint32_t groupOrder = f.groupOrder;
+  const uint16_t zeroLog = f.log[0];
+  uint16_t logT[kSlots];
+  for (int32_t i = 0; i <= parityCount; ++i) logT[i] = f.log[t[i]];
+  uint16_t logB[kSlots];
+  uint8_t before[kSlots];
   std::memset(lambda, 0, usedSlots(parityCount));
   lambda[0] = 1;
-  b[0] = 1;
+  logB[0] = 0;
   int32_t lambdaDegree = 0;
   int32_t bDegree = 0;
   int32_t shift = 1;
   int32_t length = erasureCount;
   int32_t p = -1;
   for (int32_t r = erasureCount; r < parityCount; ++r, ++shift) {
-    uint8_t delta = 0;
-    for (int32_t i = 0; i <= std::min(lambdaDegree, r + 1); ++i) delta ^= mul(f, lambda[i], t[r + 1 - i]);
+    uint32_t delta = 0;
+    const int32_t top = std::min(lambdaDegree, r + 1);
+    for (int32_t i = 0; i <= top; ++i) delta ^= f.exp[f.log[lambda[i]] + logT[r + 1 - i]];
     if (delta == 0) continue;
     const uint32_t logDelta = f.log[delta];
     const bool lengthens = length < r - p;
     const int32_t previousDegree = lambdaDegree;
-    if (lengthens) {
-      const uint32_t logInverse = negatedLog(logDelta, f.groupOrder);
-      for (int32_t i = 0; i <= previousDegree; ++i) next[i] = mulByLog(f, lambda[i], logInverse);
-    }
-    for (int32_t i = 0; i <= bDegree; ++i) lambda[i + shift] ^= mulByLog(f, b[i], logDelta);
+    if (lengthens) std::memcpy(before, lambda, static_cast<std::size_t>(previousDegree) + 1);
+    const uint8_t* timesDelta = f.exp + logDelta;
+    for (int32_t i = 0; i <= bDegree; ++i) lambda[i + shift] ^= timesDelta[logB[i]];
     lambdaDegree = degreeOf(lambda, std::max(lambdaDegree, bDegree + shift));
     if (lengthens) {
+      const uint32_t logInverse = negatedLog(logDelta, groupOrder);
+      for (int32_t i = 0; i <= previousDegree; ++i) {
+        const uint32_t scaled = addLogs(f.log[before[i]], logInverse, groupOrder);
+        logB[i] = static_cast<uint16_t>(before[i] == 0 ? zeroLog : scaled);
+      }
       const int32_t newLength = r - p;
       p = r - length;
-      std::swap(b, next);
       bDegree = previousDegree;
       shift = 0;
       length = newLength;
@@ -375,11 +510,9 @@ int32_t mulErasureFactors(uint8_t* p, int32_t degree, int32_t limit, const int32
 // Sugiyama's algorithm on x^(n-k+1) and T (of degree tDegree), dividing
 // until the remainder's degree is at most threshold: lambda = t_i and omega
 // = r_i with t_i T = r_i mod x^(n-k+1), as the plain step finds them.
-// Inlined into the decoders, as when they were its one caller: the step
-// table the tests read calls it too.
-[[gnu::always_inline]] inline void euclid(const uint8_t* t, int32_t tDegree, int32_t parityCount,
-                                          int32_t threshold, const LogField& f, uint8_t* lambda,
-                                          uint8_t* omega) {
+// A frame of its own, as Berlekamp-Massey has.
+[[gnu::noinline]] void euclid(const uint8_t* t, int32_t tDegree, int32_t parityCount, int32_t threshold,
+                              const LogField& f, uint8_t* lambda, uint8_t* omega) {
   const std::size_t used = usedSlots(parityCount);
   uint8_t first[kSlots];
   uint8_t second[kSlots];
@@ -433,38 +566,133 @@ int32_t mulErasureFactors(uint8_t* p, int32_t degree, int32_t limit, const int32
 // omega = t * lambda mod x^(n-k+1).
 void evaluatorOf(const uint8_t* t, const uint8_t* lambda, int32_t lambdaDegree, int32_t parityCount,
                  const LogField& f, uint8_t* omega) {
-  std::memset(omega, 0, usedSlots(parityCount));
-  for (int32_t j = 0; j <= lambdaDegree; ++j) {
-    if (lambda[j] == 0) continue;
-    const uint32_t logL = f.log[lambda[j]];
-    for (int32_t i = 0; i + j <= parityCount; ++i) omega[i + j] ^= mulByLog(f, t[i], logL);
-  }
+  productOf(lambda, lambdaDegree, t, parityCount, parityCount, f, omega);
+  omega[parityCount + 1] = 0;
 }
 
 // ---- Roots and values ---------------------------------------------------
 
-// values[e] = L(alpha^-e) for e < n by Horner's rule, a group of points a
-// pass: each step is a product by the point and a sum, which the log table
-// takes without a test for 0, and the group's chains of dependent lookups
-// overlap. A group's points from n on are taken at 1, in the room values
-// has up to the next multiple of the group, and read by no one.
-void locatorValues(const uint8_t* locator, int32_t degree, int32_t n, const LogField& f, uint8_t* values) {
-  constexpr int32_t kGroup = 8;
-  for (int32_t first = 0; first < n; first += kGroup) {
-    // exp from a point's logarithm on: the products by that point.
+// values[j] = p(X_j^-power) for the errata's exponents e_j, X_j =
+// alpha^e_j, power 1 or 2, by Horner's rule, a group of points a pass:
+// each step is a product by the point and a sum, which the log table takes
+// without a test for 0, and the group's chains of dependent lookups
+// overlap, where one chain would wait on each lookup.
+template <int32_t kGroup>
+void valuesInGroups(const uint8_t* p, int32_t degree, const uint8_t* exponents, uint32_t power, int32_t count,
+                    const LogField& f, uint8_t* values) {
+  const uint32_t groupOrder = f.groupOrder;
+  for (int32_t first = 0; first < count; first += kGroup) {
+    const int32_t size = std::min(kGroup, count - first);
+    // exp from a point's logarithm on: the products by that point. A group's
+    // places past count take its last point again, and their values are
+    // dropped.
     const uint8_t* timesPoint[kGroup];
     uint8_t acc[kGroup];
     for (int32_t i = 0; i < kGroup; ++i) {
-      const int32_t e = first + i;
-      timesPoint[i] = f.exp + (e < n ? negatedLog(static_cast<uint32_t>(e), f.groupOrder) : 0);
-      acc[i] = locator[degree];
+      const uint32_t inverse = negatedLog(exponents[first + std::min(i, size - 1)], groupOrder);
+      timesPoint[i] = f.exp + (power == 2 ? addLogs(inverse, inverse, groupOrder) : inverse);
+      acc[i] = p[degree];
     }
     for (int32_t j = degree - 1; j >= 0; --j) {
-      const uint8_t c = locator[j];
+      const uint8_t c = p[j];
       for (int32_t i = 0; i < kGroup; ++i) acc[i] = static_cast<uint8_t>(timesPoint[i][f.log[acc[i]]] ^ c);
     }
-    std::memcpy(values + first, acc, sizeof acc);
+    std::memcpy(values + first, acc, static_cast<std::size_t>(size));
   }
+}
+
+// Groups of eight, or of two or four for the few errata of small codes,
+// which would spend most of a wide group on points they drop.
+void valuesAtErrata(const uint8_t* p, int32_t degree, const uint8_t* exponents, uint32_t power, int32_t count,
+                    const LogField& f, uint8_t* values) {
+  if (count <= 2) return valuesInGroups<2>(p, degree, exponents, power, count, f, values);
+  if (count <= 4) return valuesInGroups<4>(p, degree, exponents, power, count, f, values);
+  valuesInGroups<8>(p, degree, exponents, power, count, f, values);
+}
+
+// The points first + j < n of a pass whose sums are 0, listed after the
+// found ones, at most degree in all. A root is rare: one test of the whole
+// pass finds whether it holds any.
+template <int32_t kBlock>
+int32_t listZeros(const uint32_t* sums, int32_t first, int32_t n, int32_t degree, uint8_t* positions,
+                  int32_t found) {
+  int32_t anyZero = 0;
+  for (int32_t j = 0; j < kBlock; ++j) anyZero |= static_cast<int32_t>(sums[j]) - 1;
+  if (anyZero >= 0) return found;
+  for (int32_t j = 0; j < kBlock && first + j < n && found < degree; ++j) {
+    if (sums[j] == 0) positions[found++] = static_cast<uint8_t>(first + j);
+  }
+  return found;
+}
+
+// The exponents e < n of L's roots alpha^-e, at most degree of them, by
+// Chien's search: L(alpha^-e) = sum of L_i alpha^(log L_i - i e), each
+// term's exponent falling by i from one point to the next. A pass takes
+// kBlock consecutive points: each term's kBlock powers are read from one
+// place in the exponent table, at offsets -j i, into kBlock sums kept in
+// registers, so that no lookup waits on another and the term's exponent
+// is reduced once a pass. The exponents start a period up, at log L_i +
+// 2^m - 1, so that (kBlock - 1) degree <= 2^m - 1 keeps every offset
+// inside the table; only the nonzero terms are kept.
+template <int32_t kBlock>
+int32_t sweepRoots(const uint8_t* locator, int32_t degree, int32_t n, const LogField& f, uint8_t* positions) {
+  const uint32_t groupOrder = f.groupOrder;
+  uint16_t at[kSlots];
+  uint16_t stride[kSlots];
+  uint16_t advance[kSlots];
+  int32_t terms = 0;
+  for (int32_t i = 0; i <= degree; ++i) {
+    if (locator[i] == 0) continue;
+    const auto power = static_cast<uint32_t>(i) % groupOrder;
+    at[terms] = f.log[locator[i]];
+    stride[terms] = static_cast<uint16_t>(power);
+    advance[terms] = static_cast<uint16_t>(kBlock * power % groupOrder);
+    ++terms;
+  }
+  int32_t found = 0;
+  for (int32_t first = 0; first < n && found < degree; first += kBlock) {
+    uint32_t sums[kBlock] = {};
+    for (int32_t term = 0; term < terms; ++term) {
+      const uint8_t* powers = f.exp + at[term] + groupOrder;
+      const std::ptrdiff_t step = stride[term];
+      for (int32_t j = 0; j < kBlock; ++j, powers -= step) sums[j] ^= *powers;
+      const uint32_t next = at[term] + groupOrder - advance[term];
+      at[term] = static_cast<uint16_t>(next >= groupOrder ? next - groupOrder : next);
+    }
+    found = listZeros<kBlock>(sums, first, n, degree, positions, found);
+  }
+  return found;
+}
+
+// The same for a locator of degree kTerms - 1, small, with 7 degree <= 2^m
+// - 1: every term is kept, in its place, so that its offsets -j i are
+// fixed at compile time and its exponent stays in a register. A 0
+// coefficient's exponent is 2 (2^m - 1), from which every offset reads the
+// zeros past the powers, and which its advance of 0 keeps.
+template <int32_t kTerms>
+int32_t sweepFewTerms(const uint8_t* locator, int32_t n, const LogField& f, uint8_t* positions) {
+  constexpr int32_t kBlock = 8;
+  constexpr int32_t kDegree = kTerms - 1;
+  const uint32_t groupOrder = f.groupOrder;
+  uint32_t at[kTerms];
+  uint32_t advance[kTerms];
+  for (int32_t i = 0; i < kTerms; ++i) {
+    const bool zero = locator[i] == 0;
+    at[i] = zero ? 2 * groupOrder : f.log[locator[i]];
+    advance[i] = zero ? 0 : kBlock * static_cast<uint32_t>(i) % groupOrder;
+  }
+  int32_t found = 0;
+  for (int32_t first = 0; first < n && found < kDegree; first += kBlock) {
+    uint32_t sums[kBlock] = {};
+    for (int32_t i = 0; i < kTerms; ++i) {
+      const uint8_t* powers = f.exp + at[i] + groupOrder;
+      for (int32_t j = 0; j < kBlock; ++j) sums[j] ^= powers[-j * i];
+      const uint32_t next = at[i] + groupOrder - advance[i];
+      at[i] = next >= groupOrder ? next - groupOrder : next;
+    }
+    found = listZeros<kBlock>(sums, first, n, kDegree, positions, found);
+  }
+  return found;
 }
 
 // A y with y^2 + y = c, if there is one, from the images b^2 + b of the
@@ -526,18 +754,22 @@ int32_t rootSearch(const uint8_t* locator, int32_t degree, int32_t n, const LogF
     return 1;
   }
   if (degree == 2) return quadraticRoots(locator, n, f, positions);
-  uint8_t values[256];
-  locatorValues(locator, degree, n, f, values);
-  // The roots are few among the points: the library's byte search skips
-  // to each.
-  int32_t found = 0;
-  const uint8_t* end = values + n;
-  for (const uint8_t* at = values; found < degree; ++at) {
-    at = static_cast<const uint8_t*>(std::memchr(at, 0, static_cast<std::size_t>(end - at)));
-    if (at == nullptr) break;
-    positions[found++] = static_cast<uint8_t>(at - values);
+  // The widest pass whose offsets stay inside the table; the few errors
+  // of high-rate codes with their terms in registers.
+  if (7 * static_cast<uint32_t>(degree) <= groupOrder) {
+    switch (degree) {
+      case 3:
+        return sweepFewTerms<4>(locator, n, f, positions);
+      case 4:
+        return sweepFewTerms<5>(locator, n, f, positions);
+      case 5:
+        return sweepFewTerms<6>(locator, n, f, positions);
+      default:
+        return sweepRoots<8>(locator, degree, n, f, positions);
+    }
   }
-  return found;
+  if (3 * static_cast<uint32_t>(degree) <= groupOrder) return sweepRoots<4>(locator, degree, n, f, positions);
+  return sweepRoots<2>(locator, degree, n, f, positions);
 }
 
 // The errata found and what the error values need.
@@ -556,32 +788,35 @@ struct Correction {
 // mod x^(n-k+1), that holds exactly when deg W <= deg L: then W / L splits
 // into partial fractions over the roots, whose power series are the
 // syndromes of the values Forney's formula gives. The roots are distinct
-// exactly when the derivative vanishes at none of them.
+// exactly when the derivative vanishes at none of them. Both polynomials
+// are evaluated at all the errata together, their chains overlapping.
 bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& decoder, uint32_t b,
                      const LogField& f) {
   const int32_t n = decoder.codeLength;
+  const uint32_t groupOrder = f.groupOrder;
   if (!rsErrataFitCode(c.positions, c.count, c.erasureCount, decoder)) return false;
-  if (degreeOf(c.evaluator, rsParityCount(decoder)) > c.locatorDegree) return false;
+  const int32_t evaluatorDegree = degreeOf(c.evaluator, rsParityCount(decoder));
+  if (evaluatorDegree > c.locatorDegree) return false;
   // L'(x) = L_1 + L_3 x^2 + L_5 x^4 + ...: a polynomial in x^2.
   uint8_t odd[kSlots / 2 + 1];
   odd[0] = 0;
   int32_t oddDegree = 0;
   for (int32_t j = 1; j <= c.locatorDegree; j += 2) odd[oddDegree++] = c.locator[j];
   oddDegree = std::max(oddDegree - 1, 0);
-  const int32_t evaluatorDegree = degreeOf(c.evaluator, rsParityCount(decoder));
+  // At every erratum, L'(X^-1) from the odd part at X^-2, and W(X^-1).
+  uint8_t deltas[kSlots];
+  uint8_t ws[kSlots];
+  valuesAtErrata(odd, oddDegree, c.positions, 2, c.count, f, deltas);
+  valuesAtErrata(c.evaluator, evaluatorDegree, c.positions, 1, c.count, f, ws);
   // Y = X^(2-b) W(X^-1) / L'(X^-1), as the plain error-value step has it.
-  const uint32_t scaleStep = addLogs(logOfPower(2, f.groupOrder), negatedLog(b, f.groupOrder), f.groupOrder);
+  const uint32_t scaleStep = addLogs(logOfPower(2, groupOrder), negatedLog(b, groupOrder), groupOrder);
   uint8_t values[kSlots];
   for (int32_t j = 0; j < c.count; ++j) {
-    const uint32_t e = c.positions[j];
-    const uint32_t logInverse = negatedLog(e, f.groupOrder);
-    const uint8_t delta = valueAt(f, odd, oddDegree, addLogs(logInverse, logInverse, f.groupOrder));
-    if (delta == 0) return false;
-    const uint8_t w = valueAt(f, c.evaluator, evaluatorDegree, logInverse);
-    const uint32_t logScale = productOfLogs(e, scaleStep, f);
-    values[j] = w == 0 ? 0
-                       : f.exp[addLogs(addLogs(f.log[w], logScale, f.groupOrder),
-                                       negatedLog(f.log[delta], f.groupOrder), f.groupOrder)];
+    if (deltas[j] == 0) return false;
+    const uint32_t logScale = productOfLogs(c.positions[j], scaleStep, f);
+    values[j] = ws[j] == 0 ? 0
+                           : f.exp[addLogs(addLogs(f.log[ws[j]], logScale, groupOrder),
+                                           negatedLog(f.log[deltas[j]], groupOrder), groupOrder)];
   }
   for (int32_t j = 0; j < c.count; ++j) codeword[n - 1 - c.positions[j]] ^= values[j];
   return true;
@@ -589,8 +824,8 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
 
 // The error locator's roots, then the erasures after them and Gamma joined
 // to the locator, then the checked correction.
-bool correctErrata(uint8_t* errorLocator, const uint8_t* omega, const int32_t* erasures, int32_t erasureCount,
-                   uint8_t* codeword, const RSDecoder& decoder, uint32_t b, const LogField& f) {
+bool correctErrata(uint8_t* errorLocator, const uint8_t* omega, const Erasures& erasures, uint8_t* codeword,
+                   const RSDecoder& decoder, uint32_t b, const LogField& f) {
   const int32_t n = decoder.codeLength;
   const int32_t parityCount = rsParityCount(decoder);
   const int32_t degree = degreeOf(errorLocator, parityCount + 1);
@@ -598,14 +833,14 @@ bool correctErrata(uint8_t* errorLocator, const uint8_t* omega, const int32_t* e
   const int32_t found = rootSearch(errorLocator, degree, n, f, positions);
   if (found != degree) return false;
   // 2 * errors + erasures beyond n - k is refused by the checks below too;
-  // refusing it here keeps the list within its room.
-  if (2 * found + erasureCount > parityCount) return false;
-  for (int32_t l = 0; l < erasureCount; ++l)
-    positions[found + l] = static_cast<uint8_t>(locatorLog(n, erasures[l]));
-  const int32_t locatorDegree =
-      mulErasureFactors(errorLocator, degree, kSlots - 1, erasures, erasureCount, n, f);
-  return applyCorrection({positions, found + erasureCount, erasureCount, errorLocator, locatorDegree, omega},
-                         codeword, decoder, b, f);
+  // refusing it here keeps the list and the locator within their room.
+  if (2 * found + erasures.count > parityCount) return false;
+  for (int32_t l = 0; l < erasures.count; ++l)
+    positions[found + l] = static_cast<uint8_t>(locatorLog(n, erasures.positions[l]));
+  const int32_t locatorDegree = mulByErasures(errorLocator, degree, kSlots - 1, erasures, f);
+  return applyCorrection(
+      {positions, found + erasures.count, erasures.count, errorLocator, locatorDegree, omega}, codeword,
+      decoder, b, f);
 }
 
 }  // namespace
@@ -622,12 +857,14 @@ bool decodeBM(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, 
   uint8_t t[kSlots];
   if (wordIsClean(codeword, decoder, f, t)) return true;
   const uint32_t b = firstRootLog(f, decoder);
-  mulErasureFactors(t, parityCount, parityCount, erasures, erasureCount, decoder.codeLength, f);
+  Erasures joined;
+  prepareErasures(joined, erasures, erasureCount, decoder.codeLength, f);
+  mulByErasures(t, parityCount, parityCount, joined, f);
   uint8_t lambda[kSlots];
   berlekampMassey(t, erasureCount, parityCount, f, lambda);
   uint8_t omega[kSlots];
   evaluatorOf(t, lambda, degreeOf(lambda, parityCount + 1), parityCount, f, omega);
-  return correctErrata(lambda, omega, erasures, erasureCount, codeword, decoder, b, f);
+  return correctErrata(lambda, omega, joined, codeword, decoder, b, f);
 }
 
 bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, const RSDecoder& decoder) {
@@ -636,11 +873,13 @@ bool decodeEE(const int32_t* erasures, int32_t erasureCount, uint8_t* codeword, 
   uint8_t t[kSlots];
   if (wordIsClean(codeword, decoder, f, t)) return true;
   const uint32_t b = firstRootLog(f, decoder);
-  mulErasureFactors(t, parityCount, parityCount, erasures, erasureCount, decoder.codeLength, f);
+  Erasures joined;
+  prepareErasures(joined, erasures, erasureCount, decoder.codeLength, f);
+  mulByErasures(t, parityCount, parityCount, joined, f);
   uint8_t lambda[kSlots];
   uint8_t omega[kSlots];
   euclid(t, degreeOf(t, parityCount), parityCount, (erasureCount + parityCount) / 2, f, lambda, omega);
-  return correctErrata(lambda, omega, erasures, erasureCount, codeword, decoder, b, f);
+  return correctErrata(lambda, omega, joined, codeword, decoder, b, f);
 }
 
 }  // namespace
@@ -676,7 +915,10 @@ void syndromesStep(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t
 
 void erasureFactorsStep(uint8_t* poly, int32_t limit, const int32_t* erasures, int32_t erasureCount,
                         int32_t n, const GFContext_8u* field, const RsProductRows&) {
-  mulErasureFactors(poly, limit, limit, erasures, erasureCount, n, logFieldOf(field));
+  const LogField f = logFieldOf(field);
+  Erasures joined;
+  prepareErasures(joined, erasures, erasureCount, n, f);
+  mulByErasures(poly, limit, limit, joined, f);
 }
 
 void berlekampMasseyStep(const uint8_t* t, int32_t erasureCount, int32_t parityCount,

@@ -124,14 +124,31 @@ Word topSymbols(Word w) {
   }
 }
 
+// kStep bytes as one little-endian word: a load of that width, which the
+// compiler does not make of kStep byte loads on its own.
+template <int kStep>
+Word littleEndianAt(const uint8_t* bytes) {
+  if constexpr (kStep == kWidth) {
+    return loadWord(bytes);
+  } else if constexpr (kStep == 4) {
+    uint32_t w;
+    std::memcpy(&w, bytes, sizeof w);
+    if constexpr (std::endian::native != std::endian::little) {
+      w = (w >> 24) | ((w >> 8) & 0xFF00u) | ((w << 8) & 0xFF0000u) | (w << 24);
+    }
+    return w;
+  } else {
+    Word chunk = 0;
+    for (int32_t j = 0; j < kStep; ++j) chunk |= Word{bytes[j]} << (8 * j);
+    return chunk;
+  }
+}
+
 // The chunk of kStep symbols from start, with zeros before the message.
 template <int kStep>
 Word chunkAt(const uint8_t* symbols, int32_t start) {
+  if (start >= 0) return littleEndianAt<kStep>(symbols + start);
   Word chunk = 0;
-  if (start >= 0) {
-    for (int32_t j = 0; j < kStep; ++j) chunk |= Word{symbols[start + j]} << (8 * j);
-    return chunk;
-  }
   for (int32_t j = -start; j < kStep; ++j) chunk |= Word{symbols[start + j]} << (8 * j);
   return chunk;
 }
@@ -188,10 +205,11 @@ template <int32_t kBudget>
 void parityWithin(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
                   const GFContext_8u* field, uint8_t* parity) {
   const int32_t words = rsRoundUp(parityCount, kWidth) / kWidth;
-  // A register of one word waits on every step's table reads; the tables of
-  // 8 symbols cost more to build than the shorter wait saves.
+  // Steps of 8 symbols pay for registers of one or two words, whose steps
+  // wait on their table reads: from four words on, the tables of 8 symbols
+  // cost more to build than their fewer steps save.
   const int32_t widest = rsParityStep(words * kWidth, length, kBudget);
-  const int32_t step = words == 1 ? std::min(4, widest) : widest;
+  const int32_t step = words <= 2 ? widest : std::min(4, widest);
   Word entries[kBudget / kWidth];
   // One spare word of zeros feeds the last word's shift.
   Word reg[kMaxWords + 1];
