@@ -290,42 +290,49 @@ void storeSyndromes(Vector s, int32_t here, uint8_t* out) {
 
 // ---- Many roots in the smaller fields -------------------------------------
 
-// Lane l of row p of a block gathers the symbols at offset l of every
-// 16-symbol chunk, each chunk weighted by r^16 against the next, for root
-// 16 h + p of the block in part h; transposed, byte i of row l is root i's
-// sum at offset l, whose symbols stand 15 - l places above the chunk's last.
-void syndromesByChunks(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t count,
-                       const GFContext_8u* field, const ProductRows& rows, uint8_t* out) {
-  ChunkedWord chunked;
-  chunkWord(word, n, kChunk, chunked);
+// The syndromes of the here roots from base on. Lane l of row p of a block
+// gathers the symbols at offset l of every 16-symbol chunk, each chunk
+// weighted by r^16 against the next, for root 16 h + p of the block in
+// part h; transposed, byte i of row l is root i's sum at offset l, whose
+// symbols stand 15 - l places above the chunk's last. Out of line, and
+// eight rows' tables at a time, so that on 64-byte vectors the tables do
+// not share the caller's frame nor fill one of their own (7.1 KB inlined
+// with all sixteen rows' tables).
+[[gnu::noinline]] void chunkBlockSyndromes(const ChunkedWord& chunked, const uint8_t* roots, int32_t base,
+                                           int32_t here, const GFContext_8u* field, const ProductRows& rows,
+                                           uint8_t* out) {
   const auto chunkAt = [&](int32_t c) { return broadcast16(chunked.bytes + c * kChunk); };
   const TimesY y = timesYOf(field);
   const uint8_t* exp = gfExpTable(field);
   const uint32_t firstLog = logOf(field, roots[0]);
   const uint32_t step16 = foldedLog(16, field);
   const uint32_t step32 = foldedLog(32, field);
-  for (int32_t base = 0; base < count; base += kWidth) {
-    const int32_t here = std::min(kWidth, count - base);
-    alignas(kWidth) uint8_t points[kWidth];
-    takeRoots(roots + base, here, points);
-    const RootPowers powers = rootPowersOf(loadVector(points), rows, y);
-    const int32_t rowCount = std::min(here, 16);
-    // Root 16 h + p of the block is alpha^(first + base + 16 h + p): the
-    // logarithms of the rows' 16th and 32nd powers step by 16 and 32.
-    uint32_t log16[kParts];
-    uint32_t log32[kParts];
-    for (int32_t h = 0; h < kParts; ++h) {
-      const uint32_t log = foldedLog(firstLog + static_cast<uint32_t>(base + 16 * h), field);
-      log16[h] = foldedLog(log << 4, field);
-      log32[h] = foldedLog(log << 5, field);
-    }
-    Product by[16];
-    Product bySquare[16];
-    for (int32_t p = 0; p < rowCount; ++p) {
+  alignas(kWidth) uint8_t points[kWidth];
+  takeRoots(roots + base, here, points);
+  const RootPowers powers = rootPowersOf(loadVector(points), rows, y);
+  const int32_t rowCount = std::min(here, 16);
+  // Root 16 h + p of the block is alpha^(first + base + 16 h + p): the
+  // logarithms of the rows' 16th and 32nd powers step by 16 and 32.
+  uint32_t log16[kParts];
+  uint32_t log32[kParts];
+  for (int32_t h = 0; h < kParts; ++h) {
+    const uint32_t log = foldedLog(firstLog + static_cast<uint32_t>(base + 16 * h), field);
+    log16[h] = foldedLog(log << 4, field);
+    log32[h] = foldedLog(log << 5, field);
+  }
+  // The rows past the roots are zero for the transposition, which reads
+  // them.
+  Vector sums[16];
+  for (int32_t p = rowCount; p < 16; ++p) sums[p] = zero();
+  for (int32_t first = 0; first < rowCount; first += 8) {
+    const int32_t rowsHere = std::min(8, rowCount - first);
+    Product by[8];
+    Product bySquare[8];
+    for (int32_t p = 0; p < rowsHere; ++p) {
       uint8_t sixteenths[kParts];
       uint8_t squares[kParts];
       for (int32_t h = 0; h < kParts; ++h) {
-        const bool isRoot = 16 * h + p < here;
+        const bool isRoot = 16 * h + first + p < here;
         sixteenths[h] = isRoot ? exp[log16[h]] : 0;
         squares[h] = isRoot ? exp[log32[h]] : 0;
         log16[h] = steppedLog(log16[h], step16, field);
@@ -334,13 +341,18 @@ void syndromesByChunks(const uint8_t* word, int32_t n, const uint8_t* roots, int
       by[p] = productPerPart(rows, sixteenths, 1);
       bySquare[p] = productPerPart(rows, squares, 1);
     }
-    // The rows past the roots are zero for the transposition, which reads
-    // them.
-    Vector sums[16];
-    for (int32_t p = rowCount; p < 16; ++p) sums[p] = zero();
-    hornerRows(chunkAt, chunked.chunks, by, bySquare, rowCount, sums);
-    transposeParts(sums);
-    storeSyndromes(weightedSum16(sums, powers), here, out + base);
+    hornerRows(chunkAt, chunked.chunks, by, bySquare, rowsHere, sums + first);
+  }
+  transposeParts(sums);
+  storeSyndromes(weightedSum16(sums, powers), here, out + base);
+}
+
+void syndromesByChunks(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t count,
+                       const GFContext_8u* field, const ProductRows& rows, uint8_t* out) {
+  ChunkedWord chunked;
+  chunkWord(word, n, kChunk, chunked);
+  for (int32_t base = 0; base < count; base += kWidth) {
+    chunkBlockSyndromes(chunked, roots, base, std::min(kWidth, count - base), field, rows, out);
   }
 }
 
@@ -397,9 +409,12 @@ Vector pickedSums(const Vector sums[kClassBlocks][16], int32_t l, int32_t firstC
   return picked;
 }
 
-// S_i for count > kFoldUpTo roots in GF(2^8), every class taken.
-void syndromesByClasses(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t count,
-                        const GFContext_8u* field, const ProductRows& rows, uint8_t* out) {
+// Every class's sums, transposed. Out of line, as is the step after it, so
+// that their tables never share a frame: on 64-byte vectors the two took
+// 8.7 KB together.
+[[gnu::noinline]] void classSums(const uint8_t* word, int32_t n, const uint8_t* roots,
+                                 const GFContext_8u* field, const ProductRows& rows,
+                                 Vector sums[kClassBlocks][16]) {
   ChunkedWord chunked;
   chunkWord(word, n, kClassChunk, chunked);
   const auto chunkAt = [&](int32_t c) { return broadcast16(chunked.bytes + c * kClassChunk); };
@@ -425,11 +440,16 @@ void syndromesByClasses(const uint8_t* word, int32_t n, const uint8_t* roots, in
   }
   // The rows past the classes are zero for the transposition, which reads
   // them.
-  Vector sums[kClassBlocks][16];
   for (int32_t p = kClassRows; p < 16 * kClassBlocks; ++p) sums[p / 16][p % 16] = zero();
   hornerRows(chunkAt, chunked.chunks, by, bySquare, kClassRows, sums[0]);
   for (int32_t b = 0; b < kClassBlocks; ++b) transposeParts(sums[b]);
+}
 
+// The syndromes of the roots from base on, here of them, from the classes'
+// sums.
+[[gnu::noinline]] void syndromesFromClasses(const Vector sums[kClassBlocks][16], const uint8_t* roots,
+                                            int32_t count, const GFContext_8u* field, const ProductRows& rows,
+                                            uint8_t* out) {
   const TimesY y = timesYOf(field);
   for (int32_t base = 0; base < count; base += kWidth) {
     const int32_t here = std::min(kWidth, count - base);
@@ -443,6 +463,14 @@ void syndromesByClasses(const uint8_t* word, int32_t n, const uint8_t* roots, in
     for (int32_t l = 0; l < kClassChunk; ++l) terms[l + 1] = pickedSums(sums, l, firstClass);
     storeSyndromes(weightedSum16(terms, powers), here, out + base);
   }
+}
+
+// S_i for count > kFoldUpTo roots in GF(2^8), every class taken.
+void syndromesByClasses(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t count,
+                        const GFContext_8u* field, const ProductRows& rows, uint8_t* out) {
+  Vector sums[kClassBlocks][16];
+  classSums(word, n, roots, field, rows, sums);
+  syndromesFromClasses(sums, roots, count, field, rows, out);
 }
 
 }  // namespace
