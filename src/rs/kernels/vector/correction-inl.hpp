@@ -263,14 +263,15 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
   alignas(kWidth) uint8_t omegas[kRsPolyBytes];
   const int32_t lastBlock = (c.count - 1) / kWidth * kWidth;
   storeVector(omegas + lastBlock, zero());
-  for (int32_t j = 0; j < c.count; ++j) omegas[j] = gfExpTable(field)[groupOrder - c.positions[j]];
   if (kParts == 2 && c.count > 16) {
+    for (int32_t j = 0; j < c.count; ++j) omegas[j] = gfExpTable(field)[groupOrder - c.positions[j]];
     uint8_t* const points[2] = {omegas, deltas};
     valuesInChainsInPlace(c.locator, locatorDegree, c.evaluator, evaluatorDegree, c.count, field, points);
   } else {
     storeVector(deltas + lastBlock, zero());
     for (int32_t j = 0; j < c.count; ++j) {
       const uint32_t e = groupOrder - c.positions[j];
+      omegas[j] = gfExpTable(field)[e];
       deltas[j] = gfExpTable(field)[2 * e >= groupOrder ? 2 * e - groupOrder : 2 * e];
     }
     uint8_t* const points[2] = {deltas, omegas};
