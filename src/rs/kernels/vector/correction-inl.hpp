@@ -36,6 +36,71 @@ void valuesOfPairInPlace(const uint8_t* a, int32_t degreeA, const uint8_t* b, in
   }
 }
 
+// What valuesOfPairInPlace computes for W and D = L's odd terms at more
+// points than the halves below take, in vectors of two halves:
+// interleaved Horner chains at z = X^-4, with x = X^-1, W(x) = sum_r x^r
+// W_r(z), W_r taking W's terms r, r + 4, ..., and L'(x) = D(x^2) =
+// D_0(z) + x^2 D_1(z), D_r taking L's terms 2r + 1, 2r + 5, ... One chain
+// of W's n - k + 1 steps waits on every product before it; these six are a
+// quarter as long and wait for none of the others. Their products test
+// each bit at the sign, as timesLanes does: with the chains side by side
+// latency no longer binds, and the bit tests' constants would not stay in
+// the sixteen registers beside the lane multiples. On vectors of one part
+// the squares' lane multiples and the joins cost more than they save, and
+// valuesOfPairInPlace measured faster. x[0] holds the points X^-1, in
+// whose place W's values go, and D's go in x[1].
+constexpr int32_t kChains = 4;
+
+// The number of steps of the chain of terms from, from + kChains, ... of a
+// polynomial of degree degree, 0 for none.
+int32_t chainSteps(int32_t from, int32_t degree) { return degree < from ? 0 : (degree - from) / kChains + 1; }
+
+void valuesInChainsInPlace(const uint8_t* locator, int32_t locatorDegree, const uint8_t* evaluator,
+                           int32_t evaluatorDegree, int32_t count, const GFContext_8u* field,
+                           uint8_t* const x[2]) {
+  const TimesY y = timesYOf(field);
+  constexpr int32_t kShares = kChains / 2;
+  int32_t wSteps[kChains];
+  int32_t dSteps[kShares];
+  int32_t top = 0;
+  for (int32_t r = 0; r < kChains; ++r) {
+    wSteps[r] = chainSteps(r, evaluatorDegree);
+    top = std::max(top, wSteps[r]);
+  }
+  for (int32_t r = 0; r < kShares; ++r) {
+    dSteps[r] = chainSteps(2 * r + 1, locatorDegree);
+    top = std::max(top, dSteps[r]);
+  }
+  for (int32_t base = 0; base < count; base += kWidth) {
+    // X^-2 and X^-4 as per-lane squares, whose lane multiples the joins
+    // take as well.
+    const Vector inverse = loadVector(x[0] + base);
+    const LaneMultiples byX = laneMultiplesOf(inverse, y);
+    const Vector square = timesLanes(inverse, byX);
+    const LaneMultiples bySquare = laneMultiplesOf(square, y);
+    const LaneMultiples byZ = laneMultiplesOf(timesLanes(square, bySquare), y);
+    Vector w[kChains];
+    Vector d[kShares];
+    for (Vector& v : w) v = zero();
+    for (Vector& v : d) v = zero();
+    for (int32_t i = top - 1; i >= 0; --i) {
+      for (int32_t r = 0; r < kChains; ++r) {
+        if (i < wSteps[r]) w[r] = timesLanes(w[r], byZ) ^ splat(evaluator[r + kChains * i]);
+      }
+      for (int32_t r = 0; r < kShares; ++r) {
+        if (i < dSteps[r]) d[r] = timesLanes(d[r], byZ) ^ splat(locator[2 * r + 1 + kChains * i]);
+      }
+    }
+    // Horner's rule over the shares, at x for W and at x^2 for D.
+    Vector sumW = w[kChains - 1];
+    for (int32_t r = kChains - 2; r >= 0; --r) sumW = timesLanes(sumW, byX) ^ w[r];
+    Vector sumD = d[kShares - 1];
+    for (int32_t r = kShares - 2; r >= 0; --r) sumD = timesLanes(sumD, bySquare) ^ d[r];
+    storeVector(x[0] + base, sumW);
+    storeVector(x[1] + base, sumD);
+  }
+}
+
 // What valuesOfPairInPlace computes for at most 16 points in vectors of
 // two halves, W and L of degree 16 at most: W(x) = W_e(x^2) +
 // x W_o(x^2) with W_e in the lower half and W_o in the upper, and D, the
@@ -197,19 +262,25 @@ bool applyCorrection(const Correction& c, uint8_t* codeword, const RSDecoder& de
   alignas(kWidth) uint8_t deltas[kRsPolyBytes];
   alignas(kWidth) uint8_t omegas[kRsPolyBytes];
   const int32_t lastBlock = (c.count - 1) / kWidth * kWidth;
-  storeVector(deltas + lastBlock, zero());
   storeVector(omegas + lastBlock, zero());
-  for (int32_t j = 0; j < c.count; ++j) {
-    const uint32_t e = groupOrder - c.positions[j];
-    omegas[j] = gfExpTable(field)[e];
-    deltas[j] = gfExpTable(field)[2 * e >= groupOrder ? 2 * e - groupOrder : 2 * e];
-  }
-  uint8_t* const points[2] = {deltas, omegas};
-  if (kParts == 2 && c.count <= 16 && evaluatorDegree <= 16 && locatorDegree <= 16) {
-    valuesInHalvesInPlace(c.locator, oddDegree, c.evaluator, evaluatorDegree, field, points);
+  if (kParts == 2 && c.count > 16) {
+    for (int32_t j = 0; j < c.count; ++j) omegas[j] = gfExpTable(field)[groupOrder - c.positions[j]];
+    uint8_t* const points[2] = {omegas, deltas};
+    valuesInChainsInPlace(c.locator, locatorDegree, c.evaluator, evaluatorDegree, c.count, field, points);
   } else {
-    takeOddTerms();
-    valuesOfPairInPlace(oddTerms, oddDegree, c.evaluator, evaluatorDegree, c.count, field, points);
+    storeVector(deltas + lastBlock, zero());
+    for (int32_t j = 0; j < c.count; ++j) {
+      const uint32_t e = groupOrder - c.positions[j];
+      omegas[j] = gfExpTable(field)[e];
+      deltas[j] = gfExpTable(field)[2 * e >= groupOrder ? 2 * e - groupOrder : 2 * e];
+    }
+    uint8_t* const points[2] = {deltas, omegas};
+    if (kParts == 2 && evaluatorDegree <= 16 && locatorDegree <= 16) {
+      valuesInHalvesInPlace(c.locator, oddDegree, c.evaluator, evaluatorDegree, field, points);
+    } else {
+      takeOddTerms();
+      valuesOfPairInPlace(oddTerms, oddDegree, c.evaluator, evaluatorDegree, c.count, field, points);
+    }
   }
   ByteMask vanishing = 0;
   for (int32_t base = 0; base < c.count; base += kWidth) {
