@@ -383,10 +383,28 @@ const RsDecodeSteps* rsSmallFieldStepsOf(RsKernel kernel) {
 }
 #endif
 
+// The GFNI parity steps a whole vector of symbols at a time where the
+// parity register is short: from a vector's message on it beats the
+// portable one (RS(255,247) 157 ns against 282).
+constexpr int32_t kRsGfniFewParityFrom = 64;
+
+bool rsGfniWidestTakesFewParity([[maybe_unused]] const RSEncodeContext_8u* context,
+                                [[maybe_unused]] int32_t parityCount) {
+#if defined(RUKOT_GFNI_KERNELS) || defined(RUKOT_GFNI256_KERNELS)
+  const RsKernel widest = rsWidestKernel();
+  return (widest == RsKernel::Gfni512 || widest == RsKernel::Gfni256) &&
+         context->dataLength >= kRsGfniFewParityFrom &&
+         rsGfniTakesParity(context->dataLength, parityCount, loadFieldRef(context->fieldRef));
+#else
+  return false;
+#endif
+}
+
 RsKernel rsEncoderKernel(const RSEncodeContext_8u* context) {
   const int32_t parityCount = context->codeLength - context->dataLength;
   const bool byValues = parityCount <= kRsParityByValuesUpTo && context->dataLength >= kRsParityByValuesFrom;
-  return rsChosenKernel(parityCount <= kRsPortableParityUpTo && !byValues);
+  const bool portable = parityCount <= kRsPortableParityUpTo && !byValues;
+  return rsChosenKernel(portable && !rsGfniWidestTakesFewParity(context, parityCount));
 }
 
 RsKernel rsDecoderKernel(const RSDecoder& decoder) {

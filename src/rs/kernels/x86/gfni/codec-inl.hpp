@@ -359,24 +359,27 @@ bool syndromesOf(const uint8_t* symbols, int32_t n, const uint8_t* roots, int32_
 
 // ---- Parity -----------------------------------------------------------------
 
-// The parity by blocks of G = parityCount symbols. The remainder R (lane u
-// the coefficient of x^(G-1-u)) takes a block B to (R + B) x^G mod g, a
-// linear map whose column j is x^(2G-1-j) mod g. Each column times its
-// symbol, the symbol spread over the column's lanes, is one byte product:
-// the products of a block are independent, only the blocks chain. Codes of
-// up to 16 or 32 parity symbols hold 4 or 2 columns per vector. Everything
-// is worked in the byte-product field.
+// The parity by blocks of L symbols, L a multiple of G = parityCount. The
+// remainder R (lane u the coefficient of x^(G-1-u)) takes a block B (lane j
+// the coefficient of x^(L-1-j)) to (R x^(L-G) + B) x^G mod g: R lines up
+// with B's first lanes, and the sum's map has column j x^(G+L-1-j) mod g.
+// Each column times its symbol, the symbol spread over the column's lanes,
+// is one byte product: the products of a block are independent, only the
+// blocks chain, so blocks longer than G make the chain shorter. Codes of up
+// to 16 or 32 parity symbols hold 4 or 2 columns per vector. Everything is
+// worked in the byte-product field.
 struct BlockMatrix {
   alignas(64) uint8_t columns[kLanes * kLanes];
   int32_t parityCount;
+  int32_t blockLength;
   int32_t perVector;
   int32_t vectors;
   Vector parts;
 };
 
-// x^(G+power) mod g, into column G - 1 - power of the block matrix.
+// x^(G+power) mod g, into column L - 1 - power of the block matrix.
 void storeColumn(BlockMatrix& matrix, int32_t lanes, int32_t power, Vector column) {
-  const int32_t j = matrix.parityCount - 1 - power;
+  const int32_t j = matrix.blockLength - 1 - power;
   Ops::storeFirst(matrix.columns + kLanes * (j / matrix.perVector) + lanes * (j % matrix.perVector), lanes,
                   column);
 }
@@ -389,16 +392,31 @@ Vector timesPower(Vector c, const Vector* tops, const Vector* first, int32_t k, 
   return result;
 }
 
-// The columns of x^G .. x^(2G-1) mod g. The first kAhead one after the
+// The columns of x^G .. x^(G+L-1) mod g. The first kAhead one after the
 // other, then each kAhead from the last by products with those: the chain
 // between rounds is one product, not kAhead.
 constexpr int32_t kAhead = 4;
+// Tall blocks from kAhead parity symbols on, where the columns' first
+// round has kAhead powers, up to 8: at 16 the longer step costs more
+// than its fewer blocks save (RS(255,239) 161 ns against 151).
+constexpr int32_t kTallBlocksFrom = kAhead;
+constexpr int32_t kTallBlocksUpTo = 8;
+constexpr int32_t kTallBlockLanes = 64;
+
+// The block length: G, or for codes of 4 to 8 parity symbols, whose
+// chain of blocks would be long, the most whole blocks of G in a vector.
+int32_t blockLengthFor(int32_t parityCount) {
+  if (parityCount < kTallBlocksFrom || parityCount > kTallBlocksUpTo) return parityCount;
+  return kTallBlockLanes / parityCount * parityCount;
+}
 
 void buildBlockMatrix(const uint8_t* generator, int32_t parityCount, Vector toAes, BlockMatrix& matrix) {
   const int32_t lanes = parityCount <= 16 ? 16 : parityCount <= 32 ? 32 : kLanes;
+  const int32_t blockLength = blockLengthFor(parityCount);
   matrix.parityCount = parityCount;
+  matrix.blockLength = blockLength;
   matrix.perVector = kLanes / lanes;
-  matrix.vectors = (parityCount + matrix.perVector - 1) / matrix.perVector;
+  matrix.vectors = (blockLength + matrix.perVector - 1) / matrix.perVector;
   matrix.parts = loadLanes(lanes == 16 ? kPartOf16 : lanes == 32 ? kPartOf32 : kPartOf64);
   std::memset(matrix.columns, 0, static_cast<std::size_t>(kLanes * matrix.vectors));
   // Lane u: g's coefficient of x^(G-1-u), which is x^G mod g.
@@ -415,13 +433,13 @@ void buildBlockMatrix(const uint8_t* generator, int32_t parityCount, Vector toAe
     storeColumn(matrix, lanes, k, first[k]);
   }
   Vector last = first[firstCount - 1];
-  for (int32_t power = firstCount - 1; power + 1 < parityCount; power += kAhead) {
+  for (int32_t power = firstCount - 1; power + 1 < blockLength; power += kAhead) {
     Vector tops[kAhead];
     for (int32_t u = 0; u < kAhead; ++u) tops[u] = spreadLane(last, u);
     Vector next[kAhead];
     for (int32_t k = 1; k <= kAhead; ++k) next[k - 1] = timesPower(last, tops, first, k, parityCount);
     // Past the last power the columns are worked out but not kept.
-    for (int32_t k = 1; k <= kAhead && power + k < parityCount; ++k)
+    for (int32_t k = 1; k <= kAhead && power + k < blockLength; ++k)
       storeColumn(matrix, lanes, power + k, next[k - 1]);
     last = next[kAhead - 1];
   }
@@ -493,18 +511,18 @@ template <int32_t kPerVector>
 
 template <int32_t kPerVector>
 Vector remainderOf(const uint8_t* symbols, int32_t length, Vector toAes, const BlockMatrix& matrix) {
-  const int32_t parityCount = matrix.parityCount;
+  const int32_t blockLength = matrix.blockLength;
   Vector remainder = Ops::zero();
   // Leading zeros make the first block whole.
-  const int32_t first = length % parityCount;
+  const int32_t first = length % blockLength;
   if (first > 0) {
     alignas(64) uint8_t padded[kLanes] = {};
-    std::memcpy(padded + parityCount - first, symbols, static_cast<std::size_t>(first));
+    std::memcpy(padded + blockLength - first, symbols, static_cast<std::size_t>(first));
     remainder = afterBlock<kPerVector>(remainder, Ops::affine(Ops::load(padded), toAes), matrix);
   }
-  for (int32_t at = first; at < length; at += parityCount) {
+  for (int32_t at = first; at < length; at += blockLength) {
     remainder = afterBlock<kPerVector>(remainder,
-                                       Ops::affine(Ops::loadFirst(symbols + at, parityCount), toAes), matrix);
+                                       Ops::affine(Ops::loadFirst(symbols + at, blockLength), toAes), matrix);
   }
   return remainder;
 }
