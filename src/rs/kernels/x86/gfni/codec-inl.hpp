@@ -418,7 +418,10 @@ void buildBlockMatrix(const uint8_t* generator, int32_t parityCount, Vector toAe
   matrix.perVector = kLanes / lanes;
   matrix.vectors = (blockLength + matrix.perVector - 1) / matrix.perVector;
   matrix.parts = loadLanes(lanes == 16 ? kPartOf16 : lanes == 32 ? kPartOf32 : kPartOf64);
-  std::memset(matrix.columns, 0, static_cast<std::size_t>(kLanes * matrix.vectors));
+  // Every column is stored whole, lanes past G as 0, so only the last
+  // vector can hold a slot no column fills: a library call to clear them
+  // all cost a fifth of a one-block parity.
+  Ops::storeFirst(matrix.columns + kLanes * (matrix.vectors - 1), kLanes, Ops::zero());
   // Lane u: g's coefficient of x^(G-1-u), which is x^G mod g.
   const Vector reversing =
       Ops::addBytes(loadLanes(kReversedFrom), Ops::splatByte(static_cast<uint32_t>(parityCount)));
