@@ -410,6 +410,35 @@ int32_t blockLengthFor(int32_t parityCount) {
   return kTallBlockLanes / parityCount * parityCount;
 }
 
+// take(power, x^(G+power) mod g) for every power below blockLength.
+template <typename Take>
+[[gnu::always_inline]] inline void forEachColumn(const uint8_t* generator, int32_t parityCount,
+                                                 int32_t blockLength, Vector toAes, Take take) {
+  // Lane u: g's coefficient of x^(G-1-u), which is x^G mod g.
+  const Vector reversing =
+      Ops::addBytes(loadLanes(kReversedFrom), Ops::splatByte(static_cast<uint32_t>(parityCount)));
+  Vector first[kAhead];
+  first[0] = Ops::affine(
+      Ops::keepFirst(Ops::permute(Ops::loadFirst(generator, parityCount), reversing), parityCount), toAes);
+  take(0, first[0]);
+  const int32_t firstCount = std::min(kAhead, parityCount);
+  for (int32_t k = 1; k < firstCount; ++k) {
+    const Vector top = spreadLane(first[k - 1], 0);
+    first[k] = timesPower(first[k - 1], &top, first, 1, parityCount);
+    take(k, first[k]);
+  }
+  Vector last = first[firstCount - 1];
+  for (int32_t power = firstCount - 1; power + 1 < blockLength; power += kAhead) {
+    Vector tops[kAhead];
+    for (int32_t u = 0; u < kAhead; ++u) tops[u] = spreadLane(last, u);
+    Vector next[kAhead];
+    for (int32_t k = 1; k <= kAhead; ++k) next[k - 1] = timesPower(last, tops, first, k, parityCount);
+    // Past the last power the columns are worked out but not taken.
+    for (int32_t k = 1; k <= kAhead && power + k < blockLength; ++k) take(power + k, next[k - 1]);
+    last = next[kAhead - 1];
+  }
+}
+
 void buildBlockMatrix(const uint8_t* generator, int32_t parityCount, Vector toAes, BlockMatrix& matrix) {
   const int32_t lanes = parityCount <= 16 ? 16 : parityCount <= 32 ? 32 : kLanes;
   const int32_t blockLength = blockLengthFor(parityCount);
@@ -422,30 +451,22 @@ void buildBlockMatrix(const uint8_t* generator, int32_t parityCount, Vector toAe
   // vector can hold a slot no column fills: a library call to clear them
   // all cost a fifth of a one-block parity.
   Ops::storeFirst(matrix.columns + kLanes * (matrix.vectors - 1), kLanes, Ops::zero());
-  // Lane u: g's coefficient of x^(G-1-u), which is x^G mod g.
-  const Vector reversing =
-      Ops::addBytes(loadLanes(kReversedFrom), Ops::splatByte(static_cast<uint32_t>(parityCount)));
-  Vector first[kAhead];
-  first[0] = Ops::affine(
-      Ops::keepFirst(Ops::permute(Ops::loadFirst(generator, parityCount), reversing), parityCount), toAes);
-  storeColumn(matrix, lanes, 0, first[0]);
-  const int32_t firstCount = std::min(kAhead, parityCount);
-  for (int32_t k = 1; k < firstCount; ++k) {
-    const Vector top = spreadLane(first[k - 1], 0);
-    first[k] = timesPower(first[k - 1], &top, first, 1, parityCount);
-    storeColumn(matrix, lanes, k, first[k]);
-  }
-  Vector last = first[firstCount - 1];
-  for (int32_t power = firstCount - 1; power + 1 < blockLength; power += kAhead) {
-    Vector tops[kAhead];
-    for (int32_t u = 0; u < kAhead; ++u) tops[u] = spreadLane(last, u);
-    Vector next[kAhead];
-    for (int32_t k = 1; k <= kAhead; ++k) next[k - 1] = timesPower(last, tops, first, k, parityCount);
-    // Past the last power the columns are worked out but not kept.
-    for (int32_t k = 1; k <= kAhead && power + k < blockLength; ++k)
-      storeColumn(matrix, lanes, power + k, next[k - 1]);
-    last = next[kAhead - 1];
-  }
+  forEachColumn(generator, parityCount, blockLength, toAes,
+                [&](int32_t power, Vector column) { storeColumn(matrix, lanes, power, column); });
+}
+
+// A message of at most one vector as a single block of its own length L:
+// each column times its symbol as it is worked out, with no matrix to
+// store and read back. From kAhead parity symbols on, where the columns'
+// rounds hold for any L.
+Vector remainderOfShort(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
+                        Vector toAes) {
+  const Vector w = Ops::affine(Ops::loadFirst(symbols, length), toAes);
+  Vector sum = Ops::zero();
+  forEachColumn(generator, parityCount, length, toAes, [&](int32_t power, Vector column) {
+    sum = Ops::xorOf(sum, Ops::aesProducts(column, spreadLane(w, length - 1 - power)));
+  });
+  return sum;
 }
 
 // The symbols of w that picks spreads over the columns' lanes of vector t
@@ -538,6 +559,22 @@ void parityByBlocks(const uint8_t* symbols, int32_t length, const uint8_t* gener
   const Vector remainder = matrix.perVector == 4   ? remainderOf<4>(symbols, length, toAes, matrix)
                            : matrix.perVector == 2 ? remainderOf<2>(symbols, length, toAes, matrix)
                                                    : remainderOf<1>(symbols, length, toAes, matrix);
+  Ops::storeFirst(parity, parityCount, Ops::affine(remainder, Ops::splatQword(maps.fromAes)));
+}
+
+// Short messages apart on 64-byte vectors only. Operations that hold fewer
+// vectors in registers take one-block messages to AVX2's parity, and with
+// this path compiled beside it their block loop ran at half speed
+// (RS(255,223) 406 ns against 180).
+template <typename Operations = Ops>
+constexpr bool takesShortMessagesApart() {
+  return !requires { Operations::kVectorRegisters; };
+}
+
+void parityOfShort(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
+                   const gfni::AesMaps& maps, uint8_t* parity) {
+  const Vector remainder =
+      remainderOfShort(symbols, length, generator, parityCount, Ops::splatQword(maps.toAes));
   Ops::storeFirst(parity, parityCount, Ops::affine(remainder, Ops::splatQword(maps.fromAes)));
 }
 
@@ -1093,7 +1130,10 @@ constexpr LaneTable kOddTerms = laneTable([](int32_t l) { return 2 * l + 1; });
 
 void parity(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
             const GFContext_8u* field, uint8_t* parity) {
-  parityByBlocks(symbols, length, generator, parityCount, *gfni::aesMapsOf(field), parity);
+  const gfni::AesMaps& maps = *gfni::aesMapsOf(field);
+  if (takesShortMessagesApart() && parityCount >= kAhead && length <= kLanes)
+    return parityOfShort(symbols, length, generator, parityCount, maps, parity);
+  parityByBlocks(symbols, length, generator, parityCount, maps, parity);
 }
 
 void messageValues(const uint8_t* symbols, int32_t length, const uint8_t* roots, int32_t count,
