@@ -398,9 +398,11 @@ constexpr int32_t kRsGfniFewParityFrom = 64;
 bool rsGfniWidestTakesFewParity([[maybe_unused]] const RSEncodeContext_8u* context,
                                 [[maybe_unused]] int32_t parityCount) {
 #if defined(RUKOT_GFNI_KERNELS) || defined(RUKOT_GFNI256_KERNELS)
+  // The length first: finding the widest family asks the processor for
+  // its sets, which the small codes' whole parity would not repay.
+  if (context->dataLength < kRsGfniFewParityFrom) return false;
   const RsKernel widest = rsWidestKernel();
   return (widest == RsKernel::Gfni512 || widest == RsKernel::Gfni256) &&
-         context->dataLength >= kRsGfniFewParityFrom &&
          rsGfniTakesParity(widest, context->dataLength, parityCount, loadFieldRef(context->fieldRef));
 #else
   return false;
