@@ -46,11 +46,18 @@ void rsAvx512Parity(const uint8_t* symbols, int32_t length, const uint8_t* gener
 #if defined(RUKOT_GFNI_KERNELS) || defined(RUKOT_GFNI256_KERNELS) || defined(RUKOT_TESTING)
 // The GFNI parity works in the byte-product field, into which only the
 // fields of 256 elements on an irreducible polynomial map, and holds its
-// remainder in one vector; a message of one block would not repay its
-// matrix. Other codes take the nibble kernels' parity (AVX-512's under
-// gfni512, AVX2's under gfni256), or the portable one under the model.
-bool rsGfniTakesParity(int32_t length, int32_t parityCount, const GFContext_8u* field) {
-  return gfni::aesMapsOf(field) != nullptr && parityCount <= gfni::kMaxParity && length >= 2 * parityCount;
+// remainder in one vector. On 64-byte vectors a message of one block of up
+// to 32 parity symbols repays its matrix (RS(64,32) 67 ns against AVX2's
+// 83); on 32-byte ones, and for more parity symbols, it takes two. Other
+// codes take the nibble kernels' parity (AVX-512's under gfni512, AVX2's
+// under gfni256), or the portable one under the model.
+constexpr int32_t kRsGfniOneBlockUpTo = 32;
+
+bool rsGfniTakesParity(RsKernel kernel, int32_t length, int32_t parityCount, const GFContext_8u* field) {
+  const bool oneBlockPays = kernel != RsKernel::Gfni256 && parityCount <= kRsGfniOneBlockUpTo;
+  const int32_t blocks = oneBlockPays ? 1 : 2;
+  return gfni::aesMapsOf(field) != nullptr && parityCount <= gfni::kMaxParity &&
+         length >= blocks * parityCount;
 }
 
 // Codes of up to kRsFewParity parity symbols stay with the GFNI decoders
@@ -129,19 +136,19 @@ void rsFamilyParity(RsKernel kernel, const uint8_t* symbols, int32_t length, con
 #endif
 #ifdef RUKOT_GFNI256_KERNELS
     case RsKernel::Gfni256:
-      if (rsGfniTakesParity(length, parityCount, field))
+      if (rsGfniTakesParity(kernel, length, parityCount, field))
         return gfni256::parity(symbols, length, generator, parityCount, field, parity);
       return avx2::parity(symbols, length, generator, parityCount, field, parity);
 #endif
 #ifdef RUKOT_GFNI_KERNELS
     case RsKernel::Gfni512:
-      if (rsGfniTakesParity(length, parityCount, field))
+      if (rsGfniTakesParity(kernel, length, parityCount, field))
         return gfni512::parity(symbols, length, generator, parityCount, field, parity);
       return rsAvx512Parity(symbols, length, generator, parityCount, field, parity);
 #endif
 #ifdef RUKOT_TESTING
     case RsKernel::GfniModel:
-      if (rsGfniTakesParity(length, parityCount, field))
+      if (rsGfniTakesParity(kernel, length, parityCount, field))
         return gfnimodel::parity(symbols, length, generator, parityCount, field, parity);
       return portable::parity(symbols, length, generator, parityCount, field, parity);
 #endif
@@ -383,10 +390,30 @@ const RsDecodeSteps* rsSmallFieldStepsOf(RsKernel kernel) {
 }
 #endif
 
+// The GFNI parity steps a whole vector of symbols at a time where the
+// parity register is short: from a vector's message on it beats the
+// portable one (RS(255,247) 157 ns against 282).
+constexpr int32_t kRsGfniFewParityFrom = 64;
+
+bool rsGfniWidestTakesFewParity([[maybe_unused]] const RSEncodeContext_8u* context,
+                                [[maybe_unused]] int32_t parityCount) {
+#if defined(RUKOT_GFNI_KERNELS) || defined(RUKOT_GFNI256_KERNELS)
+  // The length first: finding the widest family asks the processor for
+  // its sets, which the small codes' whole parity would not repay.
+  if (context->dataLength < kRsGfniFewParityFrom) return false;
+  const RsKernel widest = rsWidestKernel();
+  return (widest == RsKernel::Gfni512 || widest == RsKernel::Gfni256) &&
+         rsGfniTakesParity(widest, context->dataLength, parityCount, loadFieldRef(context->fieldRef));
+#else
+  return false;
+#endif
+}
+
 RsKernel rsEncoderKernel(const RSEncodeContext_8u* context) {
   const int32_t parityCount = context->codeLength - context->dataLength;
   const bool byValues = parityCount <= kRsParityByValuesUpTo && context->dataLength >= kRsParityByValuesFrom;
-  return rsChosenKernel(parityCount <= kRsPortableParityUpTo && !byValues);
+  const bool portable = parityCount <= kRsPortableParityUpTo && !byValues;
+  return rsChosenKernel(portable && !rsGfniWidestTakesFewParity(context, parityCount));
 }
 
 RsKernel rsDecoderKernel(const RSDecoder& decoder) {

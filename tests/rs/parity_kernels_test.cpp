@@ -209,6 +209,31 @@ TEST_P(FastKernels, ParityAcrossStepAndWidthBoundaries) {
   }
 }
 
+// Codes of few parity symbols step blocks of several registers' worth of
+// symbols, a length that is not a power of two for most of them: every
+// message length, so that the first, padded block takes each size and the
+// last whole block ends at every place.
+TEST_P(FastKernels, ParityOfFewSymbolsAtEveryLength) {
+  const RsKernel kernel = GetParam();
+  const uint32_t seed = 0xB10C5;
+  std::mt19937 rng(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  for (uint32_t polyBits : {0x11Du, 0x187u}) {
+    const Field field = fieldOf({8, polyBits});
+    for (int32_t g = 3; g <= 9; ++g) {
+      const Bytes generator = codec::randomSymbols(rng, static_cast<std::size_t>(g), 256);
+      for (int32_t length = 1; length + g <= 255; ++length) {
+        const Bytes message = codec::randomSymbols(rng, static_cast<std::size_t>(length), 256);
+        codec::Guarded parity = codec::guarded(static_cast<std::size_t>(g), 0xEE);
+        rsParityOf(message.data(), length, generator.data(), g, field.context.get(), parity.data(), kernel);
+        ASSERT_EQ(parity.contents(), referenceParity(field, message, generator))
+            << "poly " << polyBits << ", G " << g << ", length " << length;
+        ASSERT_TRUE(parity.guardsIntact());
+      }
+    }
+  }
+}
+
 // Bytes that are not elements of a small field give no defined parity, but
 // every table read stays inside the tables: the sanitizer build checks it.
 TEST_P(FastKernels, ParityOfNonElementsStaysInBounds) {

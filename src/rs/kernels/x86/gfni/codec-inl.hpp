@@ -359,24 +359,27 @@ bool syndromesOf(const uint8_t* symbols, int32_t n, const uint8_t* roots, int32_
 
 // ---- Parity -----------------------------------------------------------------
 
-// The parity by blocks of G = parityCount symbols. The remainder R (lane u
-// the coefficient of x^(G-1-u)) takes a block B to (R + B) x^G mod g, a
-// linear map whose column j is x^(2G-1-j) mod g. Each column times its
-// symbol, the symbol spread over the column's lanes, is one byte product:
-// the products of a block are independent, only the blocks chain. Codes of
-// up to 16 or 32 parity symbols hold 4 or 2 columns per vector. Everything
-// is worked in the byte-product field.
+// The parity by blocks of L symbols, L a multiple of G = parityCount. The
+// remainder R (lane u the coefficient of x^(G-1-u)) takes a block B (lane j
+// the coefficient of x^(L-1-j)) to (R x^(L-G) + B) x^G mod g: R lines up
+// with B's first lanes, and the sum's map has column j x^(G+L-1-j) mod g.
+// Each column times its symbol, the symbol spread over the column's lanes,
+// is one byte product: the products of a block are independent, only the
+// blocks chain, so blocks longer than G make the chain shorter. Codes of up
+// to 16 or 32 parity symbols hold 4 or 2 columns per vector. Everything is
+// worked in the byte-product field.
 struct BlockMatrix {
   alignas(64) uint8_t columns[kLanes * kLanes];
   int32_t parityCount;
+  int32_t blockLength;
   int32_t perVector;
   int32_t vectors;
   Vector parts;
 };
 
-// x^(G+power) mod g, into column G - 1 - power of the block matrix.
+// x^(G+power) mod g, into column L - 1 - power of the block matrix.
 void storeColumn(BlockMatrix& matrix, int32_t lanes, int32_t power, Vector column) {
-  const int32_t j = matrix.parityCount - 1 - power;
+  const int32_t j = matrix.blockLength - 1 - power;
   Ops::storeFirst(matrix.columns + kLanes * (j / matrix.perVector) + lanes * (j % matrix.perVector), lanes,
                   column);
 }
@@ -389,42 +392,81 @@ Vector timesPower(Vector c, const Vector* tops, const Vector* first, int32_t k, 
   return result;
 }
 
-// The columns of x^G .. x^(2G-1) mod g. The first kAhead one after the
+// The columns of x^G .. x^(G+L-1) mod g. The first kAhead one after the
 // other, then each kAhead from the last by products with those: the chain
 // between rounds is one product, not kAhead.
 constexpr int32_t kAhead = 4;
+// Tall blocks from kAhead parity symbols on, where the columns' first
+// round has kAhead powers, up to 8: at 16 the longer step costs more
+// than its fewer blocks save (RS(255,239) 161 ns against 151).
+constexpr int32_t kTallBlocksFrom = kAhead;
+constexpr int32_t kTallBlocksUpTo = 8;
+constexpr int32_t kTallBlockLanes = 64;
 
-void buildBlockMatrix(const uint8_t* generator, int32_t parityCount, Vector toAes, BlockMatrix& matrix) {
-  const int32_t lanes = parityCount <= 16 ? 16 : parityCount <= 32 ? 32 : kLanes;
-  matrix.parityCount = parityCount;
-  matrix.perVector = kLanes / lanes;
-  matrix.vectors = (parityCount + matrix.perVector - 1) / matrix.perVector;
-  matrix.parts = loadLanes(lanes == 16 ? kPartOf16 : lanes == 32 ? kPartOf32 : kPartOf64);
-  std::memset(matrix.columns, 0, static_cast<std::size_t>(kLanes * matrix.vectors));
+// The block length: G, or for codes of 4 to 8 parity symbols, whose
+// chain of blocks would be long, the most whole blocks of G in a vector.
+int32_t blockLengthFor(int32_t parityCount) {
+  if (parityCount < kTallBlocksFrom || parityCount > kTallBlocksUpTo) return parityCount;
+  return kTallBlockLanes / parityCount * parityCount;
+}
+
+// take(power, x^(G+power) mod g) for every power below blockLength.
+template <typename Take>
+[[gnu::always_inline]] inline void forEachColumn(const uint8_t* generator, int32_t parityCount,
+                                                 int32_t blockLength, Vector toAes, Take take) {
   // Lane u: g's coefficient of x^(G-1-u), which is x^G mod g.
   const Vector reversing =
       Ops::addBytes(loadLanes(kReversedFrom), Ops::splatByte(static_cast<uint32_t>(parityCount)));
   Vector first[kAhead];
   first[0] = Ops::affine(
       Ops::keepFirst(Ops::permute(Ops::loadFirst(generator, parityCount), reversing), parityCount), toAes);
-  storeColumn(matrix, lanes, 0, first[0]);
+  take(0, first[0]);
   const int32_t firstCount = std::min(kAhead, parityCount);
   for (int32_t k = 1; k < firstCount; ++k) {
     const Vector top = spreadLane(first[k - 1], 0);
     first[k] = timesPower(first[k - 1], &top, first, 1, parityCount);
-    storeColumn(matrix, lanes, k, first[k]);
+    take(k, first[k]);
   }
   Vector last = first[firstCount - 1];
-  for (int32_t power = firstCount - 1; power + 1 < parityCount; power += kAhead) {
+  for (int32_t power = firstCount - 1; power + 1 < blockLength; power += kAhead) {
     Vector tops[kAhead];
     for (int32_t u = 0; u < kAhead; ++u) tops[u] = spreadLane(last, u);
     Vector next[kAhead];
     for (int32_t k = 1; k <= kAhead; ++k) next[k - 1] = timesPower(last, tops, first, k, parityCount);
-    // Past the last power the columns are worked out but not kept.
-    for (int32_t k = 1; k <= kAhead && power + k < parityCount; ++k)
-      storeColumn(matrix, lanes, power + k, next[k - 1]);
+    // Past the last power the columns are worked out but not taken.
+    for (int32_t k = 1; k <= kAhead && power + k < blockLength; ++k) take(power + k, next[k - 1]);
     last = next[kAhead - 1];
   }
+}
+
+void buildBlockMatrix(const uint8_t* generator, int32_t parityCount, Vector toAes, BlockMatrix& matrix) {
+  const int32_t lanes = parityCount <= 16 ? 16 : parityCount <= 32 ? 32 : kLanes;
+  const int32_t blockLength = blockLengthFor(parityCount);
+  matrix.parityCount = parityCount;
+  matrix.blockLength = blockLength;
+  matrix.perVector = kLanes / lanes;
+  matrix.vectors = (blockLength + matrix.perVector - 1) / matrix.perVector;
+  matrix.parts = loadLanes(lanes == 16 ? kPartOf16 : lanes == 32 ? kPartOf32 : kPartOf64);
+  // Every column is stored whole, lanes past G as 0, so only the last
+  // vector can hold a slot no column fills: a library call to clear them
+  // all cost a fifth of a one-block parity.
+  Ops::storeFirst(matrix.columns + kLanes * (matrix.vectors - 1), kLanes, Ops::zero());
+  forEachColumn(generator, parityCount, blockLength, toAes,
+                [&](int32_t power, Vector column) { storeColumn(matrix, lanes, power, column); });
+}
+
+// A message of at most one vector as a single block of its own length L:
+// each column times its symbol as it is worked out, with no matrix to
+// store and read back. From kAhead parity symbols on, where the columns'
+// rounds hold for any L.
+Vector remainderOfShort(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
+                        Vector toAes) {
+  const Vector w = Ops::affine(Ops::loadFirst(symbols, length), toAes);
+  Vector sum = Ops::zero();
+  forEachColumn(generator, parityCount, length, toAes, [&](int32_t power, Vector column) {
+    sum = Ops::xorOf(sum, Ops::aesProducts(column, spreadLane(w, length - 1 - power)));
+  });
+  return sum;
 }
 
 // The symbols of w that picks spreads over the columns' lanes of vector t
@@ -493,18 +535,18 @@ template <int32_t kPerVector>
 
 template <int32_t kPerVector>
 Vector remainderOf(const uint8_t* symbols, int32_t length, Vector toAes, const BlockMatrix& matrix) {
-  const int32_t parityCount = matrix.parityCount;
+  const int32_t blockLength = matrix.blockLength;
   Vector remainder = Ops::zero();
   // Leading zeros make the first block whole.
-  const int32_t first = length % parityCount;
+  const int32_t first = length % blockLength;
   if (first > 0) {
     alignas(64) uint8_t padded[kLanes] = {};
-    std::memcpy(padded + parityCount - first, symbols, static_cast<std::size_t>(first));
+    std::memcpy(padded + blockLength - first, symbols, static_cast<std::size_t>(first));
     remainder = afterBlock<kPerVector>(remainder, Ops::affine(Ops::load(padded), toAes), matrix);
   }
-  for (int32_t at = first; at < length; at += parityCount) {
+  for (int32_t at = first; at < length; at += blockLength) {
     remainder = afterBlock<kPerVector>(remainder,
-                                       Ops::affine(Ops::loadFirst(symbols + at, parityCount), toAes), matrix);
+                                       Ops::affine(Ops::loadFirst(symbols + at, blockLength), toAes), matrix);
   }
   return remainder;
 }
@@ -517,6 +559,22 @@ void parityByBlocks(const uint8_t* symbols, int32_t length, const uint8_t* gener
   const Vector remainder = matrix.perVector == 4   ? remainderOf<4>(symbols, length, toAes, matrix)
                            : matrix.perVector == 2 ? remainderOf<2>(symbols, length, toAes, matrix)
                                                    : remainderOf<1>(symbols, length, toAes, matrix);
+  Ops::storeFirst(parity, parityCount, Ops::affine(remainder, Ops::splatQword(maps.fromAes)));
+}
+
+// Short messages apart on 64-byte vectors only. Operations that hold fewer
+// vectors in registers take one-block messages to AVX2's parity, and with
+// this path compiled beside it their block loop ran at half speed
+// (RS(255,223) 406 ns against 180).
+template <typename Operations = Ops>
+constexpr bool takesShortMessagesApart() {
+  return !requires { Operations::kVectorRegisters; };
+}
+
+void parityOfShort(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
+                   const gfni::AesMaps& maps, uint8_t* parity) {
+  const Vector remainder =
+      remainderOfShort(symbols, length, generator, parityCount, Ops::splatQword(maps.toAes));
   Ops::storeFirst(parity, parityCount, Ops::affine(remainder, Ops::splatQword(maps.fromAes)));
 }
 
@@ -1072,7 +1130,10 @@ constexpr LaneTable kOddTerms = laneTable([](int32_t l) { return 2 * l + 1; });
 
 void parity(const uint8_t* symbols, int32_t length, const uint8_t* generator, int32_t parityCount,
             const GFContext_8u* field, uint8_t* parity) {
-  parityByBlocks(symbols, length, generator, parityCount, *gfni::aesMapsOf(field), parity);
+  const gfni::AesMaps& maps = *gfni::aesMapsOf(field);
+  if (takesShortMessagesApart() && parityCount >= kAhead && length <= kLanes)
+    return parityOfShort(symbols, length, generator, parityCount, maps, parity);
+  parityByBlocks(symbols, length, generator, parityCount, maps, parity);
 }
 
 void messageValues(const uint8_t* symbols, int32_t length, const uint8_t* roots, int32_t count,
