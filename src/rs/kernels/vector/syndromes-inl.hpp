@@ -473,11 +473,54 @@ void syndromesByClasses(const uint8_t* word, int32_t n, const uint8_t* roots, in
   syndromesFromClasses(sums, roots, count, field, rows, out);
 }
 
+// ---- One root per lane ---------------------------------------------------
+
+// Short words with many roots: every lane runs Horner over the word by its
+// own root, so that the cost follows the word's length and no chunk sums
+// wait on a transposition and a finish of fifteen lane products. Four
+// chains over interleaved symbols, each weighted by r^4 per step, keep four
+// products in flight; the chains then meet by r. Leading zeros make the
+// length a multiple of four.
+constexpr int32_t kLaneChains = 4;
+
+[[gnu::noinline]] void laneSyndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t here,
+                                     const GFContext_8u* field, const ProductRows& rows, uint8_t* out) {
+  alignas(kWidth) uint8_t points[kWidth];
+  takeRoots(roots, here, points);
+  const RootPowers powers = rootPowersOf(loadVector(points), rows, timesYOf(field));
+  const int32_t lead = (kLaneChains - n % kLaneChains) % kLaneChains;
+  Vector chains[kLaneChains];
+  for (int32_t c = 0; c < kLaneChains; ++c) chains[c] = c < lead ? zero() : splat(word[c - lead]);
+  for (int32_t t = kLaneChains - lead; t < n; t += kLaneChains) {
+    for (int32_t c = 0; c < kLaneChains; ++c) {
+      chains[c] = timesLanesByBitTests(chains[c], powers.byFourth) ^ splat(word[t + c]);
+    }
+  }
+  Vector s = chains[0];
+  for (int32_t c = 1; c < kLaneChains; ++c) s = timesLanesByBitTests(s, powers.byRoot) ^ chains[c];
+  storeSyndromes(s, here, out);
+}
+
+void syndromesByLanes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t count,
+                      const GFContext_8u* field, const ProductRows& rows, uint8_t* out) {
+  for (int32_t base = 0; base < count; base += kWidth) {
+    laneSyndromes(word, n, roots + base, std::min(kWidth, count - base), field, rows, out + base);
+  }
+}
+
+// Words up to this length take a lane per root, where a bit test is one
+// instruction into a mask register; elsewhere a lane product's compares
+// and ands cost more than the classes' finish. Measured at 32 roots,
+// forced kernels: AVX512 RS(40,8) clean 163 -> 135 ns, RS(64,32) 179 ->
+// 176; AVX2 133 -> 140 and 138 -> 196, SSSE3 226 -> 252 and 231 -> 351.
+constexpr int32_t kLanesUpTo = kBitTestsInMasks ? 64 : 0;
+
 }  // namespace
 
 void syndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t count, const GFContext_8u* field,
                const RsProductRows& rows, uint8_t* out) {
   if (count > kFoldUpTo) {
+    if (n <= kLanesUpTo) return syndromesByLanes(word, n, roots, count, field, rows, out);
     if (count > 16 && field->order == 256) return syndromesByClasses(word, n, roots, count, field, rows, out);
     return syndromesByChunks(word, n, roots, count, field, rows, out);
   }
