@@ -565,14 +565,15 @@ void syndromesByLanes(const uint8_t* word, int32_t n, const uint8_t* roots, int3
 // forced kernels, clean words: AVX512 RS(40,8) 171 -> 118 ns, RS(64,32)
 // 180 -> 147 with the halves; a lane per root without them on AVX2 took
 // 133 -> 140 and 138 -> 196, on SSSE3 226 -> 252 and 231 -> 351.
-constexpr int32_t kLanesUpTo = kBitTestsInMasks ? 64 : 0;
+constexpr bool kLanePerRoot = kBitTestsInMasks;
+constexpr int32_t kLanesUpTo = 64;
 
 }  // namespace
 
 void syndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t count, const GFContext_8u* field,
                const RsProductRows& rows, uint8_t* out) {
   if (count > kFoldUpTo) {
-    if (n <= kLanesUpTo) return syndromesByLanes(word, n, roots, count, field, rows, out);
+    if (kLanePerRoot && n <= kLanesUpTo) return syndromesByLanes(word, n, roots, count, field, rows, out);
     if (count > 16 && field->order == 256) return syndromesByClasses(word, n, roots, count, field, rows, out);
     return syndromesByChunks(word, n, roots, count, field, rows, out);
   }
