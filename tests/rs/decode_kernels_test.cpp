@@ -262,6 +262,23 @@ void expectErasureFactorsAsPlain(const RsDecodeSteps& k, const RsProductRows& ro
       << "n - k = " << parityCount << ", " << count << " erasures on degree " << degree;
 }
 
+// Short words with every count of many roots up to the word's length: a
+// lane per root, four chains over the symbols met at the end, every length
+// modulo four and roots filling a vector partly, wholly and past it.
+TEST_P(DecodeKernels, ManySyndromesOfShortWordsAtEveryCount) {
+  forEveryField(0xAD, [this](std::mt19937& rng, const FieldCase& fieldCase, const GFContext_8u* field) {
+    const codec::Code code{field, fieldCase, 0, 0, 0};
+    const RsProductRows rows = rowsOf(field);
+    for (int32_t n = 17; n <= 80; ++n) {
+      for (int32_t count = 17; count <= n; ++count) {
+        SCOPED_TRACE("m = " + std::to_string(fieldCase.m));
+        expectSyndromesAreValues(k, rows, rng, code, n, count);
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  });
+}
+
 // Many roots at every word length, so every count of 15- and 16-symbol
 // chunks; in GF(2^8) the roots share their chunks' sums by classes mod 17,
 // and the counts from 17 to kRsMaxParity put every root of a class in some

@@ -2,8 +2,9 @@
 // n - k roots. Up to kFoldUpTo roots each root has a row of its own, folded
 // to its value inside the row; more roots share their rows' products, by
 // classes of roots in GF(2^8), and finish lane by lane after a
-// transposition. Every Horner chain runs beside others, so that the
-// products' latency overlaps.
+// transposition; in short words, where a bit test is a mask, each root has
+// a lane of its own instead. Every Horner chain runs beside others, so that
+// the products' latency overlaps.
 // Part of the vector decoders (decode-inl.hpp lists them in order), compiled
 // once per instruction set inside its namespace and target region.
 #ifndef RUKOT_VECTOR_PRIMITIVES
@@ -473,11 +474,106 @@ void syndromesByClasses(const uint8_t* word, int32_t n, const uint8_t* roots, in
   syndromesFromClasses(sums, roots, count, field, rows, out);
 }
 
+// ---- One root per lane ---------------------------------------------------
+
+// Short words with many roots: every lane runs Horner over the word by its
+// own root, so that the cost follows the word's length and no chunk sums
+// wait on a transposition and a finish of fifteen lane products. Four
+// chains over interleaved symbols, each weighted by r^4 per step, keep four
+// products in flight; the chains then meet by r. Leading zeros make the
+// length a multiple of four.
+constexpr int32_t kLaneChains = 4;
+
+[[gnu::noinline]] void laneSyndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t here,
+                                     const GFContext_8u* field, const ProductRows& rows, uint8_t* out) {
+  alignas(kWidth) uint8_t points[kWidth];
+  takeRoots(roots, here, points);
+  const RootPowers powers = rootPowersOf(loadVector(points), rows, timesYOf(field));
+  const int32_t lead = (kLaneChains - n % kLaneChains) % kLaneChains;
+  Vector chains[kLaneChains];
+  for (int32_t c = 0; c < kLaneChains; ++c) chains[c] = c < lead ? zero() : splat(word[c - lead]);
+  for (int32_t t = kLaneChains - lead; t < n; t += kLaneChains) {
+    for (int32_t c = 0; c < kLaneChains; ++c) {
+      chains[c] = timesLanesByBitTests(chains[c], powers.byFourth) ^ splat(word[t + c]);
+    }
+  }
+  Vector s = chains[0];
+  for (int32_t c = 1; c < kLaneChains; ++c) s = timesLanesByBitTests(s, powers.byRoot) ^ chains[c];
+  storeSyndromes(s, here, out);
+}
+
+// Bytes 0xFF in the upper half of a vector.
+struct UpperHalf {
+  uint8_t bytes[kWidth];
+};
+
+constexpr UpperHalf upperHalfOf() {
+  UpperHalf mask{};
+  for (int32_t i = kWidth / 2; i < kWidth; ++i) mask.bytes[i] = 0xFF;
+  return mask;
+}
+
+// Roots that fill at most half a vector have each of them twice, so that
+// the lower half runs over the word's earlier half and the upper half over
+// its later length symbols at once, half as many steps. A fifth chain takes
+// 1 to r^length beside them, and the earlier half's value times it meets
+// the later half's after an exchange of the halves. Leading zeros make the
+// earlier half as long as the later.
+[[gnu::noinline]] void halvedLaneSyndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t here,
+                                           const GFContext_8u* field, const ProductRows& rows, uint8_t* out) {
+  alignas(kWidth) static constexpr UpperHalf kUpper = upperHalfOf();
+  alignas(kWidth) uint8_t points[kWidth] = {};
+  std::memcpy(points, roots, static_cast<std::size_t>(here));
+  std::memcpy(points + kWidth / 2, roots, static_cast<std::size_t>(here));
+  const TimesY y = timesYOf(field);
+  const RootPowers powers = rootPowersOf(loadVector(points), rows, y);
+  const Vector upper = loadVector(kUpper.bytes);
+  const int32_t length = rsRoundUp((n + 1) / 2, kLaneChains);
+  const uint8_t* later = word + n - length;
+  const int32_t lead = 2 * length - n;
+  const auto symbolsAt = [&](int32_t t) {
+    return select(upper, splat(later[t]), t < lead ? zero() : splat(word[t - lead]));
+  };
+  Vector chains[kLaneChains];
+  for (int32_t c = 0; c < kLaneChains; ++c) chains[c] = symbolsAt(c);
+  Vector power = powers.byFourth.byBit[0];
+  for (int32_t t = kLaneChains; t < length; t += kLaneChains) {
+    for (int32_t c = 0; c < kLaneChains; ++c) {
+      chains[c] = timesLanesByBitTests(chains[c], powers.byFourth) ^ symbolsAt(t + c);
+    }
+    power = timesLanesByBitTests(power, powers.byFourth);
+  }
+  Vector s = chains[0];
+  for (int32_t c = 1; c < kLaneChains; ++c) s = timesLanesByBitTests(s, powers.byRoot) ^ chains[c];
+  s = timesLanesByBitTests(s, laneMultiplesOf(power, y)) ^ partsExchanged(s, kParts / 2);
+  storeSyndromes(s, here, out);
+}
+
+void syndromesByLanes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t count,
+                      const GFContext_8u* field, const ProductRows& rows, uint8_t* out) {
+  // Eight symbols at least, so that the later half's length is within the word.
+  if (kParts >= 2 && count <= kWidth / 2 && n >= 2 * kLaneChains)
+    return halvedLaneSyndromes(word, n, roots, count, field, rows, out);
+  for (int32_t base = 0; base < count; base += kWidth) {
+    laneSyndromes(word, n, roots + base, std::min(kWidth, count - base), field, rows, out + base);
+  }
+}
+
+// Words up to this length take a lane per root, where a bit test is one
+// instruction into a mask register; elsewhere a lane product's compares
+// and ands cost more than the classes' finish. Measured at 32 roots,
+// forced kernels, clean words: AVX512 RS(40,8) 171 -> 118 ns, RS(64,32)
+// 180 -> 147 with the halves; a lane per root without them on AVX2 took
+// 133 -> 140 and 138 -> 196, on SSSE3 226 -> 252 and 231 -> 351.
+constexpr bool kLanePerRoot = kBitTestsInMasks;
+constexpr int32_t kLanesUpTo = 64;
+
 }  // namespace
 
 void syndromes(const uint8_t* word, int32_t n, const uint8_t* roots, int32_t count, const GFContext_8u* field,
                const RsProductRows& rows, uint8_t* out) {
   if (count > kFoldUpTo) {
+    if (kLanePerRoot && n <= kLanesUpTo) return syndromesByLanes(word, n, roots, count, field, rows, out);
     if (count > 16 && field->order == 256) return syndromesByClasses(word, n, roots, count, field, rows, out);
     return syndromesByChunks(word, n, roots, count, field, rows, out);
   }
